@@ -1,0 +1,380 @@
+#!/usr/bin/env python3
+"""Draws Kleevo's pixel-art pictures and writes them next to this script.
+
+    python3 assets/draw_pictures.py
+
+Writes titlebar.png, buttons.png, grip.png, the program icon (kleevo.png,
+kleevo-16/32/48/256.png, kleevo.ico) and assets.qrc. Everything is drawn
+pixel by pixel; bigger icon sizes are whole-number nearest-neighbour
+enlargements of the small hand-drawn ones, so nothing is ever blurred.
+Only the Python standard library is used.
+"""
+
+import os
+import struct
+import sys
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+CLEAR = (0, 0, 0, 0)
+BLACK = (0, 0, 0, 255)
+YELLOW = (255, 255, 0, 255)
+
+
+def grey(level, alpha=255):
+    return (level, level, level, alpha)
+
+
+INK = grey(51)        # frames and lettering
+FACE = grey(204)      # button faces
+SPECK = grey(153)     # specks on the button faces, light dots
+DARK_DOT = grey(102)  # dark dots
+
+
+class Picture:
+    """An RGBA pixel grid, fully transparent to begin with."""
+
+    def __init__(self, width, height, fill=CLEAR):
+        self.width = width
+        self.height = height
+        self.rows = [[fill] * width for _ in range(height)]
+
+    def __getitem__(self, xy):
+        x, y = xy
+        return self.rows[y][x]
+
+    def __setitem__(self, xy, colour):
+        x, y = xy
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.rows[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        """Fills the rectangle with corners (x0, y0) and (x1, y1), inclusive."""
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self[x, y] = colour
+
+    def frame(self, x0, y0, x1, y1, colour):
+        """Draws a one-pixel outline with corners (x0, y0) and (x1, y1)."""
+        for x in range(x0, x1 + 1):
+            self[x, y0] = colour
+            self[x, y1] = colour
+        for y in range(y0, y1 + 1):
+            self[x0, y] = colour
+            self[x1, y] = colour
+
+    def stamp(self, x0, y0, rows, colour):
+        """Sets the pixels marked '#' in a list of text rows."""
+        for dy, row in enumerate(rows):
+            for dx, mark in enumerate(row):
+                if mark == '#':
+                    self[x0 + dx, y0 + dy] = colour
+
+    def scaled(self, factor):
+        """A nearest-neighbour enlargement by a whole number."""
+        big = Picture(self.width * factor, self.height * factor)
+        big.rows = [[c for c in row for _ in range(factor)]
+                    for row in self.rows for _ in range(factor)]
+        return big
+
+
+# --- file formats -----------------------------------------------------------
+
+def png_bytes(pic):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack('>I', len(data)) + body + struct.pack('>I', zlib.crc32(body))
+
+    raw = bytearray()
+    for row in pic.rows:
+        raw.append(0)  # no filter
+        for pixel in row:
+            raw.extend(pixel)
+    header = struct.pack('>IIBBBBB', pic.width, pic.height, 8, 6, 0, 0, 0)  # 8-bit RGBA
+    return (b'\x89PNG\r\n\x1a\n'
+            + chunk(b'IHDR', header)
+            + chunk(b'IDAT', zlib.compress(bytes(raw), 9))
+            + chunk(b'IEND', b''))
+
+
+def dib_bytes(pic):
+    """An icon image in the classic bitmap form: 32-bit BGRA rows bottom-up,
+    followed by the 1-bit transparency mask that older readers still expect."""
+    w, h = pic.width, pic.height
+    header = struct.pack('<IiiHHIIiiII', 40, w, h * 2, 1, 32, 0, 0, 0, 0, 0, 0)
+    colour = bytearray()
+    for row in reversed(pic.rows):
+        for r, g, b, a in row:
+            colour.extend((b, g, r, a))
+    mask = bytearray()
+    stride = (w + 31) // 32 * 4
+    for row in reversed(pic.rows):
+        bits = bytearray(stride)
+        for x, pixel in enumerate(row):
+            if pixel[3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask.extend(bits)
+    return header + bytes(colour) + bytes(mask)
+
+
+def ico_bytes(pics):
+    """A Windows icon holding every given picture. The 256-pixel one is
+    stored as PNG, the small ones as bitmaps, which every reader accepts."""
+    images = [png_bytes(p) if p.width >= 256 else dib_bytes(p) for p in pics]
+    out = bytearray(struct.pack('<HHH', 0, 1, len(pics)))
+    offset = 6 + 16 * len(pics)
+    for pic, data in zip(pics, images):
+        out += struct.pack('<BBBBHHII', pic.width % 256, pic.height % 256, 0, 0,
+                           1, 32, len(data), offset)
+        offset += len(data)
+    for data in images:
+        out += data
+    return bytes(out)
+
+
+# --- the dotted ground --------------------------------------------------------
+
+def dot_at(x, y):
+    """The grey of the dotted ground at (x, y), or None where it is bare.
+    Every third pixel carries a dot, shifted by one on each row so the dots
+    run in diagonals; the two greys take turns row by row, so they alternate
+    along each diagonal as well."""
+    if (x + y) % 3:
+        return None
+    return SPECK if y % 2 == 0 else DARK_DOT
+
+
+# --- the title strip ----------------------------------------------------------
+
+# A small pixel font: capitals and ascenders are 7 pixels tall, the other
+# lower-case letters 5. Each glyph lists its rows from the top of the capitals.
+GLYPHS = {
+    'K': ['#...#',
+          '#..#.',
+          '#.#..',
+          '##...',
+          '#.#..',
+          '#..#.',
+          '#...#'],
+    'Z': ['#####',
+          '....#',
+          '...#.',
+          '..#..',
+          '.#...',
+          '#....',
+          '#####'],
+    'l': ['##.',
+          '.#.',
+          '.#.',
+          '.#.',
+          '.#.',
+          '.#.',
+          '..#'],
+    'i': ['#',
+          '.',
+          '#',
+          '#',
+          '#',
+          '#',
+          '#'],
+    'e': ['',
+          '',
+          '.##.',
+          '#..#',
+          '####',
+          '#...',
+          '.###'],
+    'o': ['',
+          '',
+          '.##.',
+          '#..#',
+          '#..#',
+          '#..#',
+          '.##.'],
+    'v': ['',
+          '',
+          '#...#',
+          '#...#',
+          '.#.#.',
+          '.#.#.',
+          '..#..'],
+    'r': ['',
+          '',
+          '#.##',
+          '##..',
+          '#...',
+          '#...',
+          '#...'],
+}
+LETTER_GAP = 1
+WORD_GAP = 3
+
+TITLE = 'Kleevo Zeriv'
+TITLE_LEFT = 2  # first pixel column of the lettering
+TITLE_TOP = 2   # top row of the capitals: 2 + 7 + 2 = 11
+
+
+def lettering_width(text):
+    width = 0
+    for i, ch in enumerate(text):
+        if i:
+            width += LETTER_GAP
+        width += WORD_GAP if ch == ' ' else max(len(r) for r in GLYPHS[ch])
+    return width
+
+
+def draw_lettering(pic, x, y, text, colour):
+    for i, ch in enumerate(text):
+        if i:
+            x += LETTER_GAP
+        if ch == ' ':
+            x += WORD_GAP
+            continue
+        rows = GLYPHS[ch]
+        pic.stamp(x, y, rows, colour)
+        x += max(len(r) for r in rows)
+
+
+def draw_titlebar():
+    pic = Picture(500, 11)
+    # Keep a clear pixel around the lettering so it reads cleanly.
+    bare_until = TITLE_LEFT + lettering_width(TITLE) + 1
+    for y in range(pic.height):
+        for x in range(bare_until + 1, pic.width):
+            colour = dot_at(x, y)
+            if colour:
+                pic[x, y] = colour
+    draw_lettering(pic, TITLE_LEFT, TITLE_TOP, TITLE, INK)
+    return pic
+
+
+# --- the two buttons ----------------------------------------------------------
+
+BUTTON = 10          # buttons are 10 x 10
+BUTTON_LEFT = 1      # within each half of buttons.png
+BUTTON_TOP = 0
+
+STAR = ['..#..',
+        '..#..',
+        '#####',
+        '.###.',
+        '.###.',
+        '##.##']
+
+CROSS = ['#....#',
+         '##..##',
+         '.####.',
+         '.####.',
+         '##..##',
+         '#....#']
+
+# Specks on the face, relative to the button's corner; they sit in the
+# corners of the face, clear of the symbols.
+SPECKS = [(1, 1), (8, 3), (3, 8), (8, 8)]
+
+
+def draw_button(pic, x0, y0, symbol):
+    pic.rect(x0, y0, x0 + BUTTON - 1, y0 + BUTTON - 1, FACE)
+    pic.frame(x0, y0, x0 + BUTTON - 1, y0 + BUTTON - 1, INK)
+    for dx, dy in SPECKS:
+        pic[x0 + dx, y0 + dy] = SPECK
+    w = max(len(r) for r in symbol)
+    pic.stamp(x0 + (BUTTON - w) // 2, y0 + (BUTTON - len(symbol)) // 2, symbol, BLACK)
+
+
+def draw_buttons():
+    pic = Picture(26, 11)
+    half = pic.width // 2
+    draw_button(pic, BUTTON_LEFT, BUTTON_TOP, STAR)
+    draw_button(pic, half + BUTTON_LEFT, BUTTON_TOP, CROSS)
+    return pic
+
+
+# --- the corner grip ----------------------------------------------------------
+
+def draw_grip():
+    pic = Picture(6, 7)
+    w, h = pic.width, pic.height
+    for y in range(h):
+        # The edge runs from the lower-left to the upper-right corner.
+        edge = round((h - 1 - y) * (w - 1) / (h - 1))
+        pic[edge, y] = BLACK
+        for x in range(edge + 1, w):
+            pic[x, y] = SPECK if (x + y) % 2 == 0 else DARK_DOT
+    return pic
+
+
+# --- the program icon ----------------------------------------------------------
+
+SHADOW = (0, 0, 0, 72)
+
+
+def draw_icon(size):
+    """The program icon drawn natively at 16 or 32 pixels: a yellow note with
+    its dotted strip and two buttons, casting a soft shadow."""
+    pic = Picture(size, size)
+    s = size // 16               # 1 at 16 px, 2 at 32 px
+    last = size - 1 - s          # the note's right and bottom edge
+    pic.rect(s, s, size - 1, size - 1, SHADOW)
+    pic.rect(0, 0, last, last, YELLOW)
+    pic.frame(0, 0, last, last, INK)
+
+    if size == 16:
+        strip = 4                # rows 1..4 carry the dots
+        button, glyphs = 4, None
+        top, gap = 1, 1
+    else:
+        strip = 9
+        button, glyphs = 7, (['.#.', '###', '#.#'], ['#.#', '.#.', '#.#'])
+        top, gap = 2, 1
+    right = last - 1 - (1 if size == 16 else 2)
+    bx = [right - 2 * button - gap + 1, right - button + 1]
+
+    for y in range(1, strip + 1):
+        for x in range(1, last):
+            colour = dot_at(x, y)
+            if colour:
+                pic[x, y] = colour
+    # Leave a clear yellow pixel around the buttons.
+    pic.rect(bx[0] - 1, top - 1 if top > 1 else 1, right + 1,
+             min(top + button, strip), YELLOW)
+    for i, x in enumerate(bx):
+        pic.rect(x, top, x + button - 1, top + button - 1, FACE)
+        pic.frame(x, top, x + button - 1, top + button - 1, INK)
+        if glyphs:
+            pic.stamp(x + 2, top + 2, glyphs[i], BLACK)
+    return pic
+
+
+# --- output ------------------------------------------------------------------
+
+def main():
+    out = sys.argv[1] if len(sys.argv) > 1 else HERE
+    small, medium = draw_icon(16), draw_icon(32)
+    icons = {16: small, 32: medium, 48: small.scaled(3), 256: medium.scaled(8)}
+
+    files = {
+        'titlebar.png': draw_titlebar(),
+        'buttons.png': draw_buttons(),
+        'grip.png': draw_grip(),
+        'kleevo.png': icons[256],
+    }
+    for size, pic in icons.items():
+        files['kleevo-%d.png' % size] = pic
+
+    for name, pic in files.items():
+        with open(os.path.join(out, name), 'wb') as f:
+            f.write(png_bytes(pic))
+    with open(os.path.join(out, 'kleevo.ico'), 'wb') as f:
+        f.write(ico_bytes([icons[s] for s in sorted(icons)]))
+
+    qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/">']
+    qrc += ['    <file>%s</file>' % name for name in sorted(files)]
+    qrc += ['</qresource>', '</RCC>', '']
+    with open(os.path.join(out, 'assets.qrc'), 'w') as f:
+        f.write('\n'.join(qrc))
+
+
+if __name__ == '__main__':
+    main()

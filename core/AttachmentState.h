@@ -1,0 +1,57 @@
+#pragma once
+
+#include "Units.h"
+#include "WindowServices.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kleevo {
+
+// One top-level window as the last snapshot saw it.
+struct WindowRecord {
+    WindowHandle hWnd = 0;
+    std::string Caption; // the title followed by one space; " " for an untitled window
+    std::string State;   // "Normal", "Minimized", "Maximized" or empty
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+
+// The program-wide attachment state. There is one note per program, so one of these.
+struct AttachmentState {
+    // Snapshot of the top-level windows in enumeration order. Record i of the
+    // user-visible numbering (1..WindowCount) is WindowList[i - 1].
+    std::vector<WindowRecord> WindowList;
+    std::int16_t WindowCount = 0;
+    std::int16_t OffsetTop = 0;  // note top minus target top, twips
+    std::int16_t OffsetLeft = 0; // note left minus target left, twips
+    WindowHandle TargetWindow = 0;
+};
+
+// An optional value that reads as 0 wherever it is used while it holds nothing.
+template <typename T> T ValueOrZero(const std::optional<T>& v) { return v.value_or(T{}); }
+
+// The state the note window holds for dragging and following.
+struct NoteState {
+    bool Dragging = false;
+    std::optional<float> DragStartY;
+    std::optional<float> DragStartX;
+    std::optional<std::int32_t> LastTargetLeft;
+    std::optional<std::int32_t> LastTargetTop;
+};
+
+// The 16-bit rounding: nearest integer, ties to even. Empty when the result
+// lies outside -32768..32767 (or the value is not a number).
+std::optional<std::int16_t> RoundToInt16(float value);
+
+// Stores the note's offset from the target's corner: OffsetTop first, then
+// OffsetLeft. Returns false on an overflow; an overflow of the left offset
+// leaves the new OffsetTop in place.
+bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop,
+                    std::int32_t targetLeft, std::int32_t targetTop, const Units& units);
+
+} // namespace kleevo

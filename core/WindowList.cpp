@@ -1,0 +1,69 @@
+#include "WindowList.h"
+
+namespace kleevo {
+
+namespace {
+
+std::string StateName(std::int32_t showCmd) {
+    switch (showCmd) {
+    case ShowNormal:
+        return "Normal";
+    case ShowMinimized:
+        return "Minimized";
+    case ShowMaximized:
+        return "Maximized";
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window) {
+    if (state.WindowCount >= MaxWindowCount)
+        return false;
+    WindowRecord& record = state.WindowList.emplace_back();
+    ++state.WindowCount;
+    record.hWnd = window;
+
+    std::string title;
+    services.GetWindowText(window, title);
+    record.Caption = std::move(title) + ' ';
+
+    WindowPlacement placement;
+    services.GetWindowPlacement(window, placement);
+    record.State = StateName(placement.showCmd);
+    record.Left = placement.rcNormalPosition.Left;
+    record.Top = placement.rcNormalPosition.Top;
+    record.Right = placement.rcNormalPosition.Right;
+    record.Bottom = placement.rcNormalPosition.Bottom;
+    return state.WindowCount < MaxWindowCount;
+}
+
+void TakeWindowSnapshot(AttachmentState& state, WindowServices& services) {
+    state.WindowList.clear();
+    state.WindowCount = 0;
+    services.EnumWindows(
+        [&](WindowHandle window) { return EnumWindowsProc(state, services, window); });
+}
+
+std::vector<std::string> ChooserEntries(const AttachmentState& state) {
+    std::vector<std::string> entries;
+    entries.reserve(state.WindowList.size() + 1);
+    entries.emplace_back(NotStickyEntry);
+    for (const WindowRecord& record : state.WindowList) {
+        if (record.Caption != " ")
+            entries.push_back(record.Caption);
+    }
+    return entries;
+}
+
+std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption) {
+    for (std::size_t i = 0; i < state.WindowList.size(); ++i) {
+        if (state.WindowList[i].Caption == caption)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
+}
+
+} // namespace kleevo

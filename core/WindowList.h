@@ -1,0 +1,32 @@
+#pragma once
+
+#include "AttachmentState.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kleevo {
+
+// The first entry of the program chooser, meaning "follow no window".
+inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
+
+// WindowCount is 16-bit: the enumeration stops once this many windows are listed.
+inline constexpr int MaxWindowCount = 32767;
+
+// Appends the record of one enumerated window to the list. Returns whether the
+// enumeration may go on, which it may until the list is full.
+bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window);
+
+// Rebuilds WindowList and WindowCount from a fresh enumeration.
+void TakeWindowSnapshot(AttachmentState& state, WindowServices& services);
+
+// The program chooser's entries: "## Not Sticky ##", then every titled record's
+// caption (trailing space included) in list order.
+std::vector<std::string> ChooserEntries(const AttachmentState& state);
+
+// The lowest index (1-based) whose caption equals caption exactly, if any.
+std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption);
+
+} // namespace kleevo

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kleevo {
+
+// A window handle as the operating system gives it, kept in 32 bits.
+using WindowHandle = std::int32_t;
+
+// Show states, numbered as the Windows placement call numbers them.
+enum ShowState : std::int32_t {
+    ShowUnknown = 0,
+    ShowNormal = 1,
+    ShowMinimized = 2,
+    ShowMaximized = 3,
+};
+
+struct PixelRect {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Right = 0;
+    std::int32_t Bottom = 0;
+};
+
+// What a placement read fills in: the show state and the window's normal
+// (restored) rectangle, in the operating system's physical pixels.
+struct WindowPlacement {
+    std::int32_t showCmd = ShowUnknown;
+    PixelRect rcNormalPosition;
+};
+
+// Titles hold at most this many characters.
+inline constexpr int MaxTitleLength = 255;
+
+// The window services: everything the program knows about other programs'
+// windows comes through here, and nothing else touches them.
+class WindowServices {
+public:
+    virtual ~WindowServices() = default;
+
+    // Calls visit once for every top-level window of the desktop, visible or
+    // not, one after another on the calling thread, before returning. The
+    // enumeration stops early when visit returns false. Lists nothing when the
+    // desktop cannot be reached.
+    virtual void EnumWindows(const std::function<bool(WindowHandle)>& visit) = 0;
+
+    // Stores the window's title (UTF-8, at most MaxTitleLength characters, never
+    // cut inside a character) in title and returns its length in characters.
+    // Returns 0 and clears title for an untitled window or an invalid handle.
+    virtual int GetWindowText(WindowHandle window, std::string& title) = 0;
+
+    // Fills placement and returns true. Returns false and leaves placement
+    // exactly as it was when the window cannot be read (for instance, closed).
+    virtual bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) = 0;
+
+    // Puts one of the program's own windows in the always-on-top band, without
+    // moving, resizing, showing or activating it. Does nothing for a handle
+    // that names no window.
+    virtual void SetTopmost(WindowHandle ownWindow) = 0;
+};
+
+// Defined once by each backend; the backend is chosen at build time. Never
+// returns null: where no desktop can be reached, the services list nothing.
+std::unique_ptr<WindowServices> CreateWindowServices();
+
+} // namespace kleevo

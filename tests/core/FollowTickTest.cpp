@@ -1,0 +1,140 @@
+#include "FakeDesktop.h"
+#include "FakeNote.h"
+#include "FollowTick.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace kleevo;
+using kleevo::test::FakeDesktop;
+using kleevo::test::FakeNote;
+
+namespace {
+
+// A note attached to a target at (100, 40) with offsets (1000, 500) twips, after
+// one tick has seen the target's corner: the note sits at (2500, 1100).
+struct Attached {
+    FakeDesktop desktop;
+    FakeNote note;
+    AttachmentState state;
+    NoteState noteState;
+    WindowHandle target = 0;
+
+    Attached() {
+        target = desktop.Add("Target", {100, 40, 500, 340});
+        state.TargetWindow = target;
+        state.OffsetLeft = 1000;
+        state.OffsetTop = 500;
+        note.left = 2500;
+        note.top = 1100;
+        noteState.LastTargetLeft = 100;
+        noteState.LastTargetTop = 40;
+    }
+    void Tick() { FollowTick(state, noteState, note, desktop, Units{}); }
+    void ResetCounts() {
+        desktop.calls = {};
+        note.positionWrites = note.visibilityWrites = 0;
+    }
+};
+
+struct TickCase {
+    const char* name;
+    std::function<void(Attached&)> before; // what happens to the desktop or the note
+    float left, top;                       // note position after the tick
+    bool visible;
+    int positionWrites;
+    int placementCalls, topmostCalls;
+};
+
+const TickCase tickCases[] = {
+    {"idle_target_writes_nothing", [](Attached&) {}, 2500, 1100, true, 0, 1, 1},
+    {"moved_10_20_moves_150_300",
+     [](Attached& a) { a.desktop.Move(a.target, 110, 60); }, 2650, 1400, true, 2, 1, 1},
+    {"only_the_changed_coordinate_is_written",
+     [](Attached& a) { a.desktop.Move(a.target, 100, 50); }, 2500, 1250, true, 1, 1, 1},
+    {"minimized_hides_without_raising",
+     [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMinimized); }, 2500, 1100, false, 0, 1,
+     0},
+    {"maximized_stays_visible_at_normal_offset",
+     [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1,
+     1},
+    {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; },
+     2500, 1100, true, 0, 1, 1},
+    {"unknown_show_state_still_raises_and_shows",
+     [](Attached& a) {
+         a.desktop.SetShowCmd(a.target, 9);
+         a.note.visible = false;
+     },
+     2500, 1100, true, 0, 1, 1},
+    {"target_gone_note_stays_put_raised_and_visible",
+     [](Attached& a) {
+         a.desktop.Close(a.target);
+         a.note.visible = false;
+     },
+     2500, 1100, true, 0, 1, 1},
+    {"during_a_drag_nothing_at_all", [](Attached& a) { a.noteState.Dragging = true;
+                                                      a.desktop.Move(a.target, 0, 0); },
+     2500, 1100, true, 0, 0, 0},
+    {"first_tick_with_empty_corner_and_target_at_origin",
+     [](Attached& a) {
+         a.noteState = {};
+         a.desktop.Move(a.target, 0, 0);
+     },
+     2500, 1100, true, 0, 1, 1},
+    {"first_tick_with_empty_corner_places_the_note",
+     [](Attached& a) { a.noteState = {}; }, 2500, 1100, true, 2, 1, 1},
+};
+
+class FollowTickTest : public testing::TestWithParam<TickCase> {};
+
+TEST_P(FollowTickTest, OneTick) {
+    const TickCase& c = GetParam();
+    Attached a;
+    c.before(a);
+    a.ResetCounts();
+    a.Tick();
+    EXPECT_FLOAT_EQ(a.note.left, c.left);
+    EXPECT_FLOAT_EQ(a.note.top, c.top);
+    EXPECT_EQ(a.note.visible, c.visible);
+    EXPECT_EQ(a.note.positionWrites, c.positionWrites);
+    EXPECT_EQ(a.desktop.calls.Placement, c.placementCalls);
+    EXPECT_EQ(a.desktop.calls.Topmost, c.topmostCalls);
+    EXPECT_EQ(a.desktop.calls.Enum + a.desktop.calls.Text, 0);
+    EXPECT_LE(a.desktop.calls.Placement + a.desktop.calls.Topmost, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FollowTickTest, testing::ValuesIn(tickCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FollowTick, RaisesTheNotesOwnHandle) {
+    Attached a;
+    a.Tick();
+    EXPECT_EQ(a.desktop.TopmostRequests(), std::vector<WindowHandle>{a.note.handle});
+}
+
+TEST(FollowTick, MinimizedThenRestoredHidesThenShowsWithoutFlicker) {
+    Attached a;
+    a.desktop.SetShowCmd(a.target, ShowMinimized);
+    for (int i = 0; i < 3; ++i)
+        a.Tick();
+    EXPECT_FALSE(a.note.visible);
+    EXPECT_EQ(a.note.visibilityWrites, 1) << "a minimized target must not flash the note";
+    a.desktop.SetShowCmd(a.target, ShowNormal);
+    a.Tick();
+    EXPECT_TRUE(a.note.visible);
+    EXPECT_EQ(a.note.visibilityWrites, 2);
+}
+
+TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
+    // The last-seen corner is remembered across ticks, also while moving back.
+    Attached a;
+    a.desktop.Move(a.target, 300, 200);
+    a.Tick();
+    a.desktop.Move(a.target, 100, 40);
+    a.Tick();
+    EXPECT_FLOAT_EQ(a.note.left, 2500);
+    EXPECT_FLOAT_EQ(a.note.top, 1100);
+}
+
+} // namespace

@@ -1,0 +1,116 @@
+#include "FakeDesktop.h"
+#include "WindowList.h"
+
+#include <gtest/gtest.h>
+
+using namespace kleevo;
+using kleevo::test::FakeDesktop;
+using Entries = std::vector<std::string>;
+
+namespace {
+
+TEST(WindowList, RecordsEveryWindowWithCaptionStateAndRectangle) {
+    FakeDesktop desktop;
+    const WindowHandle editor = desktop.Add("Editor", {10, 20, 300, 400}, ShowMaximized);
+    desktop.Add("", {1, 2, 3, 4});
+    desktop.Add("Tray", {}, 7);
+    desktop.Add("Min", {}, ShowMinimized);
+
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 4);
+    ASSERT_EQ(state.WindowList.size(), 4u);
+    const WindowRecord& first = state.WindowList[0];
+    EXPECT_EQ(first.hWnd, editor);
+    EXPECT_EQ(first.Caption, "Editor ");
+    EXPECT_EQ(first.State, "Maximized");
+    EXPECT_EQ(first.Left, 10);
+    EXPECT_EQ(first.Top, 20);
+    EXPECT_EQ(first.Right, 300);
+    EXPECT_EQ(first.Bottom, 400);
+    EXPECT_EQ(state.WindowList[1].Caption, " ");
+    EXPECT_EQ(state.WindowList[2].State, "");
+    EXPECT_EQ(state.WindowList[3].State, "Minimized");
+}
+
+TEST(WindowList, UnreadablePlacementGivesEmptyStateAndZeroRectangle) {
+    // A window that closes between listing and reading.
+    struct Vanishing : FakeDesktop {
+        bool GetWindowPlacement(WindowHandle, WindowPlacement&) override { return false; }
+        int GetWindowText(WindowHandle, std::string& title) override {
+            title.clear();
+            return 0;
+        }
+    } desktop;
+    desktop.Add("Gone", {5, 5, 50, 50});
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 1);
+    const WindowRecord& r = state.WindowList[0];
+    EXPECT_EQ(r.Caption, " ");
+    EXPECT_EQ(r.State, "");
+    EXPECT_EQ(r.Left | r.Top | r.Right | r.Bottom, 0);
+    EXPECT_EQ(ChooserEntries(state), Entries{"## Not Sticky ##"});
+}
+
+TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
+    FakeDesktop desktop;
+    desktop.Add("Editor");
+    desktop.Add("");
+    desktop.Add("Kleevo Note Configuration");
+    desktop.Add("Editor");
+    AttachmentState state;
+    // Three activations rebuild the list; none adds to the last.
+    for (int i = 0; i < 3; ++i)
+        TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowCount, 4);
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor ",
+                                              "Kleevo Note Configuration ", "Editor "}));
+}
+
+struct FindCase {
+    const char* name;
+    const char* caption;
+    std::optional<int> index;
+};
+
+const FindCase findCases[] = {
+    {"exact_with_trailing_space", "Editor ", 1},
+    {"duplicate_finds_the_first", "Twin ", 2},
+    {"without_trailing_space_finds_nothing", "Editor", std::nullopt},
+    {"case_matters", "editor ", std::nullopt},
+    {"untitled_record_by_blank_caption", " ", 4},
+    {"unknown_title", "Nothing like it ", std::nullopt},
+    {"markup_is_plain_text", "<b>x</b> ", 5},
+};
+
+class FindByCaptionTest : public testing::TestWithParam<FindCase> {};
+
+TEST_P(FindByCaptionTest, FindsTheLowestExactMatch) {
+    FakeDesktop desktop;
+    for (const char* title : {"Editor", "Twin", "Twin", "", "<b>x</b>"})
+        desktop.Add(title);
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(FindByCaption(state, GetParam().caption), GetParam().index);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FindByCaptionTest, testing::ValuesIn(findCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowList, StopsAtTheSixteenBitLimit) {
+    FakeDesktop desktop;
+    desktop.AddMany(MaxWindowCount + 100);
+    desktop.Add("Past the limit");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowCount, MaxWindowCount);
+    EXPECT_EQ(state.WindowList.size(), static_cast<std::size_t>(MaxWindowCount));
+    EXPECT_EQ(desktop.calls.Text, MaxWindowCount) << "enumeration must stop at the limit";
+    EXPECT_FALSE(FindByCaption(state, "Past the limit "));
+    // And the next refresh works as well.
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowCount, MaxWindowCount);
+}
+
+} // namespace

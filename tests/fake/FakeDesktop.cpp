@@ -1,0 +1,77 @@
+#include "FakeDesktop.h"
+
+#include <algorithm>
+
+namespace kleevo::test {
+
+WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
+    windows_.push_back({next_, std::move(title), showCmd, rect});
+    return next_++;
+}
+
+void FakeDesktop::AddMany(int count) {
+    windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i)
+        windows_.push_back({next_++, {}, ShowNormal, {}});
+}
+
+void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
+    if (Window* w = Find(window)) {
+        const std::int32_t width = w->Rect.Right - w->Rect.Left;
+        const std::int32_t height = w->Rect.Bottom - w->Rect.Top;
+        w->Rect = {left, top, left + width, top + height};
+    }
+}
+
+void FakeDesktop::SetShowCmd(WindowHandle window, std::int32_t showCmd) {
+    if (Window* w = Find(window))
+        w->ShowCmd = showCmd;
+}
+
+void FakeDesktop::Close(WindowHandle window) {
+    std::erase_if(windows_, [&](const Window& w) { return w.Handle == window; });
+}
+
+void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
+    ++calls.Enum;
+    // Visit by handle so that a window closed from inside the callback is harmless.
+    std::vector<WindowHandle> handles;
+    handles.reserve(windows_.size());
+    for (const Window& w : windows_)
+        handles.push_back(w.Handle);
+    for (WindowHandle h : handles) {
+        if (!visit(h))
+            return;
+    }
+}
+
+int FakeDesktop::GetWindowText(WindowHandle window, std::string& title) {
+    ++calls.Text;
+    const Window* w = Find(window);
+    title = w ? w->Title : std::string();
+    return static_cast<int>(title.size());
+}
+
+bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
+    ++calls.Placement;
+    const Window* w = Find(window);
+    if (!w)
+        return false;
+    placement.showCmd = w->ShowCmd;
+    placement.rcNormalPosition = w->Rect;
+    return true;
+}
+
+void FakeDesktop::SetTopmost(WindowHandle ownWindow) {
+    ++calls.Topmost;
+    topmost_.push_back(ownWindow);
+}
+
+FakeDesktop::Window* FakeDesktop::Find(WindowHandle window) {
+    // Handles grow with every window added, so the list stays sorted by handle.
+    auto it = std::lower_bound(windows_.begin(), windows_.end(), window,
+                               [](const Window& w, WindowHandle h) { return w.Handle < h; });
+    return it != windows_.end() && it->Handle == window ? &*it : nullptr;
+}
+
+} // namespace kleevo::test

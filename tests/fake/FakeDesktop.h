@@ -1,0 +1,56 @@
+#pragma once
+
+#include "WindowServices.h"
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kleevo::test {
+
+// A scripted desktop: tests add, move, minimize, maximize and close windows,
+// and read back how often each service was called.
+class FakeDesktop : public WindowServices {
+public:
+    struct Window {
+        WindowHandle Handle = 0;
+        std::string Title;
+        std::int32_t ShowCmd = ShowNormal;
+        PixelRect Rect;
+    };
+
+    struct Calls {
+        int Enum = 0;
+        int Text = 0;
+        int Placement = 0;
+        int Topmost = 0;
+    };
+
+    // Adds a window at the end of the enumeration order and returns its handle.
+    WindowHandle Add(std::string title, PixelRect rect = {100, 100, 400, 300},
+                     std::int32_t showCmd = ShowNormal);
+    // Adds count untitled windows cheaply (for the list limit).
+    void AddMany(int count);
+    void Move(WindowHandle window, std::int32_t left, std::int32_t top);
+    void SetShowCmd(WindowHandle window, std::int32_t showCmd);
+    void Close(WindowHandle window);
+
+    // Handles passed to SetTopmost, in order.
+    const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
+    Calls calls;
+
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
+    int GetWindowText(WindowHandle window, std::string& title) override;
+    bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
+    void SetTopmost(WindowHandle ownWindow) override;
+
+private:
+    Window* Find(WindowHandle window);
+
+    std::vector<Window> windows_;
+    std::vector<WindowHandle> topmost_;
+    WindowHandle next_ = 1000;
+};
+
+} // namespace kleevo::test

@@ -26,10 +26,11 @@ def grey(level, alpha=255):
     return (level, level, level, alpha)
 
 
-INK = grey(51)        # frames and lettering
-FACE = grey(204)      # button faces
-SPECK = grey(153)     # specks on the button faces, light dots
-DARK_DOT = grey(102)  # dark dots
+INK = grey(51)         # frames and lettering
+FACE = grey(204)       # button faces
+LIGHT_DOT = grey(153)  # the two greys of the dotted ground
+DARK_DOT = grey(102)
+SPECK = LIGHT_DOT      # specks on the button faces
 
 
 class Picture:
@@ -142,7 +143,7 @@ def dot_at(x, y):
     along each diagonal as well."""
     if (x + y) % 3:
         return None
-    return SPECK if y % 2 == 0 else DARK_DOT
+    return LIGHT_DOT if y % 2 == 0 else DARK_DOT
 
 
 # --- the title strip ----------------------------------------------------------
@@ -251,8 +252,12 @@ def draw_titlebar():
 
 # --- the two buttons ----------------------------------------------------------
 
-BUTTON = 10          # buttons are 10 x 10
-BUTTON_LEFT = 1      # within each half of buttons.png
+# buttons.png is split at half its width: the star on the left 13 columns,
+# the cross on the right 13. Each 10 x 10 button sits one column into its
+# half, so both halves look alike and the three clear columns between the
+# buttons (11..13) straddle the split. The bottom row stays clear.
+BUTTON = 10
+BUTTON_LEFT = 1
 BUTTON_TOP = 0
 
 STAR = ['..#..',
@@ -297,53 +302,76 @@ def draw_grip():
     pic = Picture(6, 7)
     w, h = pic.width, pic.height
     for y in range(h):
-        # The edge runs from the lower-left to the upper-right corner.
+        # The edge runs from the lower-left to the upper-right corner; with
+        # seven rows over six columns it takes one short vertical step midway.
         edge = round((h - 1 - y) * (w - 1) / (h - 1))
         pic[edge, y] = BLACK
         for x in range(edge + 1, w):
-            pic[x, y] = SPECK if (x + y) % 2 == 0 else DARK_DOT
+            pic[x, y] = LIGHT_DOT if (x + y) % 2 == 0 else DARK_DOT
     return pic
 
 
 # --- the program icon ----------------------------------------------------------
 
 SHADOW = (0, 0, 0, 72)
+WRITING = grey(153)
+
+SMALL_STAR = ['..#..',
+              '..#..',
+              '#####',
+              '.###.',
+              '.#.#.']
+
+SMALL_CROSS = ['#...#',
+               '.#.#.',
+               '..#..',
+               '.#.#.',
+               '#...#']
+
+# How the icon is laid out at each size it is drawn at: the shadow's offset,
+# the last row of the dotted strip, the buttons' size, top row and left
+# columns, the symbols and specks on them, and a few lines of writing on the
+# note as (row, first column, last column).
+ICON_LAYOUTS = {
+    16: dict(shadow=1, strip=5, button=3, top=2, lefts=(6, 10), symbols=None, specks=[],
+             writing=[(8, 2, 11), (10, 2, 12), (12, 2, 8)]),
+    32: dict(shadow=2, strip=11, button=9, top=2, lefts=(9, 19),
+             symbols=(SMALL_STAR, SMALL_CROSS), specks=[(1, 1), (7, 6)],
+             writing=[(15, 3, 22), (18, 3, 25), (21, 3, 19), (24, 3, 23)]),
+}
 
 
 def draw_icon(size):
     """The program icon drawn natively at 16 or 32 pixels: a yellow note with
     its dotted strip and two buttons, casting a soft shadow."""
+    lay = ICON_LAYOUTS[size]
     pic = Picture(size, size)
-    s = size // 16               # 1 at 16 px, 2 at 32 px
-    last = size - 1 - s          # the note's right and bottom edge
-    pic.rect(s, s, size - 1, size - 1, SHADOW)
-    pic.rect(0, 0, last, last, YELLOW)
-    pic.frame(0, 0, last, last, INK)
+    edge = size - 1 - lay['shadow']  # the note's right and bottom edge
+    pic.rect(lay['shadow'], lay['shadow'], size - 1, size - 1, SHADOW)
+    pic.rect(0, 0, edge, edge, YELLOW)
+    pic.frame(0, 0, edge, edge, INK)
 
-    if size == 16:
-        strip = 4                # rows 1..4 carry the dots
-        button, glyphs = 4, None
-        top, gap = 1, 1
-    else:
-        strip = 9
-        button, glyphs = 7, (['.#.', '###', '#.#'], ['#.#', '.#.', '#.#'])
-        top, gap = 2, 1
-    right = last - 1 - (1 if size == 16 else 2)
-    bx = [right - 2 * button - gap + 1, right - button + 1]
-
-    for y in range(1, strip + 1):
-        for x in range(1, last):
+    n, top = lay['button'], lay['top']
+    keep = 1  # the dots keep a pixel's distance from the buttons
+    for y in range(1, lay['strip'] + 1):
+        for x in range(1, edge):
+            near = any(left - keep <= x <= left + n - 1 + keep and
+                       top - keep <= y <= top + n - 1 + keep
+                       for left in lay['lefts'])
             colour = dot_at(x, y)
-            if colour:
+            if colour and not near:
                 pic[x, y] = colour
-    # Leave a clear yellow pixel around the buttons.
-    pic.rect(bx[0] - 1, top - 1 if top > 1 else 1, right + 1,
-             min(top + button, strip), YELLOW)
-    for i, x in enumerate(bx):
-        pic.rect(x, top, x + button - 1, top + button - 1, FACE)
-        pic.frame(x, top, x + button - 1, top + button - 1, INK)
-        if glyphs:
-            pic.stamp(x + 2, top + 2, glyphs[i], BLACK)
+    for y, x0, x1 in lay['writing']:
+        pic.rect(x0, y, x1, y, WRITING)
+    for i, left in enumerate(lay['lefts']):
+        pic.rect(left, top, left + n - 1, top + n - 1, FACE)
+        pic.frame(left, top, left + n - 1, top + n - 1, INK)
+        for dx, dy in lay['specks']:
+            pic[left + dx, top + dy] = SPECK
+        if lay['symbols']:
+            symbol = lay['symbols'][i]
+            pic.stamp(left + (n - len(symbol[0])) // 2, top + (n - len(symbol)) // 2,
+                      symbol, BLACK)
     return pic
 
 
@@ -372,7 +400,7 @@ def main():
     qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/">']
     qrc += ['    <file>%s</file>' % name for name in sorted(files)]
     qrc += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(out, 'assets.qrc'), 'w') as f:
+    with open(os.path.join(out, 'assets.qrc'), 'w', newline='\n') as f:
         f.write('\n'.join(qrc))
 
 

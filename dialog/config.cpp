@@ -1,0 +1,182 @@
+#include "config.h"
+
+#include "Fonts.h"
+#include "Form1.h"
+#include "ScreenUnits.h"
+#include "WindowList.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+using namespace kleevo;
+
+namespace {
+
+constexpr float ClientWidth = 4470;
+constexpr float ClientHeight = 2145;
+constexpr qreal DialogPointSize = 8.25;
+
+const QColor Yellow(255, 255, 0);
+
+QString FromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Paint(QWidget* widget, QPalette::ColorRole role) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, Yellow);
+    widget->setPalette(palette);
+}
+
+} // namespace
+
+void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboBox* chooser) {
+    TakeWindowSnapshot(state, services);
+    QCoreApplication::processEvents();
+    const QString typed = chooser->currentText();
+    chooser->clear();
+    QStringList entries;
+    for (const std::string& entry : ChooserEntries(state))
+        entries.append(FromUtf8(entry));
+    chooser->addItems(entries);
+    chooser->setEditText(typed);
+}
+
+config::config(AttachmentState& state, WindowServices& services, Form1& note)
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      state_(state), services_(services), note_(note) {
+    setWindowTitle(QStringLiteral("Kleevo Note Configuration"));
+    setAutoFillBackground(true);
+    Paint(this, QPalette::Window);
+    setFont(NoteFont(DialogPointSize));
+
+    const auto place = [this](QWidget* control, float l, float t, float w, float h) {
+        control->setGeometry(LogicalRectFromTwips(*this, l, t, w, h));
+    };
+    const auto label = [this](const char* text) {
+        auto* l = new QLabel(QString::fromLatin1(text), this);
+        l->setTextFormat(Qt::PlainText);
+        return l;
+    };
+
+    Label1 = label("Stick to program:");
+    place(Label1, 45, 75, 1755, 255);
+
+    Combo1 = new QComboBox(this);
+    Combo1->setEditable(true);
+    // The text is matched exactly as typed: no completion may change it, and
+    // Enter must not add it to the list.
+    Combo1->setCompleter(nullptr);
+    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    Combo1->setEditText(FromUtf8(NotStickyEntry));
+    Paint(Combo1, QPalette::Base);
+    Paint(Combo1, QPalette::Button);
+    place(Combo1, 1440, 30, 2970, 345);
+
+    Label2 = label("Stick on Text:");
+    place(Label2, 60, 480, 1755, 255);
+
+    Text1 = new QPlainTextEdit(this);
+    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Line breaks are kept as the toolkit's own, never as stray carriage returns.
+    Text1->setPlainText(QStringLiteral(
+        "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n"));
+    Paint(Text1, QPalette::Base);
+    place(Text1, 1440, 465, 2940, 780);
+
+    Label3 = label("Sticky Colour:");
+    place(Label3, 30, 1320, 1755, 255);
+
+    Combo2 = new QComboBox(this);
+    for (std::string_view name : ColourNames)
+        Combo2->addItem(FromUtf8(name));
+    Combo2->setCurrentIndex(-1);
+    Paint(Combo2, QPalette::Base);
+    Paint(Combo2, QPalette::Button);
+    place(Combo2, 1425, 1290, 2940, 345);
+
+    Check1 = new QPushButton(QStringLiteral("Apply"), this);
+    Check1->setFont(QApplication::font());
+    Paint(Check1, QPalette::Button);
+    place(Check1, 3075, 1710, 1275, 345);
+    connect(Check1, &QPushButton::clicked, this, &config::OnApply);
+
+    const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
+    setFixedSize(client.size());
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void config::Open() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void config::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::ActivationChange || !isActiveWindow())
+        return;
+    RefreshWindowList(state_, services_, Combo1);
+    services_.SetTopmost(static_cast<WindowHandle>(winId()));
+}
+
+void config::closeEvent(QCloseEvent* event) {
+    // The dialog has no close box: a close request from the window manager
+    // must not lose what was typed. Only a successful apply hides it.
+    event->ignore();
+}
+
+void config::OnApply() {
+    const ApplyChoices choices{Combo1->currentText().toStdString(),
+                               Text1->toPlainText().toStdString(),
+                               Combo2->currentText().toStdString()};
+    if (Apply(state_, choices, *this, note_.ScreenUnits()))
+        return;
+    emit ApplyFailed();
+    // Modal to the dialog only: the follow timer keeps ticking and the note's
+    // cross still ends the program while the message is open.
+    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
+                    QStringLiteral("Error in applying information."), QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
+void config::HideNote() { note_.hide(); }
+void config::ShowNote() {
+    if (!note_.isVisible())
+        note_.show();
+}
+float config::NoteLeft() const { return note_.Left(); }
+float config::NoteTop() const { return note_.Top(); }
+void config::SetStatus(const std::string& status) { note_.Label2->setText(FromUtf8(status)); }
+void config::SetNoteText(const std::string& text) { note_.Label1->setText(FromUtf8(text)); }
+void config::SetNoteColour(Colour colour) { note_.SetColour(colour); }
+void config::SetFollowing(bool on) {
+    if (on)
+        note_.App_Move->start();
+    else
+        note_.App_Move->stop();
+}
+void config::HideDialog() { hide(); }
+
+ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services, Form1& note)
+    : QObject(&note), state_(state), services_(services), note_(note) {
+    connect(&note, &Form1::StarPressed, this, [this] {
+        if (!dialog_)
+            dialog_ = new config(state_, services_, note_);
+        dialog_->Open();
+    });
+}
+
+ConfigLauncher::~ConfigLauncher() { delete dialog_; }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "Apply.h"
+#include "AttachmentState.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class Form1;
+class QComboBox;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+
+// Retakes the window snapshot and fills the program chooser with "## Not
+// Sticky ##" and every titled window. The text the user typed or chose stays.
+void RefreshWindowList(kleevo::AttachmentState& state, kleevo::WindowServices& services,
+                       QComboBox* chooser);
+
+// The configuration dialog: the window to stick to, the note text, the colour.
+class config : public QWidget, private kleevo::ApplyView {
+    Q_OBJECT
+public:
+    config(kleevo::AttachmentState& state, kleevo::WindowServices& services, Form1& note);
+
+    // Shows the dialog and makes it the active window, which refreshes its list.
+    void Open();
+
+    QLabel* Label1;
+    QComboBox* Combo1;
+    QLabel* Label2;
+    QPlainTextEdit* Text1;
+    QLabel* Label3;
+    QComboBox* Combo2;
+    QPushButton* Check1;
+
+signals:
+    // The failure message is about to be shown (the box is a child of the dialog).
+    void ApplyFailed();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void OnApply();
+
+    void HideNote() override;
+    void ShowNote() override;
+    float NoteLeft() const override;
+    float NoteTop() const override;
+    void SetStatus(const std::string& status) override;
+    void SetNoteText(const std::string& text) override;
+    void SetNoteColour(kleevo::Colour colour) override;
+    void SetFollowing(bool on) override;
+    void HideDialog() override;
+
+    kleevo::AttachmentState& state_;
+    kleevo::WindowServices& services_;
+    Form1& note_;
+};
+
+// Opens the dialog at each star press of the note, creating it at the first.
+// A child of the note, so the dialog ends with it.
+class ConfigLauncher : public QObject {
+    Q_OBJECT
+public:
+    ConfigLauncher(kleevo::AttachmentState& state, kleevo::WindowServices& services,
+                   Form1& note);
+    ~ConfigLauncher() override;
+
+    // The dialog, once the star has been pressed; null before.
+    config* Dialog() const { return dialog_; }
+
+private:
+    kleevo::AttachmentState& state_;
+    kleevo::WindowServices& services_;
+    Form1& note_;
+    QPointer<config> dialog_;
+};

@@ -1,0 +1,235 @@
+#include "Form1.h"
+
+#include "Drag.h"
+#include "Fonts.h"
+#include "Picture.h"
+#include "ScreenUnits.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
+
+using namespace kleevo;
+
+namespace {
+
+// Client area at start, twips.
+constexpr float StartWidth = 3675;
+constexpr float StartHeight = 2085;
+// Width in logical pixels of the frame band that resizes the note.
+constexpr int FrameBand = 3;
+
+QColor ToQColor(Colour c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+QLabel* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    // Plain text: a note or a title such as "<b>x</b>" shows those very characters.
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    label->setFont(NoteFont(pointSize));
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    return label;
+}
+
+} // namespace
+
+Form1::Form1(AttachmentState& state, WindowServices& services)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), state_(state), services_(services) {
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setMouseTracking(true);
+
+    App_Move = new QTimer(this);
+    App_Move->setInterval(100);
+    connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
+
+    Label2 = MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75,
+                       this);
+    Image2 = new Picture(QStringLiteral(":/grip.png"), this);
+    Image1 = new Picture(QStringLiteral(":/buttons.png"), this);
+    Label1 = MakeLabel(QStringLiteral("Some text that goes in the note which goes here"), 9, this);
+    Label1->setWordWrap(true);
+    TitleBar = new Picture(QStringLiteral(":/titlebar.png"), this);
+    // The star and cross lie above the strip.
+    Image1->raise();
+
+    geometry_[Label2] = {30, 1890, 1305, 195};
+    geometry_[Image2] = {3600, 1995, 90, 105};
+    geometry_[Image1] = {3195, 0, 390, 165};
+    geometry_[Label1] = {45, 195, 3555, 1695};
+    geometry_[TitleBar] = {0, 0, 7500, 165};
+    for (auto it = geometry_.cbegin(); it != geometry_.cend(); ++it)
+        Place(const_cast<QWidget*>(it.key()), it.value());
+
+    connect(Image1, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
+    connect(TitleBar, &Picture::Pressed, this, [this](float x, float y) { StartDrag(note_, x, y); });
+    connect(TitleBar, &Picture::Moved, this, &Form1::OnTitleBarMoved);
+    connect(TitleBar, &Picture::Released, this, &Form1::OnTitleBarReleased);
+
+    for (QWidget* child : findChildren<QWidget*>())
+        child->installEventFilter(this);
+    installEventFilter(this);
+
+    resize(qRound(StartWidth / TwipsPerLogicalPixelX(*this)),
+           qRound(StartHeight / TwipsPerLogicalPixelY(*this)));
+    if (const QScreen* screen = this->screen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+Form1::TwipsRect Form1::Geometry(const QWidget* control) const { return geometry_.value(control); }
+
+float Form1::Width() const { return static_cast<float>(width()) * TwipsPerLogicalPixelX(*this); }
+float Form1::Height() const { return static_cast<float>(height()) * TwipsPerLogicalPixelY(*this); }
+float Form1::Left() const { return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this); }
+float Form1::Top() const { return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this); }
+
+void Form1::SetLeft(float twips) {
+    move(qRound(twips / TwipsPerLogicalPixelX(*this)), y());
+}
+
+void Form1::SetTop(float twips) {
+    move(x(), qRound(twips / TwipsPerLogicalPixelY(*this)));
+}
+
+void Form1::MoveTo(float left, float top) {
+    move(qRound(left / TwipsPerLogicalPixelX(*this)), qRound(top / TwipsPerLogicalPixelY(*this)));
+    repaint();
+}
+
+bool Form1::IsVisible() const { return isVisible(); }
+void Form1::SetVisible(bool visible) { setVisible(visible); }
+
+WindowHandle Form1::Handle() const {
+    // Window handles are 32 bits on every system the note runs on.
+    return static_cast<WindowHandle>(winId());
+}
+
+void Form1::SetColour(kleevo::Colour colour) {
+    colour_ = colour;
+    update();
+}
+
+Units Form1::ScreenUnits() const { return UnitsFor(*this); }
+
+void Form1::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QColor background = ToQColor(colour_);
+    painter.fillRect(rect(), background);
+    // A thin frame, drawn, since the window manager draws none.
+    painter.setPen(background.darker(160));
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void Form1::Place(QWidget* control, const TwipsRect& r) {
+    control->setGeometry(LogicalRectFromTwips(*this, r.Left, r.Top, r.Width, r.Height));
+}
+
+void Form1::Relayout() {
+    const float width = Width();
+    const float height = Height();
+    // Each step stands alone: one that would give a negative size is skipped
+    // and the others still take effect.
+    TwipsRect& image1 = geometry_[Image1];
+    TwipsRect& image2 = geometry_[Image2];
+    TwipsRect& label1 = geometry_[Label1];
+    TwipsRect& label2 = geometry_[Label2];
+    image1.Left = width - image1.Width - 100;
+    image2.Left = width - image2.Width - 120;
+    image2.Top = height - 220;
+    label2.Top = height - 300;
+    if (const float w = width - label1.Left - 220; w >= 0)
+        label1.Width = w;
+    if (const float h = height - label1.Top - 220; h >= 0)
+        label1.Height = h;
+    for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
+                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
+        Place(control, geometry_[control]);
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    Relayout();
+}
+
+void Form1::OnImage1Pressed(float x) {
+    const float half = geometry_[Image1].Width / 2;
+    if (x > half) {
+        close();
+        QCoreApplication::exit(0);
+        return;
+    }
+    emit StarPressed();
+}
+
+void Form1::OnTitleBarMoved(float x, float y) {
+    if (const auto target = DragTarget(note_, {Left(), Top()}, x, y))
+        MoveTo(target->Left, target->Top);
+}
+
+void Form1::OnTitleBarReleased() { EndDrag(state_, note_, {Left(), Top()}, ScreenUnits()); }
+
+void Form1::OnFollowTick() { FollowTick(state_, note_, *this, services_, ScreenUnits()); }
+
+Qt::Edges Form1::FrameEdgesAt(const QPoint& pos) const {
+    Qt::Edges edges;
+    if (pos.x() < FrameBand)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - FrameBand)
+        edges |= Qt::RightEdge;
+    if (pos.y() < FrameBand)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - FrameBand)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // The thin frame: a press in the band along any edge starts the window
+    // system's own resize, whichever control lies under it.
+    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+        return QWidget::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != this && widget->window() != this))
+        return QWidget::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
+    const Qt::Edges edges = FrameEdgesAt(pos);
+    if (event->type() == QEvent::MouseMove) {
+        if (mouse->buttons() == Qt::NoButton) {
+            static const std::pair<Qt::Edges, Qt::CursorShape> shapes[] = {
+                {Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
+                {Qt::RightEdge | Qt::BottomEdge, Qt::SizeFDiagCursor},
+                {Qt::RightEdge | Qt::TopEdge, Qt::SizeBDiagCursor},
+                {Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},
+                {Qt::LeftEdge, Qt::SizeHorCursor},
+                {Qt::RightEdge, Qt::SizeHorCursor},
+                {Qt::TopEdge, Qt::SizeVerCursor},
+                {Qt::BottomEdge, Qt::SizeVerCursor},
+            };
+            Qt::CursorShape shape = Qt::ArrowCursor;
+            for (const auto& [e, s] : shapes) {
+                if (edges == e) {
+                    shape = s;
+                    break;
+                }
+            }
+            setCursor(shape);
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (edges && windowHandle() && !note_.Dragging) {
+        windowHandle()->startSystemResize(edges);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

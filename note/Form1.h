@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Apply.h"
+#include "AttachmentState.h"
+#include "FollowTick.h"
+
+#include <QWidget>
+
+class Picture;
+class QLabel;
+class QTimer;
+
+// The note: a small coloured frameless window with the note text, a status
+// line, the title strip to drag it by, the star and cross buttons and a grip.
+class Form1 : public QWidget, public kleevo::NoteSurface {
+    Q_OBJECT
+public:
+    Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
+
+    // A control's place in twips of the note's client area.
+    struct TwipsRect {
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+    TwipsRect Geometry(const QWidget* control) const;
+
+    // Outer size and position in twips.
+    float Width() const;
+    float Height() const;
+    float Left() const override;
+    float Top() const override;
+    void SetLeft(float twips) override;
+    void SetTop(float twips) override;
+    // Both coordinates in one move, then an immediate repaint.
+    void MoveTo(float left, float top);
+
+    bool IsVisible() const override;
+    void SetVisible(bool visible) override;
+    kleevo::WindowHandle Handle() const override;
+
+    kleevo::Colour NoteColour() const { return colour_; }
+    void SetColour(kleevo::Colour colour);
+
+    kleevo::NoteState& State() { return note_; }
+    kleevo::Units ScreenUnits() const;
+
+    QTimer* App_Move;
+    QLabel* Label1;
+    QLabel* Label2;
+    Picture* Image1;
+    Picture* Image2;
+    Picture* TitleBar;
+
+signals:
+    // The star was pressed: the configuration dialog should open.
+    void StarPressed();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Relayout();
+    void Place(QWidget* control, const TwipsRect& rect);
+    void OnImage1Pressed(float x);
+    void OnTitleBarMoved(float x, float y);
+    void OnTitleBarReleased();
+    void OnFollowTick();
+    Qt::Edges FrameEdgesAt(const QPoint& pos) const;
+
+    kleevo::AttachmentState& state_;
+    kleevo::WindowServices& services_;
+    kleevo::NoteState note_;
+    kleevo::Colour colour_ = kleevo::DefaultNoteColour;
+    QHash<const QWidget*, TwipsRect> geometry_;
+};

@@ -1,0 +1,44 @@
+#include "Picture.h"
+
+#include "ScreenUnits.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <cmath>
+
+Picture::Picture(const QString& resource, QWidget* parent)
+    : QWidget(parent), pixmap_(resource) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    // Pixel art only scales by whole factors: one picture pixel becomes n x n
+    // screen pixels, so the edges stay sharp at any dpi.
+    const qreal ratio = devicePixelRatioF();
+    const qreal scale = std::max<qreal>(1.0, std::round(ratio)) / ratio;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawPixmap(QRectF(0, 0, pixmap_.width() * scale, pixmap_.height() * scale), pixmap_,
+                       QRectF(pixmap_.rect()));
+}
+
+QPointF Picture::ToTwips(const QPointF& logical) const {
+    return {logical.x() * kleevo::TwipsPerLogicalPixelX(*this),
+            logical.y() * kleevo::TwipsPerLogicalPixelY(*this)};
+}
+
+void Picture::mousePressEvent(QMouseEvent* event) {
+    const QPointF t = ToTwips(event->position());
+    emit Pressed(static_cast<float>(t.x()), static_cast<float>(t.y()));
+}
+
+void Picture::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF t = ToTwips(event->position());
+    emit Moved(static_cast<float>(t.x()), static_cast<float>(t.y()));
+}
+
+void Picture::mouseReleaseEvent(QMouseEvent* event) {
+    const QPointF t = ToTwips(event->position());
+    emit Released(static_cast<float>(t.x()), static_cast<float>(t.y()));
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// A picture control: shows pixel art at whole picture pixels per screen pixel,
+// never smoothed, with transparent pixels showing the window behind, and reports
+// pointer press, move and release in twips of its own coordinates. Moves keep
+// coming until the release, also when the pointer leaves the control.
+class Picture : public QWidget {
+    Q_OBJECT
+public:
+    Picture(const QString& resource, QWidget* parent);
+
+signals:
+    void Pressed(float x, float y);
+    void Moved(float x, float y);
+    void Released(float x, float y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QPointF ToTwips(const QPointF& logical) const;
+
+    QPixmap pixmap_;
+};

@@ -1,0 +1,179 @@
+#include "DisplayCheck.h"
+#include "Win32Handles.h"
+#include "WindowServices.h"
+
+
+#include <array>
+#include <exception>
+
+namespace kleevo {
+
+namespace {
+
+using win32::ToHwnd;
+using win32::ToWindowHandle;
+
+// The placement structure as the placement call checks its length field.
+static_assert(sizeof(WINDOWPLACEMENT) == 44);
+
+void AppendUtf8(char32_t c, std::string& out) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+bool IsHighSurrogate(wchar_t u) { return u >= 0xD800 && u <= 0xDBFF; }
+bool IsLowSurrogate(wchar_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+
+// Returns the title's length in code points. A trailing high surrogate is the
+// first half of a pair that the 255-unit limit cut off and is dropped; any
+// other unpaired surrogate (a program may set one) becomes U+FFFD so that the
+// rest of the program only ever sees valid UTF-8.
+int Utf16TitleToUtf8(const wchar_t* units, int count, std::string& title) {
+    if (count > 0 && IsHighSurrogate(units[count - 1]))
+        --count;
+    int codePoints = 0;
+    for (int i = 0; i < count; ++i, ++codePoints) {
+        const wchar_t u = units[i];
+        if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
+            AppendUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00),
+                       title);
+            ++i;
+        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+            AppendUtf8(0xFFFD, title);
+        } else {
+            AppendUtf8(char32_t(u), title);
+        }
+    }
+    return codePoints;
+}
+
+std::int32_t ShowStateOf(UINT showCmd) {
+    switch (showCmd) {
+    case SW_SHOWMINIMIZED:
+    case SW_MINIMIZE:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE:
+        return ShowMinimized;
+    case SW_SHOWMAXIMIZED:
+        return ShowMaximized;
+    case SW_SHOWNORMAL:
+    case SW_SHOWNOACTIVATE:
+    case SW_SHOW:
+    case SW_SHOWNA:
+    case SW_RESTORE:
+    case SW_SHOWDEFAULT:
+        return ShowNormal;
+    default:
+        return ShowUnknown;
+    }
+}
+
+// rcNormalPosition is in workspace coordinates unless the window is a tool
+// window: screen coordinates shifted so that the monitor's work area starts at
+// (0, 0). They differ from the screen only by an appbar (the taskbar, usually)
+// at the top or left edge of the window's monitor.
+//
+// The offset rule alone would not notice: the note's offset is taken and
+// applied against the same reading, so a constant shift cancels out. It stops
+// cancelling when the shift changes under an attached note: the target goes to
+// a monitor whose taskbar sits elsewhere, or the user moves, resizes or
+// auto-hides the taskbar; the note would then jump by the taskbar's size
+// though the target did not move. The note itself is placed in screen
+// coordinates, and the X11 backend reports root (screen) coordinates, so
+// every reading is turned into screen coordinates here, which also makes the
+// window list's rectangles mean the same thing on both systems.
+RECT NormalRectOnScreen(HWND window, RECT rect) {
+    if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
+        return rect;
+    // For a minimized window this is the monitor it will be restored to.
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    if (monitor && GetMonitorInfoW(monitor, &info))
+        OffsetRect(&rect, info.rcWork.left - info.rcMonitor.left,
+                   info.rcWork.top - info.rcMonitor.top);
+    return rect;
+}
+
+class Win32WindowServices final : public WindowServices {
+public:
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override {
+        Enumeration enumeration{visit, nullptr};
+        ::EnumWindows(&Visit, reinterpret_cast<LPARAM>(&enumeration));
+        // An exception must not unwind through User32's frames: it is caught in
+        // the callback, which stops the enumeration, and thrown again here.
+        if (enumeration.error)
+            std::rethrow_exception(enumeration.error);
+    }
+
+    int GetWindowText(WindowHandle window, std::string& title) override {
+        title.clear();
+        std::array<wchar_t, MaxTitleLength + 1> buffer{};
+        const int copied =
+            ::GetWindowTextW(ToHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
+        if (copied <= 0)
+            return 0;
+        return Utf16TitleToUtf8(buffer.data(), copied < MaxTitleLength ? copied : MaxTitleLength,
+                                title);
+    }
+
+    bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {
+        const HWND hwnd = ToHwnd(window);
+        WINDOWPLACEMENT read{};
+        read.length = sizeof(read);
+        if (!::GetWindowPlacement(hwnd, &read))
+            return false;
+        const RECT rect = NormalRectOnScreen(hwnd, read.rcNormalPosition);
+        placement.showCmd = ShowStateOf(read.showCmd);
+        placement.rcNormalPosition = {rect.left, rect.top, rect.right, rect.bottom};
+        return true;
+    }
+
+    void SetTopmost(WindowHandle ownWindow) override {
+        // No SWP_SHOWWINDOW: the program shows and hides its windows through Qt
+        // only. Showing one behind Qt's back would leave Qt believing it hidden,
+        // and Qt's next show or hide would then act on a wrong premise.
+        ::SetWindowPos(ToHwnd(ownWindow), HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+
+private:
+    struct Enumeration {
+        const std::function<bool(WindowHandle)>& visit;
+        std::exception_ptr error;
+    };
+
+    static BOOL CALLBACK Visit(HWND window, LPARAM context) {
+        auto& enumeration = *reinterpret_cast<Enumeration*>(context);
+        try {
+            return enumeration.visit(ToWindowHandle(window)) ? TRUE : FALSE;
+        } catch (...) {
+            enumeration.error = std::current_exception();
+            return FALSE;
+        }
+    }
+};
+
+} // namespace
+
+std::unique_ptr<WindowServices> CreateWindowServices() {
+    return std::make_unique<Win32WindowServices>();
+}
+
+// A Windows program always has its desktop.
+std::string DisplayProblem() { return {}; }
+
+} // namespace kleevo

@@ -1,0 +1,442 @@
+#include "X11WindowServices.h"
+
+#include "TitleText.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace kleevo {
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+// Every request we send is a checked one, so its error comes back here instead of as an event.
+// The error is nearly always BadWindow for a window that has just gone away, which the caller
+// already handles as a missing reply: there is nothing to report.
+template <typename T, typename Cookie>
+Reply<T> TakeReply(xcb_connection_t* connection,
+                   T* (*replyOf)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
+    xcb_generic_error_t* error = nullptr;
+    Reply<T> reply(replyOf(connection, cookie, &error), &std::free);
+    std::free(error);
+    return reply;
+}
+
+Reply<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
+                                             xcb_get_property_cookie_t cookie) {
+    return TakeReply(connection, &xcb_get_property_reply, cookie);
+}
+
+// Room for MaxTitleLength four-byte characters with space to spare for the escapes of compound
+// text, in the 32-bit units GetProperty counts in. A longer title is cut anyway, so asking for
+// more would only move bytes we throw away.
+constexpr std::uint32_t TitleFetchUnits = 1024;
+
+// No property list we read comes anywhere near this; it only bounds a corrupt one.
+constexpr std::uint32_t ListFetchUnits = 1u << 20;
+
+std::span<const std::uint32_t> CardinalsOf(const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->format != 32) {
+        return {};
+    }
+    const auto* values = static_cast<const std::uint32_t*>(
+        xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply)));
+    return {values, static_cast<std::size_t>(xcb_get_property_value_length(reply)) / 4};
+}
+
+std::string_view BytesOf(const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    const auto* bytes = static_cast<const char*>(
+        xcb_get_property_value(const_cast<xcb_get_property_reply_t*>(reply)));
+    return {bytes, static_cast<std::size_t>(xcb_get_property_value_length(reply))};
+}
+
+bool IsXid(WindowHandle window) {
+    // X resource ids never use the top three bits, so a negative handle names nothing.
+    return window > 0;
+}
+
+xcb_window_t ToXid(WindowHandle window) { return static_cast<xcb_window_t>(window); }
+
+WindowHandle ToHandle(xcb_window_t window) { return static_cast<WindowHandle>(window); }
+
+} // namespace
+
+struct X11WindowServices::Display {
+    xcb_connection_t* connection = nullptr;
+    xcb_ewmh_connection_t ewmh{};
+    bool ewmhReady = false;
+    int screen = 0;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_atom_t wmState = XCB_ATOM_NONE;
+    xcb_atom_t compoundText = XCB_ATOM_NONE;
+    std::uint64_t roundTrips = 0;
+
+    explicit Display(const char* displayName) {
+        connection = xcb_connect(displayName, &screen);
+        if (xcb_connection_has_error(connection)) {
+            return;
+        }
+        // All atoms in one batch. Errors are impossible here short of the server running out of
+        // memory; xcb frees them when given no error pointer.
+        xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection, &ewmh);
+        const auto wmStateCookie = xcb_intern_atom(connection, 0, 8, "WM_STATE");
+        const auto compoundTextCookie = xcb_intern_atom(connection, 0, 13, "COMPOUND_TEXT");
+        ++roundTrips;
+        // On failure the library has already released what it allocated.
+        ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
+        const auto wmStateReply = TakeReply(connection, &xcb_intern_atom_reply, wmStateCookie);
+        const auto compoundTextReply =
+            TakeReply(connection, &xcb_intern_atom_reply, compoundTextCookie);
+        if (!ewmhReady || !wmStateReply || !compoundTextReply || screen < 0 ||
+            screen >= ewmh.nb_screens) {
+            return;
+        }
+        wmState = wmStateReply->atom;
+        compoundText = compoundTextReply->atom;
+        root = ewmh.screens[screen]->root;
+    }
+
+    ~Display() {
+        if (ewmhReady) {
+            xcb_ewmh_connection_wipe(&ewmh);
+        }
+        xcb_disconnect(connection);
+    }
+
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    bool Up() const { return root != XCB_WINDOW_NONE && !xcb_connection_has_error(connection); }
+
+    // We select no events, so the queue only ever holds errors of requests that have no reply
+    // (the client message of SetTopmost). Nobody wants them; dropping them keeps memory flat.
+    void DropQueuedEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            std::free(event);
+        }
+    }
+
+    // Called once per batch, just before its first reply is awaited.
+    void AwaitingReplies() { ++roundTrips; }
+
+    xcb_get_property_cookie_t RequestProperty(xcb_window_t window, xcb_atom_t property,
+                                              std::uint32_t units) {
+        return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                units);
+    }
+
+    // The requests behind one title, sent together.
+    struct TitleRequests {
+        xcb_get_property_cookie_t netWmName;
+        xcb_get_property_cookie_t wmName;
+    };
+
+    TitleRequests RequestTitle(xcb_window_t window) {
+        return {RequestProperty(window, ewmh._NET_WM_NAME, TitleFetchUnits),
+                RequestProperty(window, XCB_ATOM_WM_NAME, TitleFetchUnits)};
+    }
+
+    // Both replies are always taken, so none is left behind in xcb's queue.
+    std::optional<x11::DecodedTitle> CollectTitle(const TitleRequests& requests) {
+        const auto netWmName = TakeProperty(connection, requests.netWmName);
+        const auto wmName = TakeProperty(connection, requests.wmName);
+        if (!netWmName || !wmName) {
+            return std::nullopt;
+        }
+        if (const auto bytes = BytesOf(netWmName.get()); !bytes.empty()) {
+            return x11::DecodeTitle(bytes, x11::TitleEncoding::Utf8, MaxTitleLength);
+        }
+        auto encoding = x11::TitleEncoding::Latin1;
+        if (wmName->type == ewmh.UTF8_STRING) {
+            encoding = x11::TitleEncoding::Utf8;
+        } else if (wmName->type == compoundText) {
+            encoding = x11::TitleEncoding::CompoundText;
+        }
+        return x11::DecodeTitle(BytesOf(wmName.get()), encoding, MaxTitleLength);
+    }
+
+    struct PlacementRequests {
+        xcb_get_property_cookie_t netWmState;
+        xcb_get_property_cookie_t wmState;
+        xcb_get_property_cookie_t frameExtents;
+        xcb_get_geometry_cookie_t geometry;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+
+    PlacementRequests RequestPlacement(xcb_window_t window) {
+        return {RequestProperty(window, ewmh._NET_WM_STATE, ListFetchUnits),
+                RequestProperty(window, wmState, 2),
+                RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
+                xcb_get_geometry(connection, window),
+                xcb_translate_coordinates(connection, window, root, 0, 0)};
+    }
+
+    struct PlacementFacts {
+        WindowPlacement placement;
+        // ICCCM's WM_STATE: set by the window manager on every window it manages, and what marks
+        // a top-level client when there is no EWMH client list.
+        std::optional<std::uint32_t> wmState;
+    };
+
+    std::optional<PlacementFacts> CollectPlacement(const PlacementRequests& requests) {
+        const auto netWmState = TakeProperty(connection, requests.netWmState);
+        const auto wmStateReply = TakeProperty(connection, requests.wmState);
+        const auto frameExtents = TakeProperty(connection, requests.frameExtents);
+        const auto geometry = TakeReply(connection, &xcb_get_geometry_reply, requests.geometry);
+        const auto origin =
+            TakeReply(connection, &xcb_translate_coordinates_reply, requests.origin);
+        if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
+            return std::nullopt;
+        }
+
+        PlacementFacts facts;
+        if (const auto state = CardinalsOf(wmStateReply.get()); !state.empty()) {
+            facts.wmState = state[0];
+        }
+        bool hidden = facts.wmState == XCB_ICCCM_WM_STATE_ICONIC;
+        bool maximizedVert = false;
+        bool maximizedHorz = false;
+        for (const std::uint32_t atom : CardinalsOf(netWmState.get())) {
+            hidden = hidden || atom == ewmh._NET_WM_STATE_HIDDEN;
+            maximizedVert = maximizedVert || atom == ewmh._NET_WM_STATE_MAXIMIZED_VERT;
+            maximizedHorz = maximizedHorz || atom == ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
+        }
+        if (hidden) {
+            facts.placement.showCmd = ShowMinimized;
+        } else if (maximizedVert && maximizedHorz) {
+            facts.placement.showCmd = ShowMaximized;
+        } else {
+            facts.placement.showCmd = ShowNormal;
+        }
+
+        xcb_ewmh_get_extents_reply_t extents{};
+        if (!xcb_ewmh_get_frame_extents_from_reply(&extents, frameExtents.get())) {
+            extents = {}; // no frame: an undecorated window, or no window manager
+        }
+        // The translated origin is the client's inside corner; its own X border (zero under a
+        // reparenting window manager) and the frame lie around it. X11 publishes no restored
+        // rectangle, so the normal rectangle is the one the window has now, maximized or not.
+        const std::int32_t border = geometry->border_width;
+        PixelRect& rect = facts.placement.rcNormalPosition;
+        rect.Left = origin->dst_x - border - static_cast<std::int32_t>(extents.left);
+        rect.Top = origin->dst_y - border - static_cast<std::int32_t>(extents.top);
+        rect.Right = origin->dst_x + geometry->width + border + static_cast<std::int32_t>(extents.right);
+        rect.Bottom =
+            origin->dst_y + geometry->height + border + static_cast<std::int32_t>(extents.bottom);
+        return facts;
+    }
+};
+
+struct X11WindowServices::Snapshot {
+    struct Entry {
+        x11::DecodedTitle title;            // empty when the title could not be read
+        Display::PlacementFacts placement; // read in the same batch as the title
+    };
+    std::unordered_map<WindowHandle, Entry> windows;
+};
+
+X11WindowServices::X11WindowServices(const char* displayName)
+    : display_(std::make_unique<Display>(displayName)) {}
+
+X11WindowServices::~X11WindowServices() = default;
+
+bool X11WindowServices::Connected() const { return display_->Up(); }
+
+std::uint64_t X11WindowServices::RoundTrips() const { return display_->roundTrips; }
+
+void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
+    Display& d = *display_;
+    if (!d.Up()) {
+        return;
+    }
+    d.DropQueuedEvents();
+    xcb_connection_t* c = d.connection;
+
+    // Which listing applies is decided anew on every call: the window manager can die, or a new
+    // one start, while we run.
+    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(&d.ewmh, d.root);
+    const auto clientListCookie =
+        d.RequestProperty(d.root, d.ewmh._NET_CLIENT_LIST, ListFetchUnits);
+    d.AwaitingReplies();
+    const auto checkReply = TakeProperty(c, checkCookie);
+    const auto clientListReply = TakeProperty(c, clientListCookie);
+
+    struct Pending {
+        xcb_window_t window;
+        Display::TitleRequests title;
+        Display::PlacementRequests placement;
+    };
+    const auto requestAll = [&d](std::span<const std::uint32_t> windows) {
+        std::vector<Pending> pending;
+        pending.reserve(windows.size());
+        for (const xcb_window_t window : windows) {
+            pending.push_back({window, d.RequestTitle(window), d.RequestPlacement(window)});
+        }
+        return pending;
+    };
+
+    // A window manager that died without cleaning up leaves both root properties behind. Its
+    // check window is then gone (or reused), so we ask the check window to name itself, in the
+    // same batch as the windows of the client list, on the bet that the list is current.
+    std::vector<Pending> pending;
+    bool fromClientList = false;
+    xcb_window_t checkWindow = XCB_WINDOW_NONE;
+    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clientListReply &&
+        clientListReply->type == XCB_ATOM_WINDOW) {
+        const auto selfCheckCookie = xcb_ewmh_get_supporting_wm_check(&d.ewmh, checkWindow);
+        pending = requestAll(CardinalsOf(clientListReply.get()));
+        d.AwaitingReplies();
+        const auto selfCheckReply = TakeProperty(c, selfCheckCookie);
+        xcb_window_t named = XCB_WINDOW_NONE;
+        fromClientList = xcb_ewmh_get_window_from_reply(&named, selfCheckReply.get()) &&
+                         named == checkWindow;
+    }
+
+    Snapshot snapshot;
+    std::vector<WindowHandle> order;
+    const auto collectAll = [&](bool needWmState) {
+        order.reserve(pending.size());
+        for (const Pending& p : pending) {
+            auto title = d.CollectTitle(p.title);
+            auto placement = d.CollectPlacement(p.placement);
+            // A window that is gone by now is no longer a window of the desktop.
+            if (!placement || (needWmState && (!placement->wmState ||
+                                               *placement->wmState ==
+                                                   XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+                continue;
+            }
+            const WindowHandle handle = ToHandle(p.window);
+            if (snapshot.windows.contains(handle)) {
+                continue; // a corrupt client list may name a window twice
+            }
+            snapshot.windows.emplace(
+                handle, Snapshot::Entry{title ? std::move(*title) : x11::DecodedTitle{},
+                                        std::move(*placement)});
+            order.push_back(handle);
+        }
+    };
+
+    if (fromClientList) {
+        collectAll(false);
+    } else {
+        // The stale requests are answered all the same; take their replies and drop them.
+        if (!pending.empty()) {
+            for (const Pending& p : pending) {
+                d.CollectTitle(p.title);
+                d.CollectPlacement(p.placement);
+            }
+            pending.clear();
+        }
+        // No EWMH window manager: the ICCCM way, top-level clients are the root's children
+        // that carry WM_STATE.
+        const auto treeCookie = xcb_query_tree(c, d.root);
+        d.AwaitingReplies();
+        const auto tree = TakeReply(c, &xcb_query_tree_reply, treeCookie);
+        if (!tree) {
+            return;
+        }
+        const std::span<const std::uint32_t> children(
+            xcb_query_tree_children(tree.get()),
+            static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+        pending = requestAll(children);
+        d.AwaitingReplies();
+        collectAll(true);
+    }
+
+    // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
+    // leave.
+    struct SnapshotScope {
+        const Snapshot*& current;
+        const Snapshot* outer;
+        ~SnapshotScope() { current = outer; }
+    } scope{snapshot_, snapshot_};
+    snapshot_ = &snapshot;
+
+    for (const WindowHandle handle : order) {
+        if (!visit(handle)) {
+            break;
+        }
+    }
+}
+
+int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
+    title.clear();
+    if (snapshot_) {
+        if (const auto found = snapshot_->windows.find(window); found != snapshot_->windows.end()) {
+            title = found->second.title.text;
+            return found->second.title.length;
+        }
+    }
+    Display& d = *display_;
+    if (!d.Up() || !IsXid(window)) {
+        return 0;
+    }
+    d.DropQueuedEvents();
+    const auto requests = d.RequestTitle(ToXid(window));
+    d.AwaitingReplies();
+    auto decoded = d.CollectTitle(requests);
+    if (!decoded) {
+        return 0;
+    }
+    title = std::move(decoded->text);
+    return decoded->length;
+}
+
+bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
+    if (snapshot_) {
+        if (const auto found = snapshot_->windows.find(window); found != snapshot_->windows.end()) {
+            placement = found->second.placement.placement;
+            return true;
+        }
+    }
+    Display& d = *display_;
+    if (!d.Up() || !IsXid(window)) {
+        return false;
+    }
+    d.DropQueuedEvents();
+    const auto requests = d.RequestPlacement(ToXid(window));
+    d.AwaitingReplies();
+    const auto facts = d.CollectPlacement(requests);
+    if (!facts) {
+        return false;
+    }
+    placement = facts->placement;
+    return true;
+}
+
+void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
+    Display& d = *display_;
+    if (!d.Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    d.DropQueuedEvents();
+    // EWMH wants a client message to the root for a mapped window; only the window manager may
+    // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
+    // ignores the message.
+    xcb_ewmh_request_change_wm_state(&d.ewmh, d.screen, ToXid(ownWindow), XCB_EWMH_WM_STATE_ADD,
+                                     d.ewmh._NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
+    // be wasted.
+    xcb_flush(d.connection);
+}
+
+std::unique_ptr<WindowServices> CreateWindowServices() {
+    return std::make_unique<X11WindowServices>();
+}
+
+} // namespace kleevo

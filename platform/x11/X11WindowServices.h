@@ -1,0 +1,67 @@
+#pragma once
+
+#include "WindowServices.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace kleevo {
+
+// The window services on an X11 display (XWayland included), through xcb with EWMH and ICCCM.
+// Public so that tests and benchmarks can see what a call costs; the program itself only needs
+// CreateWindowServices().
+//
+// All X traffic goes over a connection of its own, never the toolkit's, so none of our errors
+// or events reach the toolkit. A window that vanishes while we read it makes that call fail;
+// nothing is ever printed.
+class X11WindowServices final : public WindowServices {
+public:
+    // Connects to displayName, or to $DISPLAY when null. If that fails, the services list
+    // nothing, read nothing and raise nothing.
+    explicit X11WindowServices(const char* displayName = nullptr);
+    ~X11WindowServices() override;
+
+    X11WindowServices(const X11WindowServices&) = delete;
+    X11WindowServices& operator=(const X11WindowServices&) = delete;
+
+    // Lists the EWMH client list in its order; with no EWMH window manager running (checked on
+    // every call, since one can die or start while we run), the root's children that carry
+    // WM_STATE, bottom to top. A window that is gone by the time its details arrive is left out.
+    //
+    // The titles and placements of all listed windows are fetched in one go before visit is
+    // first called; while it runs, GetWindowText and GetWindowPlacement for a listed window
+    // answer from that snapshot at no cost.
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
+
+    // _NET_WM_NAME, else WM_NAME (Latin-1, UTF-8 or compound text, as its type says). Invalid
+    // bytes become U+FFFD. One round trip outside EnumWindows.
+    int GetWindowText(WindowHandle window, std::string& title) override;
+
+    // The outer frame in root coordinates and the show state. One round trip outside
+    // EnumWindows. X11 keeps no restored rectangle: a maximized window reports the rectangle
+    // it has now.
+    bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
+
+    // Asks the window manager for _NET_WM_STATE_ABOVE. Costs no round trip. Like every EWMH
+    // state request it only works for a mapped window, so call it once the window is shown.
+    void SetTopmost(WindowHandle ownWindow) override;
+
+    // Whether the display was reached and the connection still works.
+    bool Connected() const;
+
+    // How many times we have waited for the X server so far, a batch of replies collected
+    // together counting once (the connection's own atom lookups included).
+    std::uint64_t RoundTrips() const;
+
+private:
+    struct Display;
+    struct Snapshot;
+
+    std::unique_ptr<Display> display_;
+    // Set only while EnumWindows runs.
+    const Snapshot* snapshot_ = nullptr;
+};
+
+} // namespace kleevo

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building ("run") or testing ("test") needs,
+# only those missing, through sudo when not root.
+set -euo pipefail
+
+run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-ewmh-dev
+    libxcb-icccm4-dev fonts-comic-neue)
+test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils
+    x11-xserver-utils imagemagick xterm hyperfine g++-mingw-w64-x86-64 wine wine64)
+
+case "${1:-run}" in
+run) wanted=("${run_packages[@]}") ;;
+test) wanted=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: $0 run|test" >&2
+    exit 2
+    ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

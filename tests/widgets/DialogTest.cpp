@@ -1,0 +1,210 @@
+#include "WidgetHelpers.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace kleevo;
+using namespace kleevo::test;
+
+namespace {
+
+QStringList Entries(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// Presses Apply and, when the failure message appears, records it and presses OK.
+struct ApplyResult {
+    bool failed = false;
+    QString title, text;
+    QMessageBox::StandardButtons buttons;
+    bool timerRanDuringMessage = false;
+};
+
+ApplyResult PressApply(NoteFixture& f, config& dialog) {
+    ApplyResult result;
+    QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
+        result.failed = true;
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* box = dialog.findChild<QMessageBox*>();
+            ASSERT_TRUE(box);
+            result.title = box->windowTitle();
+            result.text = box->text();
+            result.buttons = box->standardButtons();
+            // Follow ticks go on while the message is open.
+            const int shown = f.desktop.calls.Topmost;
+            QTest::qWait(250);
+            result.timerRanDuringMessage = f.desktop.calls.Topmost > shown;
+            box->button(QMessageBox::Ok)->click();
+        });
+    }, Qt::SingleShotConnection);
+    dialog.Check1->click();
+    return result;
+}
+
+TEST(Dialog, OpensWithTheDesignContents) {
+    NoteFixture f;
+    f.desktop.Add("Editor");
+    config& dialog = f.OpenDialog();
+    EXPECT_EQ(dialog.windowTitle(), "Kleevo Note Configuration");
+    EXPECT_EQ(dialog.size(), QSize(298, 143));
+    EXPECT_EQ(dialog.Combo1->currentText(), "## Not Sticky ##");
+    EXPECT_EQ(Entries(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor "}));
+    EXPECT_EQ(dialog.Text1->toPlainText(),
+              "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
+    EXPECT_EQ(dialog.Combo2->count(), 20);
+    EXPECT_EQ(dialog.Combo2->currentText(), "");
+    EXPECT_EQ(dialog.Check1->text(), "Apply");
+    EXPECT_FALSE(dialog.Check1->isCheckable());
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
+    // Each activation puts the dialog above the other windows.
+    EXPECT_EQ(f.desktop.TopmostRequests().back(), static_cast<WindowHandle>(dialog.winId()));
+}
+
+TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
+    NoteFixture f;
+    f.desktop.Add("Editor");
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("typed by hand");
+    f.desktop.Add("Terminal");
+    for (int i = 0; i < 2; ++i) {
+        f.note.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return f.note.isActiveWindow(); }));
+        dialog.activateWindow();
+        ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    }
+    EXPECT_EQ(Entries(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
+    EXPECT_EQ(dialog.Combo1->currentText(), "typed by hand");
+}
+
+TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Text1->setPlainText("kept");
+    EXPECT_FALSE(dialog.close()) << "a close request is refused";
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(dialog.isVisible());
+    dialog.hide();
+    f.PressStar();
+    EXPECT_EQ(f.launcher->Dialog(), &dialog);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Text1->toPlainText(), "kept");
+}
+
+TEST(Apply, FirstApplyUntouchedDetachesWithTheWelcomeText) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    EXPECT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.note.Label1->text(),
+              "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
+    EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
+    EXPECT_TRUE(f.note.isVisible());
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_FALSE(f.note.App_Move->isActive());
+}
+
+TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
+    NoteFixture f;
+    f.desktop.Add("Other");
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    dialog.Text1->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
+    dialog.Combo2->setCurrentText("Dark Green");
+    const QPoint before = f.note.pos();
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.note.Label2->text(), QString("hWnd: %1").arg(target));
+    EXPECT_EQ(f.state.TargetWindow, target);
+    EXPECT_TRUE(f.note.App_Move->isActive());
+    EXPECT_EQ(f.note.Label1->text(), "<img src=file:///etc/passwd> <b>plain</b>");
+    EXPECT_EQ(f.note.Label1->textFormat(), Qt::PlainText);
+    EXPECT_EQ(f.note.NoteColour(), *ColourForName("Light Green"));
+    EXPECT_FALSE(dialog.isVisible());
+
+    // The window moved since the snapshot: the first tick moves the note by as much.
+    f.desktop.Move(target, 110, 60);
+    ASSERT_TRUE(WaitFor([&] { return f.note.pos() != before; }));
+    EXPECT_EQ(f.note.pos(), before + QPoint(10, 20));
+}
+
+TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
+    NoteFixture f;
+    f.desktop.Add("Editor");
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor"); // without the trailing space
+    dialog.Text1->setPlainText("typed");
+    const ApplyResult r = PressApply(f, dialog);
+    EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.title, "Kleevo");
+    EXPECT_EQ(r.text, "Error in applying information.");
+    EXPECT_EQ(r.buttons, QMessageBox::Ok);
+    EXPECT_EQ(f.note.Label2->text(), "hWnd: 0");
+    EXPECT_FALSE(f.note.isVisible());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.Combo1->currentText(), "Editor");
+    EXPECT_EQ(dialog.Text1->toPlainText(), "typed");
+}
+
+TEST(Apply, NoteTooFarFromTheWindowFailsWhileTheTimerKeepsRunning) {
+    NoteFixture f;
+    const WindowHandle near = f.desktop.Add("Near", {0, 0, 100, 100});
+    f.desktop.Add("Far", {-3000, 0, 100, 100});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Near ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    f.PressStar();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    dialog.Combo1->setEditText("Far "); // about 50,000 twips right of that corner
+    const ApplyResult r = PressApply(f, dialog);
+    EXPECT_TRUE(r.failed);
+    EXPECT_TRUE(r.timerRanDuringMessage);
+    EXPECT_NE(f.state.TargetWindow, near) << "the handle was set before the failure";
+    EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
+    NoteFixture f;
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_TRUE(WaitFor([&] { return f.desktop.calls.Topmost > 1; }));
+    f.PressStar();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    dialog.Combo1->setEditText("## Not Sticky ##");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_FALSE(f.note.App_Move->isActive());
+    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
+    const QPoint at = f.note.pos();
+    f.desktop.Move(target, 600, 600);
+    QTest::qWait(250);
+    EXPECT_EQ(f.note.pos(), at);
+}
+
+TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
+    NoteFixture f;
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    const QPoint start = f.note.pos();
+    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
+    SendMouse(f.note.TitleBar, QEvent::MouseMove, 600 + 1500, 75);
+    QTest::qWait(250); // ticks during the drag change nothing
+    EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
+    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600 + 1500, 75);
+    f.desktop.Move(target, 100, 90);
+    ASSERT_TRUE(WaitFor([&] { return f.note.pos() != start + QPoint(100, 0); }));
+    EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
+}
+
+} // namespace

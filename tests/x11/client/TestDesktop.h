@@ -1,0 +1,83 @@
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kleevo::testing {
+
+// A top-level window as another program would make it. Titles are raw bytes, so a test can
+// write invalid UTF-8 or Latin-1 and see what the reader makes of it.
+struct WindowSpec {
+    std::optional<std::string> netWmName; // _NET_WM_NAME, type UTF8_STRING
+    std::optional<std::string> wmName;    // WM_NAME, of type wmNameType
+    std::string wmNameType = "STRING";
+    int x = 100;
+    int y = 100;
+    int width = 320;
+    int height = 200;
+};
+
+// The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes
+// windows, changes them and reads back what the window manager did. Every window it made goes
+// away with it.
+class TestDesktop {
+public:
+    // Throws std::runtime_error when $DISPLAY cannot be reached.
+    TestDesktop();
+    ~TestDesktop();
+
+    TestDesktop(const TestDesktop&) = delete;
+    TestDesktop& operator=(const TestDesktop&) = delete;
+
+    // Creates and maps the window at the position it asks for (as the user would with
+    // -geometry); returns at once, before any window manager has taken it.
+    xcb_window_t Create(const WindowSpec& spec);
+
+    // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and
+    // framed (_NET_FRAME_EXTENTS set). Returns false on timeout.
+    bool WaitManaged(std::span<const xcb_window_t> windows,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // Returns once the server has destroyed the window, so a later request from any client
+    // finds it gone.
+    void Destroy(xcb_window_t window);
+
+    // A round trip: everything sent before has been done by the server.
+    void Sync();
+
+    xcb_connection_t* Connection() const { return connection_; }
+    xcb_window_t Root() const { return root_; }
+    xcb_atom_t Atom(std::string_view name);
+
+    std::vector<xcb_window_t> ClientList();
+    // The atoms of a 32-bit property (ATOM, WINDOW or CARDINAL lists); empty when unset.
+    std::vector<std::uint32_t> Property32(xcb_window_t window, std::string_view name);
+    bool HasNetWmState(xcb_window_t window, std::string_view state);
+    // The root's child that holds the window: the window manager's frame, or the window itself.
+    xcb_window_t TopLevelAncestor(xcb_window_t window);
+
+    void SetProperty32(xcb_window_t window, std::string_view name, std::string_view type,
+                       std::span<const std::uint32_t> values);
+    // ICCCM's WM_STATE, which only a window manager writes; tests write it to stand in for one.
+    void SetWmState(xcb_window_t window, std::uint32_t state);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_visualid_t visual_ = 0;
+};
+
+// Polls condition until it holds or the time is up; returns whether it held. For waiting on
+// the window manager, which acts in its own time; never a measure of speed.
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+} // namespace kleevo::testing

@@ -82,19 +82,23 @@ std::int32_t ShowStateOf(UINT showCmd) {
 }
 
 // rcNormalPosition is in workspace coordinates unless the window is a tool
-// window: screen coordinates shifted so that the monitor's work area starts at
-// (0, 0). They differ from the screen only by an appbar (the taskbar, usually)
-// at the top or left edge of the window's monitor.
+// window: screen coordinates shifted so that the work area of the window's
+// monitor starts at (0, 0). They differ from the screen only where an appbar
+// (the taskbar, usually) sits at the top or left edge of that monitor.
 //
-// The offset rule alone would not notice: the note's offset is taken and
+// The offset rule alone would hardly notice: the note's offset is taken and
 // applied against the same reading, so a constant shift cancels out. It stops
 // cancelling when the shift changes under an attached note: the target goes to
 // a monitor whose taskbar sits elsewhere, or the user moves, resizes or
 // auto-hides the taskbar; the note would then jump by the taskbar's size
 // though the target did not move. The note itself is placed in screen
-// coordinates, and the X11 backend reports root (screen) coordinates, so
-// every reading is turned into screen coordinates here, which also makes the
-// window list's rectangles mean the same thing on both systems.
+// coordinates, and the X11 backend reports root (screen) coordinates, so every
+// reading is turned into screen coordinates here, which also makes the window
+// list's rectangles mean the same on both systems.
+//
+// Wine (8.0) already reports screen coordinates for every window, so there
+// the readings come out shifted by a top or left panel; being constant, that
+// shift cancels out in the offset rule.
 RECT NormalRectOnScreen(HWND window, RECT rect) {
     if (GetWindowLongPtrW(window, GWL_EXSTYLE) & WS_EX_TOOLWINDOW)
         return rect;

@@ -20,6 +20,7 @@ trap e2e_cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    [ -s "$E2E_DIR/kleevo.err" ] && sed 's/^/    stderr: /' "$E2E_DIR/kleevo.err" >&2
     if [ -n "${E2E_SHOT_ON_FAIL-}" ]; then
         import -window root "$E2E_SHOT_ON_FAIL" 2>/dev/null && echo "screenshot: $E2E_SHOT_ON_FAIL" >&2
     fi

@@ -19,7 +19,8 @@ std::string StateName(std::int32_t showCmd) {
 
 } // namespace
 
-bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window) {
+bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
+                     WindowHandle note) {
     if (state.WindowCount >= MaxWindowCount)
         return false;
     WindowRecord& record = state.WindowList.emplace_back();
@@ -27,7 +28,8 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
     record.hWnd = window;
 
     std::string title;
-    services.GetWindowText(window, title);
+    if (window != note || note == 0)
+        services.GetWindowText(window, title);
     record.Caption = std::move(title) + ' ';
 
     WindowPlacement placement;
@@ -40,11 +42,11 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
     return state.WindowCount < MaxWindowCount;
 }
 
-void TakeWindowSnapshot(AttachmentState& state, WindowServices& services) {
+void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note) {
     state.WindowList.clear();
     state.WindowCount = 0;
     services.EnumWindows(
-        [&](WindowHandle window) { return EnumWindowsProc(state, services, window); });
+        [&](WindowHandle window) { return EnumWindowsProc(state, services, window, note); });
 }
 
 std::vector<std::string> ChooserEntries(const AttachmentState& state) {

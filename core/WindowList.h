@@ -16,11 +16,16 @@ inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 inline constexpr int MaxWindowCount = 32767;
 
 // Appends the record of one enumerated window to the list. Returns whether the
-// enumeration may go on, which it may until the list is full.
-bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window);
+// enumeration may go on, which it may until the list is full. The note window
+// is recorded without a title (see TakeWindowSnapshot).
+bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
+                     WindowHandle note = 0);
 
-// Rebuilds WindowList and WindowCount from a fresh enumeration.
-void TakeWindowSnapshot(AttachmentState& state, WindowServices& services);
+// Rebuilds WindowList and WindowCount from a fresh enumeration. The note has no
+// title of its own, but the toolkit names every window after the program when
+// it has none; its record gets the blank caption so that it stays out of the
+// chooser: a note stuck to itself would chase its own corner.
+void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note = 0);
 
 // The program chooser's entries: "## Not Sticky ##", then every titled record's
 // caption (trailing space included) in list order.

@@ -37,8 +37,9 @@ void Paint(QWidget* widget, QPalette::ColorRole role) {
 
 } // namespace
 
-void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboBox* chooser) {
-    TakeWindowSnapshot(state, services);
+void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboBox* chooser,
+                       WindowHandle note) {
+    TakeWindowSnapshot(state, services, note);
     QCoreApplication::processEvents();
     const QString typed = chooser->currentText();
     chooser->clear();
@@ -126,7 +127,7 @@ void config::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    RefreshWindowList(state_, services_, Combo1);
+    RefreshWindowList(state_, services_, Combo1, note_.Handle());
     services_.SetTopmost(static_cast<WindowHandle>(winId()));
 }
 

@@ -13,9 +13,10 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Retakes the window snapshot and fills the program chooser with "## Not
-// Sticky ##" and every titled window. The text the user typed or chose stays.
+// Sticky ##" and every titled window but the note. The text the user typed or
+// chose stays.
 void RefreshWindowList(kleevo::AttachmentState& state, kleevo::WindowServices& services,
-                       QComboBox* chooser);
+                       QComboBox* chooser, kleevo::WindowHandle note);
 
 // The configuration dialog: the window to stick to, the note text, the colour.
 class config : public QWidget, private kleevo::ApplyView {

@@ -68,6 +68,19 @@ TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
                                               "Kleevo Note Configuration ", "Editor "}));
 }
 
+TEST(WindowList, TheNoteIsRecordedWithoutATitle) {
+    FakeDesktop desktop;
+    const WindowHandle note = desktop.Add("Kleevo", {5, 6, 7, 8});
+    desktop.Add("Editor");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop, note);
+    ASSERT_EQ(state.WindowCount, 2);
+    EXPECT_EQ(state.WindowList[0].hWnd, note);
+    EXPECT_EQ(state.WindowList[0].Caption, " ");
+    EXPECT_EQ(state.WindowList[0].Left, 5);
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor "}));
+}
+
 struct FindCase {
     const char* name;
     const char* caption;

@@ -48,7 +48,8 @@ public:
     virtual void EnumWindows(const std::function<bool(WindowHandle)>& visit) = 0;
 
     // Stores the window's title (UTF-8, at most MaxTitleLength characters, never
-    // cut inside a character) in title and returns its length in characters.
+    // cut inside a character) in title and returns its length in characters
+    // (Unicode code points).
     // Returns 0 and clears title for an untitled window or an invalid handle.
     virtual int GetWindowText(WindowHandle window, std::string& title) = 0;
 

@@ -2,7 +2,6 @@
 #include "Win32Handles.h"
 #include "WindowServices.h"
 
-
 #include <array>
 #include <exception>
 
@@ -13,7 +12,8 @@ namespace {
 using win32::ToHwnd;
 using win32::ToWindowHandle;
 
-// The placement structure as the placement call checks its length field.
+// The placement call wants the published structure's 44 bytes in its length
+// field; headers that disagreed would make every placement read fail.
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
 void AppendUtf8(char32_t c, std::string& out) {
@@ -34,8 +34,12 @@ void AppendUtf8(char32_t c, std::string& out) {
     }
 }
 
-bool IsHighSurrogate(wchar_t u) { return u >= 0xD800 && u <= 0xDBFF; }
-bool IsLowSurrogate(wchar_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
+bool IsHighSurrogate(wchar_t u) {
+    return u >= 0xD800 && u <= 0xDBFF;
+}
+bool IsLowSurrogate(wchar_t u) {
+    return u >= 0xDC00 && u <= 0xDFFF;
+}
 
 // Returns the title's length in code points. A trailing high surrogate is the
 // first half of a pair that the 255-unit limit cut off and is dropped; any
@@ -130,6 +134,8 @@ public:
             ::GetWindowTextW(ToHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
         if (copied <= 0)
             return 0;
+        // For a window of this process the count is whatever the window's own
+        // WM_GETTEXT handler returns, which nothing keeps within the buffer.
         return Utf16TitleToUtf8(buffer.data(), copied < MaxTitleLength ? copied : MaxTitleLength,
                                 title);
     }
@@ -178,6 +184,8 @@ std::unique_ptr<WindowServices> CreateWindowServices() {
 }
 
 // A Windows program always has its desktop.
-std::string DisplayProblem() { return {}; }
+std::string DisplayProblem() {
+    return {};
+}
 
 } // namespace kleevo

@@ -1,0 +1,104 @@
+#include "TestWindows.h"
+
+#include <initializer_list>
+#include <vector>
+
+namespace kleevo::test {
+namespace {
+
+const PixelRect DefaultPixels{DefaultRect.left, DefaultRect.top, DefaultRect.right,
+                              DefaultRect.bottom};
+
+struct PlacementCase {
+    const char* name;
+    DWORD exStyle;
+    std::vector<int> showCommands; // applied in order, each one settled
+    std::int32_t expectedShowCmd;
+};
+
+const PlacementCase PlacementCases[] = {
+    {"Normal", 0, {SW_SHOWNORMAL}, ShowNormal},
+    {"Minimized", 0, {SW_SHOWNORMAL, SW_MINIMIZE}, ShowMinimized},
+    {"Maximized", 0, {SW_SHOWNORMAL, SW_MAXIMIZE}, ShowMaximized},
+    // Its normal rectangle is the one it had before it was maximized.
+    {"MinimizedFromMaximized", 0, {SW_SHOWNORMAL, SW_MAXIMIZE, SW_MINIMIZE}, ShowMinimized},
+    {"RestoredFromMinimized", 0, {SW_SHOWNORMAL, SW_MINIMIZE, SW_RESTORE}, ShowNormal},
+    // The window list holds hidden windows too.
+    {"NeverShown", 0, {}, ShowNormal},
+    // Tool windows report screen coordinates, the others workspace coordinates.
+    {"ToolWindow", WS_EX_TOOLWINDOW, {SW_SHOWNORMAL}, ShowNormal},
+};
+
+class PlacementTest : public Win32Test, public ::testing::WithParamInterface<PlacementCase> {};
+
+TEST_P(PlacementTest, ReadsShowStateAndNormalRectangle) {
+    const PlacementCase& c = GetParam();
+    const HWND window = CreateTestWindow(L"Placement", DefaultRect, c.exStyle);
+    for (int command : c.showCommands) {
+        ShowWindow(window, command);
+        WaitUntilSettled(window);
+    }
+
+    WindowPlacement placement;
+    ASSERT_TRUE(services->GetWindowPlacement(HandleOf(window), placement));
+    EXPECT_EQ(placement.showCmd, c.expectedShowCmd);
+    EXPECT_EQ(placement.rcNormalPosition, DefaultPixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowStates, PlacementTest, ::testing::ValuesIn(PlacementCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Win32Test, PlacementFollowsAMovedWindow) {
+    const HWND window = CreateTestWindow(L"Moved");
+    ShowWindow(window, SW_SHOWNORMAL);
+    WaitUntilSettled(window);
+
+    SetWindowPos(window, nullptr, 300, 250, 500, 350, SWP_NOZORDER | SWP_NOACTIVATE);
+    WaitUntilSettled(window);
+
+    WindowPlacement placement;
+    ASSERT_TRUE(services->GetWindowPlacement(HandleOf(window), placement));
+    EXPECT_EQ(placement.showCmd, ShowNormal);
+    EXPECT_EQ(placement.rcNormalPosition, (PixelRect{300, 250, 800, 600}));
+}
+
+// A target that closes between two ticks: every call fails quietly.
+class DeadHandleTest : public Win32Test, public ::testing::WithParamInterface<const char*> {
+protected:
+    WindowHandle DeadHandle() {
+        if (GetParam() == std::string("Null"))
+            return 0;
+        const HWND window = CreateTestWindow(L"About to close");
+        ShowWindow(window, SW_SHOWNORMAL);
+        DestroyTestWindow(window);
+        return HandleOf(window);
+    }
+};
+
+TEST_P(DeadHandleTest, PlacementFailsAndLeavesTheStructureAsItWas) {
+    const WindowHandle dead = DeadHandle();
+    WindowPlacement placement;
+    placement.showCmd = ShowMaximized;
+    placement.rcNormalPosition = {-7, 11, 13, 17};
+
+    EXPECT_FALSE(services->GetWindowPlacement(dead, placement));
+    EXPECT_EQ(placement.showCmd, ShowMaximized);
+    EXPECT_EQ(placement.rcNormalPosition, (PixelRect{-7, 11, 13, 17}));
+}
+
+TEST_P(DeadHandleTest, TitleIsEmpty) {
+    const WindowHandle dead = DeadHandle();
+    std::string title = "left over";
+    EXPECT_EQ(services->GetWindowText(dead, title), 0);
+    EXPECT_EQ(title, "");
+}
+
+TEST_P(DeadHandleTest, RaiseIsHarmless) {
+    services->SetTopmost(DeadHandle());
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, DeadHandleTest, ::testing::Values("Destroyed", "Null"),
+                         [](const auto& info) { return std::string(info.param); });
+
+} // namespace
+} // namespace kleevo::test

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "Win32Handles.h"
+#include "WindowServices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace kleevo {
+
+// Found by argument-dependent lookup from inside GoogleTest's macros.
+inline bool operator==(const PixelRect& a, const PixelRect& b) {
+    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
+}
+inline void PrintTo(const PixelRect& r, std::ostream* os) {
+    *os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+} // namespace kleevo
+
+namespace kleevo::test {
+
+// Where the test windows are created, in screen pixels: well inside the
+// virtual display, away from any edge the window manager might push them off.
+inline constexpr RECT DefaultRect{120, 80, 520, 380};
+
+// Runs the thread's message loop until done() holds or the time is up; returns
+// done()'s last answer. The window manager answers shows and moves
+// asynchronously, and Wine applies its answers while messages are pumped.
+bool PumpMessagesUntil(const std::function<bool()>& done,
+                       std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+// Pumps messages until the window's placement and rectangle have held still
+// for a while: reading a window the window manager is still arranging gives a
+// reading of some moment in between.
+void WaitUntilSettled(HWND window);
+
+// Creates the test's own top-level windows (hidden until a test shows them)
+// and destroys them after each test. The windows belong to the test's process:
+// Wine reads the placement of another process's window wrongly.
+class Win32Test : public ::testing::Test {
+protected:
+    ~Win32Test() override;
+
+    HWND CreateTestWindow(const std::wstring& title = L"Kleevo test window",
+                          RECT rect = DefaultRect, DWORD exStyle = 0);
+    // Destroys one of them now, leaving its handle to name no window.
+    void DestroyTestWindow(HWND window);
+    static WindowHandle HandleOf(HWND window) { return win32::ToWindowHandle(window); }
+
+    std::unique_ptr<WindowServices> services = CreateWindowServices();
+
+private:
+    std::vector<HWND> windows_;
+};
+
+} // namespace kleevo::test

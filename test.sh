@@ -8,14 +8,34 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
-log=build/test/ctest.log
-if ! ctest --test-dir build/test -j"$jobs" --output-on-failure --timeout 300 >"$log" 2>&1; then
-    grep -vE "^ *(Start|[0-9]+/[0-9]+ Test .* Passed)" "$log"
-    exit 1
-fi
-tail -n 3 "$log"
 
-if [ -x tests/win32/run-wine-tests.sh ]; then
-    tests/win32/run-wine-tests.sh build/win32
-fi
+# Runs ctest in a build folder; on failure shows the failing tests in full.
+run_ctest() {
+    local dir=$1 log=$1/ctest.log
+    shift
+    if ! ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "$@" >"$log" 2>&1; then
+        grep -vE "^ *(Start|[0-9]+/[0-9]+ Test .* Passed)" "$log"
+        exit 1
+    fi
+    tail -n 3 "$log"
+}
+
+echo "== unit, widget, X11 and end-to-end tests"
+run_ctest build/test
+
+echo "== the same unit, widget and X11 tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DKLEEVO_SANITIZE=ON >/dev/null
+cmake --build build/asan -j"$jobs" >/dev/null
+(
+    export ASAN_OPTIONS=detect_leaks=1
+    export LSAN_OPTIONS=suppressions=$PWD/tests/sanitizers/lsan.supp:print_suppressions=0
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    run_ctest build/asan -E '^e2e\.'
+)
+
+echo "== the Windows window services and the core, cross-built, under Wine"
+tests/win32/run-wine-tests.sh build/win32
+
+echo "== the .deb package: install, start, remove"
+tests/package/deb_installs.sh build/package
 echo "All tests passed."

@@ -29,22 +29,28 @@ struct ApplyResult {
 
 ApplyResult PressApply(NoteFixture& f, config& dialog) {
     ApplyResult result;
-    QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
-        result.failed = true;
-        QTimer::singleShot(0, &dialog, [&] {
-            auto* box = dialog.findChild<QMessageBox*>();
-            ASSERT_TRUE(box);
-            result.title = box->windowTitle();
-            result.text = box->text();
-            result.buttons = box->standardButtons();
-            // Follow ticks go on while the message is open.
-            const int shown = f.desktop.calls.Topmost;
-            QTest::qWait(250);
-            result.timerRanDuringMessage = f.desktop.calls.Topmost > shown;
-            box->button(QMessageBox::Ok)->click();
+    // Pointers, not references: the inner handler runs after the outer one has returned.
+    ApplyResult* r = &result;
+    config* d = &dialog;
+    FakeDesktop* desktop = &f.desktop;
+    const auto connection =
+        QObject::connect(&dialog, &config::ApplyFailed, &dialog, [r, d, desktop] {
+            r->failed = true;
+            QTimer::singleShot(0, d, [r, d, desktop] {
+                auto* box = d->findChild<QMessageBox*>();
+                ASSERT_TRUE(box);
+                r->title = box->windowTitle();
+                r->text = box->text();
+                r->buttons = box->standardButtons();
+                // Follow ticks go on while the message is open.
+                const int shown = desktop->calls.Topmost;
+                QTest::qWait(250);
+                r->timerRanDuringMessage = desktop->calls.Topmost > shown;
+                box->button(QMessageBox::Ok)->click();
+            });
         });
-    }, Qt::SingleShotConnection);
     dialog.Check1->click();
+    QObject::disconnect(connection);
     return result;
 }
 

@@ -13,12 +13,14 @@ struct NamedColour {
 
 // First match wins; "Dark Green" really is the same value as "Light Green".
 constexpr NamedColour ColourTable[] = {
-    {"", 0x00FFFF},           {"Dark Yellow", 0x00CECE}, {"Yellow", 0x00FFFF},
-    {"Dark Blue", 0xB90000},  {"Blue", 0xFF0000},        {"Light Blue", 0xFFBBBB},
-    {"Dark Red", 0x0000AC},   {"Red", 0x0000FF},         {"Orange", 0x0080FF},
-    {"Light Green", 0x00C000}, {"Green", 0x008000},      {"Dark Green", 0x00C000},
-    {"White", 0xFFFFFF},      {"Dark Gray", 0x808080},   {"Gray", 0xC0C0C0},
-    {"Light Gray", 0xE0E0E0},
+    {"", 0x00FFFF},         {"Dark Yellow", 0x00CECE},
+    {"Yellow", 0x00FFFF},   {"Dark Blue", 0xB90000},
+    {"Blue", 0xFF0000},     {"Light Blue", 0xFFBBBB},
+    {"Dark Red", 0x0000AC}, {"Red", 0x0000FF},
+    {"Orange", 0x0080FF},   {"Light Green", 0x00C000},
+    {"Green", 0x008000},    {"Dark Green", 0x00C000},
+    {"White", 0xFFFFFF},    {"Dark Gray", 0x808080},
+    {"Gray", 0xC0C0C0},     {"Light Gray", 0xE0E0E0},
 };
 
 } // namespace
@@ -49,8 +51,7 @@ bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
         if (!index)
             return false;
         const WindowRecord& record = state.WindowList[*index - 1];
-        if (!ComputeOffsets(state, view.NoteLeft(), view.NoteTop(), record.Left, record.Top,
-                            units))
+        if (!ComputeOffsets(state, view.NoteLeft(), view.NoteTop(), record.Left, record.Top, units))
             return false;
         view.SetFollowing(true);
     }

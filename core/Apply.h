@@ -14,10 +14,26 @@ using Colour = std::uint32_t;
 inline constexpr Colour DefaultNoteColour = 0x00FFFF; // yellow
 
 // The colour chooser's entries, in order; the empty ones are separator lines.
-inline constexpr std::string_view ColourNames[] = {
-    "Dark Yellow", "Yellow", "", "Dark Blue", "Blue", "Light Blue", "", "Dark Red", "Red",
-    "Orange", "", "Light Green", "Green", "Dark Green", "", "White", "", "Dark Gray", "Gray",
-    "Light Gray"};
+inline constexpr std::string_view ColourNames[] = {"Dark Yellow",
+                                                   "Yellow",
+                                                   "",
+                                                   "Dark Blue",
+                                                   "Blue",
+                                                   "Light Blue",
+                                                   "",
+                                                   "Dark Red",
+                                                   "Red",
+                                                   "Orange",
+                                                   "",
+                                                   "Light Green",
+                                                   "Green",
+                                                   "Dark Green",
+                                                   "",
+                                                   "White",
+                                                   "",
+                                                   "Dark Gray",
+                                                   "Gray",
+                                                   "Light Gray"};
 
 // The colour for a colour chooser text (exact match); empty for a text that
 // names no colour, which leaves the note's colour as it is.

@@ -12,8 +12,8 @@ std::optional<std::int16_t> RoundToInt16(float value) {
     return static_cast<std::int16_t>(rounded);
 }
 
-bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop,
-                    std::int32_t targetLeft, std::int32_t targetTop, const Units& units) {
+bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop, std::int32_t targetLeft,
+                    std::int32_t targetTop, const Units& units) {
     const auto top = RoundToInt16(noteTop - units.PixelsToTwipsY(targetTop));
     if (!top)
         return false;

@@ -33,7 +33,9 @@ struct AttachmentState {
 };
 
 // An optional value that reads as 0 wherever it is used while it holds nothing.
-template <typename T> T ValueOrZero(const std::optional<T>& v) { return v.value_or(T{}); }
+template <typename T> T ValueOrZero(const std::optional<T>& v) {
+    return v.value_or(T{});
+}
 
 // The state the note window holds for dragging and following.
 struct NoteState {
@@ -51,7 +53,7 @@ std::optional<std::int16_t> RoundToInt16(float value);
 // Stores the note's offset from the target's corner: OffsetTop first, then
 // OffsetLeft. Returns false on an overflow; an overflow of the left offset
 // leaves the new OffsetTop in place.
-bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop,
-                    std::int32_t targetLeft, std::int32_t targetTop, const Units& units);
+bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop, std::int32_t targetLeft,
+                    std::int32_t targetTop, const Units& units);
 
 } // namespace kleevo

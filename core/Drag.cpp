@@ -19,9 +19,9 @@ std::optional<NotePosition> DragTarget(const NoteState& note, NotePosition curre
 bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, const Units& units) {
     const std::int16_t oldTop = state.OffsetTop;
     const std::int16_t oldLeft = state.OffsetLeft;
-    const bool taken = ComputeOffsets(state, current.Left, current.Top,
-                                      ValueOrZero(note.LastTargetLeft),
-                                      ValueOrZero(note.LastTargetTop), units);
+    const bool taken =
+        ComputeOffsets(state, current.Left, current.Top, ValueOrZero(note.LastTargetLeft),
+                       ValueOrZero(note.LastTargetTop), units);
     if (!taken) {
         state.OffsetTop = oldTop;
         state.OffsetLeft = oldLeft;

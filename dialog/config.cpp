@@ -51,8 +51,8 @@ void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboB
 }
 
 config::config(AttachmentState& state, WindowServices& services, Form1& note)
-    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      state_(state), services_(services), note_(note) {
+    : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), state_(state),
+      services_(services), note_(note) {
     setWindowTitle(QStringLiteral("Kleevo Note Configuration"));
     setAutoFillBackground(true);
     Paint(this, QPalette::Window);
@@ -153,23 +153,37 @@ void config::OnApply() {
     box.exec();
 }
 
-void config::HideNote() { note_.hide(); }
+void config::HideNote() {
+    note_.hide();
+}
 void config::ShowNote() {
     if (!note_.isVisible())
         note_.show();
 }
-float config::NoteLeft() const { return note_.Left(); }
-float config::NoteTop() const { return note_.Top(); }
-void config::SetStatus(const std::string& status) { note_.Label2->setText(FromUtf8(status)); }
-void config::SetNoteText(const std::string& text) { note_.Label1->setText(FromUtf8(text)); }
-void config::SetNoteColour(Colour colour) { note_.SetColour(colour); }
+float config::NoteLeft() const {
+    return note_.Left();
+}
+float config::NoteTop() const {
+    return note_.Top();
+}
+void config::SetStatus(const std::string& status) {
+    note_.Label2->setText(FromUtf8(status));
+}
+void config::SetNoteText(const std::string& text) {
+    note_.Label1->setText(FromUtf8(text));
+}
+void config::SetNoteColour(Colour colour) {
+    note_.SetColour(colour);
+}
 void config::SetFollowing(bool on) {
     if (on)
         note_.App_Move->start();
     else
         note_.App_Move->stop();
 }
-void config::HideDialog() { hide(); }
+void config::HideDialog() {
+    hide();
+}
 
 ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services, Form1& note)
     : QObject(&note), state_(state), services_(services), note_(note) {
@@ -180,4 +194,6 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
     });
 }
 
-ConfigLauncher::~ConfigLauncher() { delete dialog_; }
+ConfigLauncher::~ConfigLauncher() {
+    delete dialog_;
+}

@@ -66,8 +66,7 @@ private:
 class ConfigLauncher : public QObject {
     Q_OBJECT
 public:
-    ConfigLauncher(kleevo::AttachmentState& state, kleevo::WindowServices& services,
-                   Form1& note);
+    ConfigLauncher(kleevo::AttachmentState& state, kleevo::WindowServices& services, Form1& note);
     ~ConfigLauncher() override;
 
     // The dialog, once the star has been pressed; null before.

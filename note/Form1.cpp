@@ -51,8 +51,8 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     App_Move->setInterval(100);
     connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
 
-    Label2 = MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75,
-                       this);
+    Label2 =
+        MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, this);
     Image2 = new Picture(QStringLiteral(":/grip.png"), this);
     Image1 = new Picture(QStringLiteral(":/buttons.png"), this);
     Label1 = MakeLabel(QStringLiteral("Some text that goes in the note which goes here"), 9, this);
@@ -67,10 +67,11 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     geometry_[Label1] = {45, 195, 3555, 1695};
     geometry_[TitleBar] = {0, 0, 7500, 165};
     for (auto it = geometry_.cbegin(); it != geometry_.cend(); ++it)
-        Place(const_cast<QWidget*>(it.key()), it.value());
+        PlaceControl(const_cast<QWidget*>(it.key()), it.value());
 
     connect(Image1, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
-    connect(TitleBar, &Picture::Pressed, this, [this](float x, float y) { StartDrag(note_, x, y); });
+    connect(TitleBar, &Picture::Pressed, this,
+            [this](float x, float y) { StartDrag(note_, x, y); });
     connect(TitleBar, &Picture::Moved, this, &Form1::OnTitleBarMoved);
     connect(TitleBar, &Picture::Released, this, &Form1::OnTitleBarReleased);
 
@@ -86,28 +87,81 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     }
 }
 
-Form1::TwipsRect Form1::Geometry(const QWidget* control) const { return geometry_.value(control); }
+Form1::TwipsRect Form1::Geometry(const QWidget* control) const {
+    return geometry_.value(control);
+}
 
-float Form1::Width() const { return static_cast<float>(width()) * TwipsPerLogicalPixelX(*this); }
-float Form1::Height() const { return static_cast<float>(height()) * TwipsPerLogicalPixelY(*this); }
-float Form1::Left() const { return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this); }
-float Form1::Top() const { return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this); }
+float Form1::Width() const {
+    return static_cast<float>(width()) * TwipsPerLogicalPixelX(*this);
+}
+float Form1::Height() const {
+    return static_cast<float>(height()) * TwipsPerLogicalPixelY(*this);
+}
+// The note's position is the window system's own record of it, in physical
+// pixels, the same pixels the target's rectangle comes in. The toolkit's copy
+// lags behind the window manager (and, under scaling, is rounded to logical
+// pixels), so it serves only where the window system cannot be asked, such as
+// on the offscreen test platform.
+std::optional<QPoint> Form1::NativePosition() const {
+    WindowPlacement placement;
+    if (!services_.GetWindowPlacement(Handle(), placement))
+        return std::nullopt;
+    return QPoint(placement.rcNormalPosition.Left, placement.rcNormalPosition.Top);
+}
 
+float Form1::Left() const {
+    if (const auto native = NativePosition())
+        return static_cast<float>(native->x()) * ScreenUnits().TwipsPerPixelX;
+    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+}
+
+float Form1::Top() const {
+    if (const auto native = NativePosition())
+        return static_cast<float>(native->y()) * ScreenUnits().TwipsPerPixelY;
+    return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
+}
+
+void Form1::Place(std::optional<float> left, std::optional<float> top) {
+    if (const auto native = NativePosition()) {
+        const Units units = ScreenUnits();
+        const int x = left ? qRound(*left / units.TwipsPerPixelX) : native->x();
+        const int y = top ? qRound(*top / units.TwipsPerPixelY) : native->y();
+        if (services_.MoveWindow(Handle(), x, y))
+            return;
+    }
+    const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
+    const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
+    move(x, y);
+}
+
+// During a tick the two coordinates are gathered and written in one move: the
+// window manager applies a move some time after it is asked, so a second move
+// built on a fresh reading of the position would undo the first.
 void Form1::SetLeft(float twips) {
-    move(qRound(twips / TwipsPerLogicalPixelX(*this)), y());
+    if (tickMove_)
+        tickMove_->Left = twips;
+    else
+        Place(twips, std::nullopt);
 }
 
 void Form1::SetTop(float twips) {
-    move(x(), qRound(twips / TwipsPerLogicalPixelY(*this)));
+    if (tickMove_)
+        tickMove_->Top = twips;
+    else
+        Place(std::nullopt, twips);
 }
 
 void Form1::MoveTo(float left, float top) {
-    move(qRound(left / TwipsPerLogicalPixelX(*this)), qRound(top / TwipsPerLogicalPixelY(*this)));
+    Place(left, top);
     repaint();
 }
 
-bool Form1::IsVisible() const { return isVisible(); }
-void Form1::SetVisible(bool visible) { setVisible(visible); }
+bool Form1::IsVisible() const {
+    return isVisible();
+}
+void Form1::SetVisible(bool visible) {
+    setVisible(visible);
+}
 
 WindowHandle Form1::Handle() const {
     // Window handles are 32 bits on every system the note runs on.
@@ -119,7 +173,9 @@ void Form1::SetColour(kleevo::Colour colour) {
     update();
 }
 
-Units Form1::ScreenUnits() const { return UnitsFor(*this); }
+Units Form1::ScreenUnits() const {
+    return UnitsFor(*this);
+}
 
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
@@ -130,7 +186,7 @@ void Form1::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void Form1::Place(QWidget* control, const TwipsRect& r) {
+void Form1::PlaceControl(QWidget* control, const TwipsRect& r) {
     control->setGeometry(LogicalRectFromTwips(*this, r.Left, r.Top, r.Width, r.Height));
 }
 
@@ -153,7 +209,7 @@ void Form1::Relayout() {
         label1.Height = h;
     for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
                              static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
-        Place(control, geometry_[control]);
+        PlaceControl(control, geometry_[control]);
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -176,9 +232,18 @@ void Form1::OnTitleBarMoved(float x, float y) {
         MoveTo(target->Left, target->Top);
 }
 
-void Form1::OnTitleBarReleased() { EndDrag(state_, note_, {Left(), Top()}, ScreenUnits()); }
+void Form1::OnTitleBarReleased() {
+    EndDrag(state_, note_, {Left(), Top()}, ScreenUnits());
+}
 
-void Form1::OnFollowTick() { FollowTick(state_, note_, *this, services_, ScreenUnits()); }
+void Form1::OnFollowTick() {
+    tickMove_.emplace();
+    FollowTick(state_, note_, *this, services_, ScreenUnits());
+    const PendingMove move = *tickMove_;
+    tickMove_.reset();
+    if (move.Left || move.Top)
+        Place(move.Left, move.Top);
+}
 
 Qt::Edges Form1::FrameEdgesAt(const QPoint& pos) const {
     Qt::Edges edges;

@@ -4,7 +4,10 @@
 #include "AttachmentState.h"
 #include "FollowTick.h"
 
+#include <QPoint>
 #include <QWidget>
+
+#include <optional>
 
 class Picture;
 class QLabel;
@@ -61,7 +64,10 @@ protected:
 
 private:
     void Relayout();
-    void Place(QWidget* control, const TwipsRect& rect);
+    void PlaceControl(QWidget* control, const TwipsRect& rect);
+    std::optional<QPoint> NativePosition() const;
+    // Moves the note; a coordinate left empty stays as it is.
+    void Place(std::optional<float> left, std::optional<float> top);
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
@@ -73,4 +79,8 @@ private:
     kleevo::NoteState note_;
     kleevo::Colour colour_ = kleevo::DefaultNoteColour;
     QHash<const QWidget*, TwipsRect> geometry_;
+    struct PendingMove {
+        std::optional<float> Left, Top;
+    };
+    std::optional<PendingMove> tickMove_; // set while a follow tick runs
 };

@@ -7,8 +7,7 @@
 
 #include <cmath>
 
-Picture::Picture(const QString& resource, QWidget* parent)
-    : QWidget(parent), pixmap_(resource) {
+Picture::Picture(const QString& resource, QWidget* parent) : QWidget(parent), pixmap_(resource) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 

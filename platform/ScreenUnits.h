@@ -26,7 +26,6 @@ float TwipsPerLogicalPixelY(const QWidget& widget);
 namespace kleevo {
 
 // A control's rectangle given in twips, in logical pixels of the widget's screen.
-QRect LogicalRectFromTwips(const QWidget& widget, float left, float top, float width,
-                           float height);
+QRect LogicalRectFromTwips(const QWidget& widget, float left, float top, float width, float height);
 
 } // namespace kleevo

@@ -61,6 +61,11 @@ public:
     // moving, resizing, showing or activating it. Does nothing for a handle
     // that names no window.
     virtual void SetTopmost(WindowHandle ownWindow) = 0;
+
+    // Moves one of the program's own windows so that its outer frame's top-left
+    // corner lands at (left, top), in the pixels placement rectangles come in.
+    // Returns false, having done nothing, when the window cannot be reached.
+    virtual bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) = 0;
 };
 
 // Defined once by each backend; the backend is chosen at build time. Never

@@ -160,6 +160,13 @@ public:
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 
+    bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
+        // Screen coordinates, the space GetWindowPlacement reports in once its
+        // workspace coordinates are converted.
+        return ::SetWindowPos(ToHwnd(ownWindow), nullptr, left, top, 0, 0,
+                              SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    }
+
 private:
     struct Enumeration {
         const std::function<bool(WindowHandle)>& visit;

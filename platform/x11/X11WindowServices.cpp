@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -31,11 +30,6 @@ Reply<T> TakeReply(xcb_connection_t* connection,
     Reply<T> reply(replyOf(connection, cookie, &error), &std::free);
     std::free(error);
     return reply;
-}
-
-Reply<xcb_get_property_reply_t> TakeProperty(xcb_connection_t* connection,
-                                             xcb_get_property_cookie_t cookie) {
-    return TakeReply(connection, &xcb_get_property_reply, cookie);
 }
 
 // Room for MaxTitleLength four-byte characters with space to spare for the escapes of compound
@@ -69,9 +63,13 @@ bool IsXid(WindowHandle window) {
     return window > 0;
 }
 
-xcb_window_t ToXid(WindowHandle window) { return static_cast<xcb_window_t>(window); }
+xcb_window_t ToXid(WindowHandle window) {
+    return static_cast<xcb_window_t>(window);
+}
 
-WindowHandle ToHandle(xcb_window_t window) { return static_cast<WindowHandle>(window); }
+WindowHandle ToHandle(xcb_window_t window) {
+    return static_cast<WindowHandle>(window);
+}
 
 } // namespace
 
@@ -84,23 +82,25 @@ struct X11WindowServices::Display {
     xcb_atom_t wmState = XCB_ATOM_NONE;
     xcb_atom_t compoundText = XCB_ATOM_NONE;
     std::uint64_t roundTrips = 0;
+    unsigned int newestSent = 0;
+    unsigned int sentBeforeLastWait = 0;
+    bool waited = false;
 
     explicit Display(const char* displayName) {
         connection = xcb_connect(displayName, &screen);
         if (xcb_connection_has_error(connection)) {
             return;
         }
-        // All atoms in one batch. Errors are impossible here short of the server running out of
-        // memory; xcb frees them when given no error pointer.
+        // All atoms in one batch: ours go out after the library's, so by the time ours are in,
+        // so are its. Errors are impossible here short of the server running out of memory;
+        // xcb frees them when given no error pointer.
         xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection, &ewmh);
-        const auto wmStateCookie = xcb_intern_atom(connection, 0, 8, "WM_STATE");
-        const auto compoundTextCookie = xcb_intern_atom(connection, 0, 13, "COMPOUND_TEXT");
-        ++roundTrips;
+        const auto wmStateCookie = Sent(xcb_intern_atom(connection, 0, 8, "WM_STATE"));
+        const auto compoundTextCookie = Sent(xcb_intern_atom(connection, 0, 13, "COMPOUND_TEXT"));
+        const auto wmStateReply = Take(&xcb_intern_atom_reply, wmStateCookie);
+        const auto compoundTextReply = Take(&xcb_intern_atom_reply, compoundTextCookie);
         // On failure the library has already released what it allocated.
         ewmhReady = xcb_ewmh_init_atoms_replies(&ewmh, ewmhCookies, nullptr) != 0;
-        const auto wmStateReply = TakeReply(connection, &xcb_intern_atom_reply, wmStateCookie);
-        const auto compoundTextReply =
-            TakeReply(connection, &xcb_intern_atom_reply, compoundTextCookie);
         if (!ewmhReady || !wmStateReply || !compoundTextReply || screen < 0 ||
             screen >= ewmh.nb_screens) {
             return;
@@ -130,13 +130,37 @@ struct X11WindowServices::Display {
         }
     }
 
-    // Called once per batch, just before its first reply is awaited.
-    void AwaitingReplies() { ++roundTrips; }
+    // Round trips are counted from the sequence numbers, not declared by the code that waits:
+    // waiting for the reply to a request sent after our last wait costs a round trip; waiting
+    // for one sent before it does not, as that request went out with the earlier batch.
+    template <typename Cookie> Cookie Sent(Cookie cookie) {
+        newestSent = cookie.sequence;
+        return cookie;
+    }
+
+    template <typename T, typename Cookie>
+    Reply<T> Take(T* (*replyOf)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
+        CountWaitFor(cookie.sequence);
+        return TakeReply(connection, replyOf, cookie);
+    }
+
+    void CountWaitFor(unsigned int sequence) {
+        // Sequence numbers wrap at 32 bits; the signed difference orders them.
+        if (!waited || static_cast<std::int32_t>(sequence - sentBeforeLastWait) > 0) {
+            ++roundTrips;
+            sentBeforeLastWait = newestSent;
+            waited = true;
+        }
+    }
+
+    Reply<xcb_get_property_reply_t> TakeProperty(xcb_get_property_cookie_t cookie) {
+        return Take(&xcb_get_property_reply, cookie);
+    }
 
     xcb_get_property_cookie_t RequestProperty(xcb_window_t window, xcb_atom_t property,
                                               std::uint32_t units) {
-        return xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                                units);
+        return Sent(
+            xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, units));
     }
 
     // The requests behind one title, sent together.
@@ -152,8 +176,8 @@ struct X11WindowServices::Display {
 
     // Both replies are always taken, so none is left behind in xcb's queue.
     std::optional<x11::DecodedTitle> CollectTitle(const TitleRequests& requests) {
-        const auto netWmName = TakeProperty(connection, requests.netWmName);
-        const auto wmName = TakeProperty(connection, requests.wmName);
+        const auto netWmName = TakeProperty(requests.netWmName);
+        const auto wmName = TakeProperty(requests.wmName);
         if (!netWmName || !wmName) {
             return std::nullopt;
         }
@@ -181,8 +205,8 @@ struct X11WindowServices::Display {
         return {RequestProperty(window, ewmh._NET_WM_STATE, ListFetchUnits),
                 RequestProperty(window, wmState, 2),
                 RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
-                xcb_get_geometry(connection, window),
-                xcb_translate_coordinates(connection, window, root, 0, 0)};
+                Sent(xcb_get_geometry(connection, window)),
+                Sent(xcb_translate_coordinates(connection, window, root, 0, 0))};
     }
 
     struct PlacementFacts {
@@ -193,12 +217,11 @@ struct X11WindowServices::Display {
     };
 
     std::optional<PlacementFacts> CollectPlacement(const PlacementRequests& requests) {
-        const auto netWmState = TakeProperty(connection, requests.netWmState);
-        const auto wmStateReply = TakeProperty(connection, requests.wmState);
-        const auto frameExtents = TakeProperty(connection, requests.frameExtents);
-        const auto geometry = TakeReply(connection, &xcb_get_geometry_reply, requests.geometry);
-        const auto origin =
-            TakeReply(connection, &xcb_translate_coordinates_reply, requests.origin);
+        const auto netWmState = TakeProperty(requests.netWmState);
+        const auto wmStateReply = TakeProperty(requests.wmState);
+        const auto frameExtents = TakeProperty(requests.frameExtents);
+        const auto geometry = Take(&xcb_get_geometry_reply, requests.geometry);
+        const auto origin = Take(&xcb_translate_coordinates_reply, requests.origin);
         if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
             return std::nullopt;
         }
@@ -234,7 +257,8 @@ struct X11WindowServices::Display {
         PixelRect& rect = facts.placement.rcNormalPosition;
         rect.Left = origin->dst_x - border - static_cast<std::int32_t>(extents.left);
         rect.Top = origin->dst_y - border - static_cast<std::int32_t>(extents.top);
-        rect.Right = origin->dst_x + geometry->width + border + static_cast<std::int32_t>(extents.right);
+        rect.Right =
+            origin->dst_x + geometry->width + border + static_cast<std::int32_t>(extents.right);
         rect.Bottom =
             origin->dst_y + geometry->height + border + static_cast<std::int32_t>(extents.bottom);
         return facts;
@@ -243,7 +267,7 @@ struct X11WindowServices::Display {
 
 struct X11WindowServices::Snapshot {
     struct Entry {
-        x11::DecodedTitle title;            // empty when the title could not be read
+        x11::DecodedTitle title;           // empty when the title could not be read
         Display::PlacementFacts placement; // read in the same batch as the title
     };
     std::unordered_map<WindowHandle, Entry> windows;
@@ -254,9 +278,13 @@ X11WindowServices::X11WindowServices(const char* displayName)
 
 X11WindowServices::~X11WindowServices() = default;
 
-bool X11WindowServices::Connected() const { return display_->Up(); }
+bool X11WindowServices::Connected() const {
+    return display_->Up();
+}
 
-std::uint64_t X11WindowServices::RoundTrips() const { return display_->roundTrips; }
+std::uint64_t X11WindowServices::RoundTrips() const {
+    return display_->roundTrips;
+}
 
 void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
     Display& d = *display_;
@@ -268,12 +296,11 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
 
     // Which listing applies is decided anew on every call: the window manager can die, or a new
     // one start, while we run.
-    const auto checkCookie = xcb_ewmh_get_supporting_wm_check(&d.ewmh, d.root);
+    const auto checkCookie = d.Sent(xcb_ewmh_get_supporting_wm_check(&d.ewmh, d.root));
     const auto clientListCookie =
         d.RequestProperty(d.root, d.ewmh._NET_CLIENT_LIST, ListFetchUnits);
-    d.AwaitingReplies();
-    const auto checkReply = TakeProperty(c, checkCookie);
-    const auto clientListReply = TakeProperty(c, clientListCookie);
+    const auto checkReply = d.TakeProperty(checkCookie);
+    const auto clientListReply = d.TakeProperty(clientListCookie);
 
     struct Pending {
         xcb_window_t window;
@@ -297,13 +324,12 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     xcb_window_t checkWindow = XCB_WINDOW_NONE;
     if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clientListReply &&
         clientListReply->type == XCB_ATOM_WINDOW) {
-        const auto selfCheckCookie = xcb_ewmh_get_supporting_wm_check(&d.ewmh, checkWindow);
+        const auto selfCheckCookie = d.Sent(xcb_ewmh_get_supporting_wm_check(&d.ewmh, checkWindow));
         pending = requestAll(CardinalsOf(clientListReply.get()));
-        d.AwaitingReplies();
-        const auto selfCheckReply = TakeProperty(c, selfCheckCookie);
+        const auto selfCheckReply = d.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
-        fromClientList = xcb_ewmh_get_window_from_reply(&named, selfCheckReply.get()) &&
-                         named == checkWindow;
+        fromClientList =
+            xcb_ewmh_get_window_from_reply(&named, selfCheckReply.get()) && named == checkWindow;
     }
 
     Snapshot snapshot;
@@ -314,9 +340,9 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
             auto title = d.CollectTitle(p.title);
             auto placement = d.CollectPlacement(p.placement);
             // A window that is gone by now is no longer a window of the desktop.
-            if (!placement || (needWmState && (!placement->wmState ||
-                                               *placement->wmState ==
-                                                   XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+            if (!placement ||
+                (needWmState &&
+                 (!placement->wmState || *placement->wmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
                 continue;
             }
             const WindowHandle handle = ToHandle(p.window);
@@ -343,9 +369,8 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
         }
         // No EWMH window manager: the ICCCM way, top-level clients are the root's children
         // that carry WM_STATE.
-        const auto treeCookie = xcb_query_tree(c, d.root);
-        d.AwaitingReplies();
-        const auto tree = TakeReply(c, &xcb_query_tree_reply, treeCookie);
+        const auto treeCookie = d.Sent(xcb_query_tree(c, d.root));
+        const auto tree = d.Take(&xcb_query_tree_reply, treeCookie);
         if (!tree) {
             return;
         }
@@ -353,7 +378,6 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
             xcb_query_tree_children(tree.get()),
             static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
         pending = requestAll(children);
-        d.AwaitingReplies();
         collectAll(true);
     }
 
@@ -387,7 +411,6 @@ int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
     }
     d.DropQueuedEvents();
     const auto requests = d.RequestTitle(ToXid(window));
-    d.AwaitingReplies();
     auto decoded = d.CollectTitle(requests);
     if (!decoded) {
         return 0;
@@ -409,7 +432,6 @@ bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement&
     }
     d.DropQueuedEvents();
     const auto requests = d.RequestPlacement(ToXid(window));
-    d.AwaitingReplies();
     const auto facts = d.CollectPlacement(requests);
     if (!facts) {
         return false;
@@ -433,6 +455,25 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
     xcb_flush(d.connection);
+}
+
+bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
+    Display& d = *display_;
+    if (!d.Up() || !IsXid(ownWindow)) {
+        return false;
+    }
+    d.DropQueuedEvents();
+    // X carries coordinates as 16-bit values in 32-bit slots.
+    const std::uint32_t values[] = {static_cast<std::uint32_t>(static_cast<std::int16_t>(left)),
+                                    static_cast<std::uint32_t>(static_cast<std::int16_t>(top))};
+    const xcb_void_cookie_t cookie = d.Sent(xcb_configure_window_checked(
+        d.connection, ToXid(ownWindow), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values));
+    // Checked, so that a window that is gone reports here instead of as a stray error.
+    d.CountWaitFor(cookie.sequence);
+    xcb_generic_error_t* error = xcb_request_check(d.connection, cookie);
+    const bool moved = error == nullptr;
+    std::free(error);
+    return moved;
 }
 
 std::unique_ptr<WindowServices> CreateWindowServices() {

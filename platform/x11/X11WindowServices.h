@@ -48,6 +48,10 @@ public:
     // state request it only works for a mapped window, so call it once the window is shown.
     void SetTopmost(WindowHandle ownWindow) override;
 
+    // Asks for the window's new position with a configure request: the window manager places
+    // the frame there (north-west gravity). One round trip, to learn whether the window exists.
+    bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
+
     // Whether the display was reached and the connection still works.
     bool Connected() const;
 

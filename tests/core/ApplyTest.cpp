@@ -60,8 +60,8 @@ TEST(Apply, NotStickyDetachesAndCarriesTextAndColour) {
     RecordingView view;
     view.following = true;
     ASSERT_TRUE(Apply(state, {"## Not Sticky ##", "Hello", ""}, view, Units{}));
-    EXPECT_EQ(view.steps, (Steps{"hide note", "status", "stop", "text", "colour", "hide dialog",
-                                 "show note"}));
+    EXPECT_EQ(view.steps,
+              (Steps{"hide note", "status", "stop", "text", "colour", "hide dialog", "show note"}));
     EXPECT_EQ(view.status, "hWnd: Not Sticky");
     EXPECT_EQ(view.colour, 0x00FFFFu) << "nothing selected gives yellow";
     EXPECT_EQ(state.TargetWindow, 55) << "the last target is kept";
@@ -140,12 +140,14 @@ TEST(AttachedStatus, SpaceBeforeNonNegativeHandlesOnly) {
 
 TEST(ColourForName, TheWholeTable) {
     const std::pair<const char*, Colour> table[] = {
-        {"", 0x00FFFF},          {"Dark Yellow", 0x00CECE}, {"Yellow", 0x00FFFF},
-        {"Dark Blue", 0xB90000}, {"Blue", 0xFF0000},        {"Light Blue", 0xFFBBBB},
-        {"Dark Red", 0x0000AC},  {"Red", 0x0000FF},         {"Orange", 0x0080FF},
-        {"Light Green", 0x00C000}, {"Green", 0x008000},     {"Dark Green", 0x00C000},
-        {"White", 0xFFFFFF},     {"Dark Gray", 0x808080},   {"Gray", 0xC0C0C0},
-        {"Light Gray", 0xE0E0E0},
+        {"", 0x00FFFF},         {"Dark Yellow", 0x00CECE},
+        {"Yellow", 0x00FFFF},   {"Dark Blue", 0xB90000},
+        {"Blue", 0xFF0000},     {"Light Blue", 0xFFBBBB},
+        {"Dark Red", 0x0000AC}, {"Red", 0x0000FF},
+        {"Orange", 0x0080FF},   {"Light Green", 0x00C000},
+        {"Green", 0x008000},    {"Dark Green", 0x00C000},
+        {"White", 0xFFFFFF},    {"Dark Gray", 0x808080},
+        {"Gray", 0xC0C0C0},     {"Light Gray", 0xE0E0E0},
     };
     for (const auto& [name, value] : table)
         EXPECT_EQ(ColourForName(name), value) << name;

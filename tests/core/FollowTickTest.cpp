@@ -1,6 +1,6 @@
+#include "FollowTick.h"
 #include "FakeDesktop.h"
 #include "FakeNote.h"
-#include "FollowTick.h"
 
 #include <gtest/gtest.h>
 
@@ -49,18 +49,17 @@ struct TickCase {
 
 const TickCase tickCases[] = {
     {"idle_target_writes_nothing", [](Attached&) {}, 2500, 1100, true, 0, 1, 1},
-    {"moved_10_20_moves_150_300",
-     [](Attached& a) { a.desktop.Move(a.target, 110, 60); }, 2650, 1400, true, 2, 1, 1},
+    {"moved_10_20_moves_150_300", [](Attached& a) { a.desktop.Move(a.target, 110, 60); }, 2650,
+     1400, true, 2, 1, 1},
     {"only_the_changed_coordinate_is_written",
      [](Attached& a) { a.desktop.Move(a.target, 100, 50); }, 2500, 1250, true, 1, 1, 1},
     {"minimized_hides_without_raising",
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMinimized); }, 2500, 1100, false, 0, 1,
      0},
     {"maximized_stays_visible_at_normal_offset",
-     [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1,
-     1},
-    {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; },
-     2500, 1100, true, 0, 1, 1},
+     [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1, 1},
+    {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; }, 2500,
+     1100, true, 0, 1, 1},
     {"unknown_show_state_still_raises_and_shows",
      [](Attached& a) {
          a.desktop.SetShowCmd(a.target, 9);
@@ -73,8 +72,11 @@ const TickCase tickCases[] = {
          a.note.visible = false;
      },
      2500, 1100, true, 0, 1, 1},
-    {"during_a_drag_nothing_at_all", [](Attached& a) { a.noteState.Dragging = true;
-                                                      a.desktop.Move(a.target, 0, 0); },
+    {"during_a_drag_nothing_at_all",
+     [](Attached& a) {
+         a.noteState.Dragging = true;
+         a.desktop.Move(a.target, 0, 0);
+     },
      2500, 1100, true, 0, 0, 0},
     {"first_tick_with_empty_corner_and_target_at_origin",
      [](Attached& a) {
@@ -82,8 +84,8 @@ const TickCase tickCases[] = {
          a.desktop.Move(a.target, 0, 0);
      },
      2500, 1100, true, 0, 1, 1},
-    {"first_tick_with_empty_corner_places_the_note",
-     [](Attached& a) { a.noteState = {}; }, 2500, 1100, true, 2, 1, 1},
+    {"first_tick_with_empty_corner_places_the_note", [](Attached& a) { a.noteState = {}; }, 2500,
+     1100, true, 2, 1, 1},
 };
 
 class FollowTickTest : public testing::TestWithParam<TickCase> {};

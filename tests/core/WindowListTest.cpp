@@ -1,5 +1,5 @@
-#include "FakeDesktop.h"
 #include "WindowList.h"
+#include "FakeDesktop.h"
 
 #include <gtest/gtest.h>
 
@@ -64,8 +64,8 @@ TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
     for (int i = 0; i < 3; ++i)
         TakeWindowSnapshot(state, desktop);
     EXPECT_EQ(state.WindowCount, 4);
-    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor ",
-                                              "Kleevo Note Configuration ", "Editor "}));
+    EXPECT_EQ(ChooserEntries(state),
+              (Entries{"## Not Sticky ##", "Editor ", "Kleevo Note Configuration ", "Editor "}));
 }
 
 TEST(WindowList, TheNoteIsRecordedWithoutATitle) {

@@ -67,6 +67,14 @@ void FakeDesktop::SetTopmost(WindowHandle ownWindow) {
     topmost_.push_back(ownWindow);
 }
 
+bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
+    ++calls.Move;
+    if (!Find(ownWindow))
+        return false;
+    Move(ownWindow, left, top);
+    return true;
+}
+
 FakeDesktop::Window* FakeDesktop::Find(WindowHandle window) {
     // Handles grow with every window added, so the list stays sorted by handle.
     auto it = std::lower_bound(windows_.begin(), windows_.end(), window,

@@ -25,6 +25,7 @@ public:
         int Text = 0;
         int Placement = 0;
         int Topmost = 0;
+        int Move = 0;
     };
 
     // Adds a window at the end of the enumeration order and returns its handle.
@@ -44,6 +45,10 @@ public:
     int GetWindowText(WindowHandle window, std::string& title) override;
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
     void SetTopmost(WindowHandle ownWindow) override;
+    // Moves the window when the desktop holds it; the note usually is not one of
+    // the fake's windows, and then it is moved by the toolkit as it would be
+    // where the window system cannot be reached.
+    bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
 
 private:
     Window* Find(WindowHandle window);

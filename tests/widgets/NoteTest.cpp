@@ -14,8 +14,8 @@ struct Layout {
 };
 
 Layout Read(const Form1& note) {
-    return {note.Geometry(note.Image1).Left, note.Geometry(note.Image2).Left,
-            note.Geometry(note.Image2).Top,  note.Geometry(note.Label2).Top,
+    return {note.Geometry(note.Image1).Left,  note.Geometry(note.Image2).Left,
+            note.Geometry(note.Image2).Top,   note.Geometry(note.Label2).Top,
             note.Geometry(note.Label1).Width, note.Geometry(note.Label1).Height};
 }
 

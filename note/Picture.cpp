@@ -13,10 +13,11 @@ Picture::Picture(const QString& resource, QWidget* parent) : QWidget(parent), pi
 
 void Picture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    // Pixel art only scales by whole factors: one picture pixel becomes n x n
-    // screen pixels, so the edges stay sharp at any dpi.
+    // Pixel art only scales by whole factors, one picture pixel becoming n x n
+    // screen pixels, so its edges stay sharp at any dpi. The factor rounds down
+    // so the picture never outgrows its control (at 1.5x it stays at 1x).
     const qreal ratio = devicePixelRatioF();
-    const qreal scale = std::max<qreal>(1.0, std::round(ratio)) / ratio;
+    const qreal scale = std::max<qreal>(1.0, std::floor(ratio)) / ratio;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawPixmap(QRectF(0, 0, pixmap_.width() * scale, pixmap_.height() * scale), pixmap_,
                        QRectF(pixmap_.rect()));

@@ -17,9 +17,13 @@
 # Nothing is printed unless starting fails. openbox's own chatter (a harmless note about a
 # missing menu) goes to its log. xsession_start adds xsession_stop to the shell's EXIT trap
 # (keeping a trap that was already there) and makes INT, TERM and HUP exit the shell, so the
-# session never outlives the script that started it.
+# session never outlives the script that started it. Safe under set -euo pipefail: no command
+# here that may fail is left unguarded, as errexit would cut the clean-up short.
 
 XSESSION_SCREEN=${XSESSION_SCREEN:-1280x800x24}
+# The screen's dots per inch, also published as Xft.dpi, which is where the
+# toolkits take their scale factor from.
+XSESSION_DPI=${XSESSION_DPI:-96}
 
 _xsession_fail() {
     echo "xsession: $*" >&2
@@ -43,14 +47,17 @@ _xsession_end() {
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.05
     done
-    kill -KILL "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
     return 0
 }
 
 # Starts Xvfb on the first display from 99 on that is free. Xvfb itself is the judge of "free"
 # (it refuses a display whose lock it cannot take), so two sessions starting at once cannot end
-# up on the same display; -displayfd tells us when it accepts clients.
+# up on the same display; -displayfd tells us when it accepts clients. -noreset: by default the
+# server starts over whenever its last client leaves, refusing connections for a moment and
+# dropping the root's properties, which a session without a window manager hits between any
+# two clients.
 _xsession_start_xvfb() {
     local fifo="$XSESSION_DIR/displayfd" number ready attempt
     mkfifo "$fifo" || return 1
@@ -58,12 +65,12 @@ _xsession_start_xvfb() {
         if [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ]; then
             continue
         fi
-        Xvfb ":$number" -screen 0 "$XSESSION_SCREEN" -nolisten tcp -displayfd 3 \
+        Xvfb ":$number" -screen 0 "$XSESSION_SCREEN" -dpi "$XSESSION_DPI" -nolisten tcp -noreset -displayfd 3 \
             3>"$fifo" </dev/null >>"$XSESSION_DIR/xvfb.log" 2>&1 &
         XSESSION_XVFB_PID=$!
         ready=
         # Ends with the display number once Xvfb is ready, or at EOF if it gave up.
-        read -r -t 30 ready <"$fifo"
+        read -r -t 30 ready <"$fifo" || true
         if [ "$ready" = "$number" ]; then
             export DISPLAY=":$number" XSESSION_XVFB_PID
             return 0
@@ -75,7 +82,9 @@ _xsession_start_xvfb() {
 }
 
 _xsession_wm_ready() {
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
+    local check
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
+    [[ $check == *"window id"* ]]
 }
 
 xsession_start() {
@@ -92,8 +101,9 @@ xsession_start() {
         echo "xsession: a session is already running on $DISPLAY" >&2
         return 1
     fi
-    local tool
-    for tool in Xvfb xprop $([ "$with_wm" = 1 ] && echo openbox); do
+    local tool tools=(Xvfb xprop)
+    [ "$with_wm" = 0 ] || tools+=(openbox)
+    for tool in "${tools[@]}"; do
         if ! command -v "$tool" >/dev/null; then
             echo "xsession: $tool is not installed" >&2
             return 1
@@ -120,15 +130,22 @@ xsession_start() {
     trap 'exit 143' TERM
 
     _xsession_start_xvfb || { _xsession_fail "cannot start Xvfb"; return 1; }
+    if [ "$XSESSION_DPI" != 96 ]; then
+        echo "Xft.dpi: $XSESSION_DPI" | xrdb -merge - ||
+            { _xsession_fail "cannot set Xft.dpi"; return 1; }
+    fi
     [ "$with_wm" = 1 ] || return 0
 
     mkdir -p "$XSESSION_DIR/config" "$XSESSION_DIR/cache"
+    # openbox names its check window on the root before it is ready: a window mapped right then
+    # is never managed. It runs its --startup command once it is, which is the sign we wait for.
+    local ready="$XSESSION_DIR/openbox.ready"
     XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
-        openbox </dev/null >"$XSESSION_DIR/openbox.log" 2>&1 &
+        openbox --startup "touch '$ready'" </dev/null >"$XSESSION_DIR/openbox.log" 2>&1 &
     XSESSION_WM_PID=$!
     local i
     for ((i = 0; i < 300; i++)); do
-        _xsession_wm_ready && return 0
+        [ -e "$ready" ] && _xsession_wm_ready && return 0
         kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
         sleep 0.05
     done

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# At the session's dpi (XSESSION_DPI, published as Xft.dpi) the note keeps its
+# size in inches, its pixel art stays sharp, and the offset rule holds in the
+# screen's own pixels: a target moved by (10, 20) pixels moves the note by as much.
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+dpi=${XSESSION_DPI:-96}
+scaled() { echo $(((($1) * dpi + 48) / 96)); }
+
+xterm -T "Dpi Term" -geometry 50x15+60+60 2>/dev/null &
+E2E_PIDS+=($!)
+wait_until 10 window_named "Dpi Term" || fail "xterm did not appear"
+term=$(window_named "Dpi Term")
+
+start_kleevo
+wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"
+note=$(window_of_pid "$KLEEVO_PID")
+sleep 0.5
+read -r nx ny nw nh < <(geometry_of "$note")
+# 3675 x 2085 twips is 2.55 x 1.45 inches at any dpi.
+[ $((nw - $(scaled 245))) -ge -1 ] && [ $((nw - $(scaled 245))) -le 1 ] &&
+    [ $((nh - $(scaled 139))) -ge -1 ] && [ $((nh - $(scaled 139))) -le 1 ] ||
+    fail "note is ${nw}x$nh at $dpi dpi, expected about $(scaled 245)x$(scaled 139)"
+
+# The strip and the buttons are drawn from their palette alone: no blended
+# colours from smooth scaling (the thin frame around the note is left out).
+import -window root "$E2E_DIR/shot.png"
+m=$(scaled 1)
+colours=$(convert "$E2E_DIR/shot.png" -crop "$((nw - 3 * m))x$(scaled 10)+$((nx + m))+$((ny + m))" \
+    -unique-colors -depth 8 txt:- | grep -o '^[0-9]*,0: ([0-9,]*)' | sed 's/.*(//; s/)//' | tr '\n' ' ')
+for c in $colours; do
+    case "$c" in
+    255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
+    *) fail "the title strip holds a blended colour $c at $dpi dpi (all: $colours)" ;;
+    esac
+done
+
+# Attach through the dialog.
+xdotool mousemove $((nx + $(scaled 217))) $((ny + $(scaled 5))) click 1
+wait_until 5 window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
+dialog=$(window_named "Kleevo Note Configuration")
+read -r dx dy _ _ < <(geometry_of "$dialog")
+xdotool mousemove $((dx + $(scaled 150))) $((dy + $(scaled 12))) click 1 key ctrl+a type "Dpi Term "
+xdotool mousemove $((dx + $(scaled 247))) $((dy + $(scaled 125))) click 1
+wait_until 5 sh -c "! xwininfo -id $dialog | grep -q IsViewable" || fail "Apply did not close the dialog"
+wait_until 5 sh -c "xwininfo -id $note | grep -q IsViewable" || fail "the note is not shown"
+sleep 0.3
+read -r nx ny _ _ < <(geometry_of "$note")
+read -r tx ty _ _ < <(geometry_of "$term")
+
+# xdotool places the frame's corner; the frame lies around the terminal by its extents.
+read -r left _ top _ < <(xprop -id "$term" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+xdotool windowmove "$term" $((tx - left + 10)) $((ty - top + 20))
+wait_until 3 sh -c "[ \"\$(xwininfo -id $term | awk '/Absolute upper-left X/ {print \$4}')\" != $tx ]" ||
+    fail "xterm did not move"
+read -r tx2 ty2 _ _ < <(geometry_of "$term")
+expect_eq "$((tx2 - tx)),$((ty2 - ty))" "10,20" "the terminal's move"
+note_at() { [ "$(geometry_of "$note" | cut -d' ' -f1,2)" = "$1 $2" ]; }
+wait_until 3 note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+    fail "target moved by ($((tx2 - tx)), $((ty2 - ty))) but the note is at $(geometry_of "$note"), was at $nx $ny"
+expect_quiet_stderr
+echo "ok at $dpi dpi: note ${nw}x$nh, moved with the target by ($((tx2 - tx)), $((ty2 - ty)))"

@@ -12,6 +12,7 @@
 int main(int argc, char* argv[]) {
     // Without a display the toolkit would abort; say why in one line instead.
     // A platform chosen by hand (offscreen, say) is the user's business.
+    kleevo::ChooseWindowSystem();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         const std::string problem = kleevo::DisplayProblem();
         if (!problem.empty()) {

@@ -190,9 +190,11 @@ std::unique_ptr<WindowServices> CreateWindowServices() {
     return std::make_unique<Win32WindowServices>();
 }
 
-// A Windows program always has its desktop.
+// A Windows program always has its desktop, and only the one.
 std::string DisplayProblem() {
     return {};
 }
+
+void ChooseWindowSystem() {}
 
 } // namespace kleevo

@@ -28,3 +28,20 @@ std::string DisplayProblem() {
 }
 
 } // namespace kleevo
+
+namespace kleevo {
+
+void ChooseWindowSystem() {
+    const char* chosen = std::getenv("QT_QPA_PLATFORM");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* display = std::getenv("DISPLAY");
+    if ((chosen && *chosen) || !wayland || !*wayland || !display || !*display)
+        return;
+    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+    const bool reached = xcb_connection_has_error(connection) == 0;
+    xcb_disconnect(connection);
+    if (reached)
+        setenv("QT_QPA_PLATFORM", "xcb", 1);
+}
+
+} // namespace kleevo

@@ -23,6 +23,7 @@ xsession_start "${options[@]}" || exit 1
 # The command runs as a child we wait for, so that a signal to us reaches it too and we can
 # still take the session down behind it.
 child=
+# shellcheck disable=SC2317 # called by the traps below
 forward() {
     if [ -n "$child" ]; then
         kill "-$1" "$child" 2>/dev/null

@@ -14,6 +14,9 @@
 #   XSESSION_WM_PID     openbox, empty with --no-wm; a test may end it to see a desktop without
 #                       a window manager
 #
+# Read when the session starts: XSESSION_SCREEN (default 1280x800x24) and XSESSION_DPI
+# (default 96).
+#
 # Nothing is printed unless starting fails. openbox's own chatter (a harmless note about a
 # missing menu) goes to its log. xsession_start adds xsession_stop to the shell's EXIT trap
 # (keeping a trap that was already there) and makes INT, TERM and HUP exit the shell, so the

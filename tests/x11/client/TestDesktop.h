@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kleevo::testing {
+namespace kleevo::testkit {
 
 // A top-level window as another program would make it. Titles are raw bytes, so a test can
 // write invalid UTF-8 or Latin-1 and see what the reader makes of it.
@@ -23,6 +23,7 @@ struct WindowSpec {
     int y = 100;
     int width = 320;
     int height = 200;
+    int borderWidth = 0; // the X border, which reparenting window managers take away
 };
 
 // The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes
@@ -60,10 +61,13 @@ public:
     std::vector<xcb_window_t> ClientList();
     // The atoms of a 32-bit property (ATOM, WINDOW or CARDINAL lists); empty when unset.
     std::vector<std::uint32_t> Property32(xcb_window_t window, std::string_view name);
+    // The raw bytes of an 8-bit property (a title, say); empty when unset.
+    std::string Property8(xcb_window_t window, std::string_view name);
     bool HasNetWmState(xcb_window_t window, std::string_view state);
     // The root's child that holds the window: the window manager's frame, or the window itself.
     xcb_window_t TopLevelAncestor(xcb_window_t window);
 
+    void DeleteProperty(xcb_window_t window, std::string_view name);
     void SetProperty32(xcb_window_t window, std::string_view name, std::string_view type,
                        std::span<const std::uint32_t> values);
     // ICCCM's WM_STATE, which only a window manager writes; tests write it to stand in for one.
@@ -80,4 +84,4 @@ private:
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-} // namespace kleevo::testing
+} // namespace kleevo::testkit

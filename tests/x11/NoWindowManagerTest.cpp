@@ -1,0 +1,128 @@
+#include "DesktopFixture.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <csignal>
+
+// These tests start and end window managers of their own, so they run in a session that has
+// none (with-xsession.sh --no-wm) and never alongside the other X11 tests.
+
+namespace kleevo::testkit {
+namespace {
+
+std::vector<WindowHandle> Handles(std::vector<xcb_window_t> windows) {
+    return {windows.begin(), windows.end()};
+}
+
+std::vector<WindowHandle> Sorted(std::vector<WindowHandle> handles) {
+    std::ranges::sort(handles);
+    return handles;
+}
+
+class NoWindowManagerTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (WindowManagerRuns(desktop)) {
+            GTEST_SKIP() << "a window manager runs on this display; run under "
+                            "with-xsession.sh --no-wm";
+        }
+    }
+    void TearDown() override {
+        if (IsSkipped()) {
+            return; // the root's properties belong to the window manager that runs
+        }
+        // What a dead window manager or a test left on the root must not reach the next test.
+        desktop.DeleteProperty(desktop.Root(), "_NET_SUPPORTING_WM_CHECK");
+        desktop.DeleteProperty(desktop.Root(), "_NET_CLIENT_LIST");
+    }
+};
+
+TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
+    std::vector<xcb_window_t> windows;
+    {
+        Openbox first;
+        windows = OpenMany(3, "survivor");
+        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+
+        // Killed outright, it leaves its client list and check window id on the root; the X
+        // server hands its clients back to the root, WM_STATE and all.
+        first.End(SIGKILL);
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return Sorted(ListWindows(services)) == Sorted(Handles(windows));
+    })) << "expected the root's children with WM_STATE";
+    std::string title;
+    EXPECT_EQ(services.GetWindowText(windows[1], title), 10);
+    EXPECT_EQ(title, "survivor 2");
+
+    {
+        Openbox second;
+        ASSERT_TRUE(desktop.WaitManaged(windows));
+        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        second.End(SIGTERM);
+    }
+    EXPECT_TRUE(
+        WaitUntil([&] { return Sorted(ListWindows(services)) == Sorted(Handles(windows)); }));
+}
+
+// What a window manager that died leaves on the root, made by hand: a check window that no longer
+// names itself, and a client list that no longer holds.
+struct StaleCase {
+    const char* name;
+    bool checkWindowDestroyed; // else it lives but does not name itself
+};
+
+void PrintTo(const StaleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const StaleCase staleCases[] = {
+    {"CheckWindowDestroyed", true},
+    {"CheckWindowNotNamingItself", false},
+};
+
+class StaleWindowManagerTest : public NoWindowManagerTest,
+                               public ::testing::WithParamInterface<StaleCase> {};
+
+TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
+    const xcb_window_t normal =
+        desktop.Create({.netWmName = "normal", .x = 30, .y = 40, .borderWidth = 3});
+    const xcb_window_t iconic = desktop.Create({.netWmName = "iconic"});
+    const xcb_window_t unmanaged = desktop.Create({.netWmName = "never managed"});
+    const xcb_window_t withdrawn = desktop.Create({.netWmName = "withdrawn"});
+    desktop.SetWmState(normal, XCB_ICCCM_WM_STATE_NORMAL);
+    desktop.SetWmState(iconic, XCB_ICCCM_WM_STATE_ICONIC);
+    desktop.SetWmState(withdrawn, XCB_ICCCM_WM_STATE_WITHDRAWN);
+
+    xcb_window_t check = unmanaged;
+    if (GetParam().checkWindowDestroyed) {
+        check = desktop.Create({});
+        desktop.Destroy(check);
+    }
+    const std::uint32_t checkValue[] = {check};
+    const std::uint32_t staleList[] = {unmanaged, check};
+    desktop.SetProperty32(desktop.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", staleList);
+
+    StderrCapture stderrText;
+    // Bottom to top, as the root stacks them.
+    EXPECT_EQ(ListWindows(services), Handles({normal, iconic}));
+
+    WindowPlacement placement;
+    ASSERT_TRUE(services.GetWindowPlacement(normal, placement));
+    EXPECT_EQ(placement.showCmd, ShowNormal);
+    // No frame: the window stands where it asked to, its X border around it.
+    EXPECT_EQ(placement.rcNormalPosition, (PixelRect{30, 40, 30 + 320 + 6, 40 + 200 + 6}));
+    EXPECT_EQ(placement.rcNormalPosition, XwininfoRect(normal));
+    // WM_STATE alone says minimized where no EWMH state is kept.
+    ASSERT_TRUE(services.GetWindowPlacement(iconic, placement));
+    EXPECT_EQ(placement.showCmd, ShowMinimized);
+    EXPECT_EQ(stderrText.Stop(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::ValuesIn(staleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kleevo::testkit

@@ -1,0 +1,138 @@
+#include "DesktopFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace kleevo::testkit {
+namespace {
+
+// What the user does to the window, with the tool a user's script would use; "%w" is the
+// window id.
+struct UserAction {
+    const char* command = nullptr;
+    // The window manager has done it once the window carries these states.
+    std::vector<const char*> states;
+};
+
+void Perform(const UserAction& action, TestDesktop& desktop, xcb_window_t window) {
+    if (!action.command) {
+        return;
+    }
+    std::string command = action.command;
+    command.replace(command.find("%w"), 2, Hex(window));
+    const std::string output = RunCommand(command);
+    ASSERT_TRUE(WaitUntil([&] {
+        for (const char* state : action.states) {
+            if (!desktop.HasNetWmState(window, state)) {
+                return false;
+            }
+        }
+        return true;
+    })) << command
+        << ": " << output;
+}
+
+const UserAction minimize{"xdotool windowminimize %w", {"_NET_WM_STATE_HIDDEN"}};
+const UserAction maximize{"wmctrl -i -r %w -b add,maximized_vert,maximized_horz",
+                          {"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_MAXIMIZED_HORZ"}};
+const UserAction maximizeVertically{"wmctrl -i -r %w -b add,maximized_vert",
+                                    {"_NET_WM_STATE_MAXIMIZED_VERT"}};
+const UserAction move{"wmctrl -i -r %w -e 0,420,260,-1,-1", {}};
+
+struct ShowStateCase {
+    const char* name;
+    UserAction action;
+    std::int32_t expected;
+};
+
+void PrintTo(const ShowStateCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const ShowStateCase showStateCases[] = {
+    {"AsOpened", {}, ShowNormal},
+    {"Minimized", minimize, ShowMinimized},
+    {"Maximized", maximize, ShowMaximized},
+    {"MaximizedOnlyVertically", maximizeVertically, ShowNormal},
+};
+
+class ShowStateTest : public DesktopTest, public ::testing::WithParamInterface<ShowStateCase> {};
+
+TEST_P(ShowStateTest, ReportsWhatTheWindowManagerDid) {
+    const xcb_window_t window = Open({.netWmName = "show state"});
+    Perform(GetParam().action, desktop, window);
+
+    WindowPlacement placement;
+    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    EXPECT_EQ(placement.showCmd, GetParam().expected);
+
+    services.EnumWindows([&](WindowHandle handle) {
+        if (handle == static_cast<WindowHandle>(window)) {
+            WindowPlacement fromSnapshot;
+            EXPECT_TRUE(services.GetWindowPlacement(handle, fromSnapshot));
+            EXPECT_EQ(fromSnapshot.showCmd, GetParam().expected);
+        }
+        return true;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(ShowStates, ShowStateTest, ::testing::ValuesIn(showStateCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct RectangleCase {
+    const char* name;
+    int x, y;
+    UserAction action;
+};
+
+void PrintTo(const RectangleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const RectangleCase rectangleCases[] = {
+    {"AsPlaced", 200, 150, {}},
+    {"AtTheOrigin", 0, 0, {}},
+    {"MovedByTheWindowManager", 60, 40, move},
+    {"Maximized", 200, 150, maximize},
+    {"Minimized", 300, 250, minimize},
+};
+
+class RectangleTest : public DesktopTest, public ::testing::WithParamInterface<RectangleCase> {};
+
+// The rectangle is the frame the user sees, held to where X says the frame stands: the root's
+// child that holds the client, read by xwininfo.
+TEST_P(RectangleTest, IsTheFrameOnScreen) {
+    const RectangleCase& c = GetParam();
+    const xcb_window_t window =
+        Open({.netWmName = "rectangle", .x = c.x, .y = c.y, .width = 300, .height = 200});
+    const xcb_window_t frame = desktop.TopLevelAncestor(window);
+    ASSERT_NE(frame, window) << "openbox should have framed the window";
+    const auto placed = XwininfoRect(frame);
+    ASSERT_TRUE(placed);
+    Perform(c.action, desktop, window);
+    if (c.action.command == move.command) {
+        ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) != placed; }));
+    }
+
+    // The window manager may still be settling the frame; it has to agree once it is done.
+    WindowPlacement placement;
+    std::optional<PixelRect> onScreen;
+    const bool agreed = WaitUntil([&] {
+        onScreen = XwininfoRect(frame);
+        return services.GetWindowPlacement(window, placement) &&
+               placement.rcNormalPosition == onScreen;
+    });
+    EXPECT_TRUE(agreed);
+    EXPECT_EQ(placement.rcNormalPosition, onScreen);
+    if (!c.action.command) {
+        // A window asked for at x,y has its frame there.
+        EXPECT_EQ(placement.rcNormalPosition.Left, c.x);
+        EXPECT_EQ(placement.rcNormalPosition.Top, c.y);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rectangles, RectangleTest, ::testing::ValuesIn(rectangleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kleevo::testkit

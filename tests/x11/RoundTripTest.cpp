@@ -1,0 +1,87 @@
+#include "DesktopFixture.h"
+
+#include <functional>
+
+namespace kleevo::testkit {
+namespace {
+
+struct SnapshotCost {
+    std::uint64_t roundTrips = 0;
+    std::uint64_t roundTripsInVisits = 0;
+    int windows = 0;
+};
+
+// What the program does to fill its window chooser: list, and read every window.
+SnapshotCost TakeSnapshot(X11WindowServices& services) {
+    SnapshotCost cost;
+    const std::uint64_t before = services.RoundTrips();
+    services.EnumWindows([&](WindowHandle window) {
+        const std::uint64_t visitStart = services.RoundTrips();
+        std::string title;
+        WindowPlacement placement;
+        services.GetWindowText(window, title);
+        services.GetWindowPlacement(window, placement);
+        cost.roundTripsInVisits += services.RoundTrips() - visitStart;
+        ++cost.windows;
+        return true;
+    });
+    cost.roundTrips = services.RoundTrips() - before;
+    return cost;
+}
+
+using RoundTripTest = DesktopTest;
+
+TEST_F(RoundTripTest, SnapshotCostsTheSameForFiveAndFiftyWindows) {
+    OpenMany(5, "few");
+    const SnapshotCost few = TakeSnapshot(services);
+    OpenMany(45, "many");
+    const SnapshotCost many = TakeSnapshot(services);
+
+    ASSERT_GE(few.windows, 5);
+    ASSERT_GE(many.windows, 50);
+    EXPECT_EQ(few.roundTrips, many.roundTrips);
+    // One for the root's properties, one for all the windows together.
+    EXPECT_LE(many.roundTrips, 2u);
+    EXPECT_EQ(many.roundTripsInVisits, 0u);
+}
+
+struct CallCase {
+    const char* name;
+    std::function<void(WindowServices&, WindowHandle)> call;
+    std::uint64_t roundTrips;
+};
+
+void PrintTo(const CallCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const CallCase callCases[] = {
+    {"PlacementRead",
+     [](WindowServices& s, WindowHandle w) {
+         WindowPlacement placement;
+         s.GetWindowPlacement(w, placement);
+     },
+     1},
+    {"TitleRead",
+     [](WindowServices& s, WindowHandle w) {
+         std::string title;
+         s.GetWindowText(w, title);
+     },
+     1},
+    {"SetTopmost", [](WindowServices& s, WindowHandle w) { s.SetTopmost(w); }, 0},
+};
+
+class CallCostTest : public DesktopTest, public ::testing::WithParamInterface<CallCase> {};
+
+TEST_P(CallCostTest, CostsItsRoundTrips) {
+    const xcb_window_t window = Open({.netWmName = "cost", .wmName = "cost"});
+    const std::uint64_t before = services.RoundTrips();
+    GetParam().call(services, static_cast<WindowHandle>(window));
+    EXPECT_EQ(services.RoundTrips() - before, GetParam().roundTrips);
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, CallCostTest, ::testing::ValuesIn(callCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kleevo::testkit

@@ -1,0 +1,203 @@
+#include "TestDesktop.h"
+
+#include <xcb/xcb_icccm.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <unordered_set>
+
+namespace kleevo::testkit {
+
+namespace {
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <typename T> Reply<T> Own(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+} // namespace
+
+TestDesktop::TestDesktop() {
+    int screenNumber = 0;
+    connection_ = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(connection_)) {
+        xcb_disconnect(connection_);
+        const char* display = std::getenv("DISPLAY");
+        throw std::runtime_error(std::string("TestDesktop: cannot open the X display ") +
+                                 (display ? display : "(DISPLAY is not set)"));
+    }
+    auto screens = xcb_setup_roots_iterator(xcb_get_setup(connection_));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    root_ = screens.data->root;
+    visual_ = screens.data->root_visual;
+}
+
+TestDesktop::~TestDesktop() {
+    xcb_disconnect(connection_);
+}
+
+xcb_atom_t TestDesktop::Atom(std::string_view name) {
+    const auto reply = Own(xcb_intern_atom_reply(
+        connection_,
+        xcb_intern_atom(connection_, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+}
+
+xcb_window_t TestDesktop::Create(const WindowSpec& spec) {
+    const xcb_window_t window = xcb_generate_id(connection_);
+    const std::uint32_t values[] = {0xFFFFFF};
+    xcb_create_window(
+        connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(spec.x),
+        static_cast<std::int16_t>(spec.y), static_cast<std::uint16_t>(spec.width),
+        static_cast<std::uint16_t>(spec.height), static_cast<std::uint16_t>(spec.borderWidth),
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, XCB_CW_BACK_PIXEL, values);
+
+    // User-specified position and size: the window manager puts the frame where we ask, as it
+    // does for "xterm -geometry", instead of searching for a free spot.
+    xcb_size_hints_t hints{};
+    xcb_icccm_size_hints_set_position(&hints, 1, spec.x, spec.y);
+    xcb_icccm_size_hints_set_size(&hints, 1, spec.width, spec.height);
+    xcb_icccm_set_wm_normal_hints(connection_, window, &hints);
+    static constexpr char wmClass[] = "kleevo-test\0KleevoTest";
+    xcb_icccm_set_wm_class(connection_, window, sizeof wmClass, wmClass);
+
+    if (spec.netWmName) {
+        xcb_change_property(
+            connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"),
+            8, static_cast<std::uint32_t>(spec.netWmName->size()), spec.netWmName->data());
+    }
+    if (spec.wmName) {
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
+                            Atom(spec.wmNameType), 8,
+                            static_cast<std::uint32_t>(spec.wmName->size()), spec.wmName->data());
+    }
+    xcb_map_window(connection_, window);
+    xcb_flush(connection_);
+    return window;
+}
+
+bool TestDesktop::WaitManaged(std::span<const xcb_window_t> windows,
+                              std::chrono::milliseconds timeout) {
+    const xcb_atom_t extents = Atom("_NET_FRAME_EXTENTS");
+    std::unordered_set<xcb_window_t> waiting(windows.begin(), windows.end());
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const auto listed = ClientList();
+        std::vector<xcb_window_t> candidates;
+        std::vector<xcb_get_property_cookie_t> cookies;
+        for (const xcb_window_t window : listed) {
+            if (waiting.contains(window)) {
+                candidates.push_back(window);
+                cookies.push_back(
+                    xcb_get_property(connection_, 0, window, extents, XCB_ATOM_CARDINAL, 0, 4));
+            }
+        }
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            const auto reply = Own(xcb_get_property_reply(connection_, cookies[i], nullptr));
+            if (reply && xcb_get_property_value_length(reply.get()) == 16) {
+                waiting.erase(candidates[i]);
+            }
+        }
+        if (waiting.empty()) {
+            return true;
+        }
+        if (xcb_connection_has_error(connection_) || std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+void TestDesktop::Destroy(xcb_window_t window) {
+    xcb_destroy_window(connection_, window);
+    Sync();
+}
+
+void TestDesktop::Sync() {
+    std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+}
+
+std::vector<std::uint32_t> TestDesktop::Property32(xcb_window_t window, std::string_view name) {
+    const auto reply =
+        Own(xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, window, Atom(name),
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20),
+                                   nullptr));
+    if (!reply || reply->format != 32) {
+        return {};
+    }
+    const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+std::string TestDesktop::Property8(xcb_window_t window, std::string_view name) {
+    const auto reply =
+        Own(xcb_get_property_reply(connection_,
+                                   xcb_get_property(connection_, 0, window, Atom(name),
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 1u << 20),
+                                   nullptr));
+    if (!reply || reply->format != 8) {
+        return {};
+    }
+    const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
+    return {bytes, bytes + xcb_get_property_value_length(reply.get())};
+}
+
+std::vector<xcb_window_t> TestDesktop::ClientList() {
+    return Property32(root_, "_NET_CLIENT_LIST");
+}
+
+bool TestDesktop::HasNetWmState(xcb_window_t window, std::string_view state) {
+    const auto states = Property32(window, "_NET_WM_STATE");
+    return std::ranges::find(states, Atom(state)) != states.end();
+}
+
+xcb_window_t TestDesktop::TopLevelAncestor(xcb_window_t window) {
+    for (;;) {
+        const auto tree =
+            Own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, window), nullptr));
+        if (!tree || tree->parent == root_ || tree->parent == XCB_WINDOW_NONE) {
+            return window;
+        }
+        window = tree->parent;
+    }
+}
+
+void TestDesktop::SetProperty32(xcb_window_t window, std::string_view name, std::string_view type,
+                                std::span<const std::uint32_t> values) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom(type), 32,
+                        static_cast<std::uint32_t>(values.size()), values.data());
+    Sync();
+}
+
+void TestDesktop::DeleteProperty(xcb_window_t window, std::string_view name) {
+    xcb_delete_property(connection_, window, Atom(name));
+    Sync();
+}
+
+void TestDesktop::SetWmState(xcb_window_t window, std::uint32_t state) {
+    const std::uint32_t values[] = {state, XCB_WINDOW_NONE};
+    SetProperty32(window, "WM_STATE", "WM_STATE", values);
+}
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) {
+            return true;
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+} // namespace kleevo::testkit

@@ -1,0 +1,163 @@
+// kleevo-x11-windows: puts titled top-level windows on the X display and keeps them there until
+// it is told to stop (SIGTERM, SIGINT, SIGHUP) or the display goes away. For scripts and
+// end-to-end tests that need other programs' windows without depending on a real program's
+// start-up time.
+//
+//   kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]
+//                      [--wm-name-type STRING|UTF8_STRING|COMPOUND_TEXT] [--geometry WxH+X+Y]
+//                      [--no-wait]
+//
+// In TEXT, "{n}" becomes the window's number (1 to N) and "\xHH" a raw byte, so invalid UTF-8
+// can be written too. With neither name given, windows get _NET_WM_NAME "kleevo test window {n}".
+// Once the window manager has taken every window (unless --no-wait, for a desktop without one),
+// their ids are printed one per line (0x...), and then the program waits.
+
+#include "TestDesktop.h"
+
+#include <poll.h>
+
+#include <cctype>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) {
+    stopRequested = 1;
+}
+
+int Usage() {
+    std::fputs("usage: kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]\n"
+               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n",
+               stderr);
+    return 2;
+}
+
+std::string Expand(std::string_view text, int number) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.substr(i).starts_with("{n}")) {
+            out += std::to_string(number);
+            i += 2;
+        } else if (text.substr(i).starts_with("\\x") && i + 3 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 3]))) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 2, 2)), nullptr, 16));
+            i += 3;
+        } else if (text.substr(i).starts_with("\\\\")) {
+            out += '\\';
+            i += 1;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    int count = 1;
+    std::optional<std::string> netName;
+    std::optional<std::string> wmName;
+    std::string wmNameType = "STRING";
+    kleevo::testkit::WindowSpec geometry;
+    bool wait = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--count" && hasValue) {
+            count = std::atoi(argv[++i]);
+        } else if (arg == "--net-name" && hasValue) {
+            netName = argv[++i];
+        } else if (arg == "--wm-name" && hasValue) {
+            wmName = argv[++i];
+        } else if (arg == "--wm-name-type" && hasValue) {
+            wmNameType = argv[++i];
+        } else if (arg == "--geometry" && hasValue) {
+            if (std::sscanf(argv[++i], "%dx%d+%d+%d", &geometry.width, &geometry.height,
+                            &geometry.x, &geometry.y) != 4) {
+                return Usage();
+            }
+        } else if (arg == "--no-wait") {
+            wait = false;
+        } else {
+            return Usage();
+        }
+    }
+    if (count < 1) {
+        return Usage();
+    }
+    if (!netName && !wmName) {
+        netName = "kleevo test window {n}";
+    }
+
+    struct sigaction action {};
+    action.sa_handler = RequestStop;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+
+    try {
+        kleevo::testkit::TestDesktop desktop;
+        std::vector<xcb_window_t> windows;
+        for (int n = 1; n <= count; ++n) {
+            kleevo::testkit::WindowSpec spec = geometry;
+            if (netName) {
+                spec.netWmName = Expand(*netName, n);
+            }
+            if (wmName) {
+                spec.wmName = Expand(*wmName, n);
+            }
+            spec.wmNameType = wmNameType;
+            windows.push_back(desktop.Create(spec));
+        }
+        if (wait) {
+            // In short slices, so that a signal still ends us while we wait.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            bool managed = false;
+            while (!managed && !stopRequested && !xcb_connection_has_error(desktop.Connection()) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                managed = desktop.WaitManaged(windows, std::chrono::milliseconds(200));
+            }
+            if (stopRequested) {
+                return 0;
+            }
+            if (!managed) {
+                std::fputs("kleevo-x11-windows: the window manager did not take the windows\n",
+                           stderr);
+                return 1;
+            }
+        }
+        desktop.Sync();
+        for (const xcb_window_t window : windows) {
+            std::printf("0x%08x\n", window);
+        }
+        std::fflush(stdout);
+
+        pollfd display{xcb_get_file_descriptor(desktop.Connection()), POLLIN, 0};
+        while (!stopRequested) {
+            if (poll(&display, 1, 250) > 0) {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(desktop.Connection())) {
+                    std::free(event);
+                }
+                if (xcb_connection_has_error(desktop.Connection())) {
+                    return 1; // the display is gone, and with it our windows
+                }
+            }
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kleevo-x11-windows: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

@@ -3,7 +3,7 @@
 # private X session, checks that its note appears, and removes the package.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build/package}
+build=$(realpath -m "${1:-$root/build/package}")
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 

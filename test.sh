@@ -17,7 +17,7 @@ run_ctest() {
         grep -vE "^ *(Start|[0-9]+/[0-9]+ Test .* Passed)" "$log"
         exit 1
     fi
-    tail -n 3 "$log"
+    grep -E "tests passed|Total Test time" "$log"
 }
 
 echo "== unit, widget, X11 and end-to-end tests"

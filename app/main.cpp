@@ -6,8 +6,32 @@
 #include <QApplication>
 #include <QIcon>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+QtMessageHandler toolkitHandler = nullptr;
+
+// When the X server goes away, the toolkit warns and then Xlib prints two lines of its own before
+// it exits. A warning while the display cannot be reached any more means just that: say it once,
+// in our words, and end at once, before the rest of that chatter or any clean-up against a dead
+// connection.
+void EndWhenTheDisplayIsLost(QtMsgType type, const QMessageLogContext& context,
+                             const QString& message) {
+    static std::atomic<bool> ending = false;
+    if (type != QtDebugMsg && type != QtInfoMsg && !kleevo::DisplayProblem().empty()) {
+        if (!ending.exchange(true))
+            std::fprintf(stderr, "kleevo: lost the connection to the X display \"%s\"\n",
+                         qgetenv("DISPLAY").constData());
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (toolkitHandler)
+        toolkitHandler(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     // Without a display the toolkit would abort; say why in one line instead.
@@ -22,6 +46,8 @@ int main(int argc, char* argv[]) {
     }
 
     QApplication app(argc, argv);
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        toolkitHandler = qInstallMessageHandler(EndWhenTheDisplayIsLost);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/kleevo-256.png")));
     // The note hides and shows itself while it follows; only the cross ends the program.

@@ -176,10 +176,7 @@ void config::SetNoteColour(Colour colour) {
     note_.SetColour(colour);
 }
 void config::SetFollowing(bool on) {
-    if (on)
-        note_.App_Move->start();
-    else
-        note_.App_Move->stop();
+    note_.SetFollowing(on);
 }
 void config::HideDialog() {
     hide();

@@ -5,11 +5,13 @@
 #include "Picture.h"
 #include "ScreenUnits.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWindow>
 
@@ -51,6 +53,22 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     App_Move->setInterval(100);
     connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
 
+    // The services' notifications, where they come on a descriptor, are read
+    // when it has data and also before the loop sleeps: waiting for a reply,
+    // any call may have read them off the socket, which then stays quiet.
+    if (const int descriptor = services_.EventDescriptor(); descriptor >= 0) {
+        auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
+            services_.DispatchEvents();
+            // A broken connection stays readable for ever.
+            if (services_.EventDescriptor() < 0)
+                notifier->setEnabled(false);
+        });
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+            connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { services_.DispatchEvents(); });
+    }
+
     Label2 =
         MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, this);
     Image2 = new Picture(QStringLiteral(":/grip.png"), this);
@@ -85,6 +103,37 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));
     }
+}
+
+Form1::~Form1() {
+    if (watching_)
+        services_.WatchWindow(0, {});
+}
+
+void Form1::SetFollowing(bool on) {
+    if (on) {
+        App_Move->start();
+        services_.WatchWindow(state_.TargetWindow, [this] { ScheduleFollowTick(); });
+    } else {
+        App_Move->stop();
+        services_.WatchWindow(0, {});
+    }
+    watching_ = on;
+}
+
+void Form1::ScheduleFollowTick() {
+    if (tickScheduled_)
+        return;
+    tickScheduled_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            tickScheduled_ = false;
+            // A report that was on its way when following stopped.
+            if (App_Move->isActive())
+                OnFollowTick();
+        },
+        Qt::QueuedConnection);
 }
 
 Form1::TwipsRect Form1::Geometry(const QWidget* control) const {
@@ -258,43 +307,97 @@ Qt::Edges Form1::FrameEdgesAt(const QPoint& pos) const {
     return edges;
 }
 
+namespace {
+
+Qt::CursorShape CursorFor(Qt::Edges edges) {
+    static const std::pair<Qt::Edges, Qt::CursorShape> shapes[] = {
+        {Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
+        {Qt::RightEdge | Qt::BottomEdge, Qt::SizeFDiagCursor},
+        {Qt::RightEdge | Qt::TopEdge, Qt::SizeBDiagCursor},
+        {Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},
+        {Qt::LeftEdge, Qt::SizeHorCursor},
+        {Qt::RightEdge, Qt::SizeHorCursor},
+        {Qt::TopEdge, Qt::SizeVerCursor},
+        {Qt::BottomEdge, Qt::SizeVerCursor},
+    };
+    for (const auto& [e, shape] : shapes) {
+        if (edges == e)
+            return shape;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+// The thin frame: a press in the band along any edge resizes the note from
+// that edge, whichever control lies under it. The note does the resize itself
+// rather than hand it to the window manager, which would be told where the
+// pointer is from the toolkit's copy of the window's position; that copy can
+// be stale (see NativePosition). Pointer positions come from the window
+// system's own events and are right.
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    // The thin frame: a press in the band along any edge starts the window
-    // system's own resize, whichever control lies under it.
-    if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseMove)
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
         return QWidget::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget || (widget != this && widget->window() != this))
         return QWidget::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
-    const QPoint pos = widget->mapTo(this, mouse->position().toPoint());
-    const Qt::Edges edges = FrameEdgesAt(pos);
-    if (event->type() == QEvent::MouseMove) {
-        if (mouse->buttons() == Qt::NoButton) {
-            static const std::pair<Qt::Edges, Qt::CursorShape> shapes[] = {
-                {Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
-                {Qt::RightEdge | Qt::BottomEdge, Qt::SizeFDiagCursor},
-                {Qt::RightEdge | Qt::TopEdge, Qt::SizeBDiagCursor},
-                {Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},
-                {Qt::LeftEdge, Qt::SizeHorCursor},
-                {Qt::RightEdge, Qt::SizeHorCursor},
-                {Qt::TopEdge, Qt::SizeVerCursor},
-                {Qt::BottomEdge, Qt::SizeVerCursor},
-            };
-            Qt::CursorShape shape = Qt::ArrowCursor;
-            for (const auto& [e, s] : shapes) {
-                if (edges == e) {
-                    shape = s;
-                    break;
-                }
-            }
-            setCursor(shape);
-        }
-        return QWidget::eventFilter(watched, event);
+
+    if (resize_) {
+        if (type == QEvent::MouseMove)
+            FollowResize(mouse->globalPosition());
+        else if (type == QEvent::MouseButtonRelease)
+            resize_.reset();
+        return true;
     }
-    if (edges && windowHandle() && !note_.Dragging) {
-        windowHandle()->startSystemResize(edges);
+    const Qt::Edges edges = FrameEdgesAt(widget->mapTo(this, mouse->position().toPoint()));
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
+        setCursor(CursorFor(edges));
+    if (type == QEvent::MouseButtonPress && edges && !note_.Dragging) {
+        const Units units = ScreenUnits();
+        resize_ = FrameResize{edges, mouse->globalPosition(), size(),
+                              {Left() / units.TwipsPerPixelX, Top() / units.TwipsPerPixelY}};
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Form1::FollowResize(const QPointF& global) {
+    const FrameResize& r = *resize_;
+    const QPointF moved = global - r.StartPointer;
+    const int dx = qRound(moved.x());
+    const int dy = qRound(moved.y());
+    // The edge that is not dragged stays where it is; the note never gets
+    // smaller than its frame band.
+    constexpr int smallest = 2 * FrameBand + 1;
+    int width = r.StartSize.width();
+    int height = r.StartSize.height();
+    if (r.Edges & Qt::RightEdge)
+        width = std::max(smallest, width + dx);
+    if (r.Edges & Qt::LeftEdge)
+        width = std::max(smallest, width - dx);
+    if (r.Edges & Qt::BottomEdge)
+        height = std::max(smallest, height + dy);
+    if (r.Edges & Qt::TopEdge)
+        height = std::max(smallest, height - dy);
+
+    std::optional<float> left, top;
+    const Units units = ScreenUnits();
+    const qreal ratio = devicePixelRatioF();
+    if (r.Edges & Qt::LeftEdge) {
+        const qreal grown = (width - r.StartSize.width()) * ratio;
+        left = static_cast<float>((r.StartCorner.x() - grown) * units.TwipsPerPixelX);
+    }
+    if (r.Edges & Qt::TopEdge) {
+        const qreal grown = (height - r.StartSize.height()) * ratio;
+        top = static_cast<float>((r.StartCorner.y() - grown) * units.TwipsPerPixelY);
+    }
+    if (left || top)
+        Place(left, top);
+    // Through the window system too: the toolkit would send its stale
+    // position along with the new size.
+    if (!services_.ResizeWindow(Handle(), qRound(width * ratio), qRound(height * ratio)))
+        resize(width, height);
 }

@@ -19,6 +19,12 @@ class Form1 : public QWidget, public kleevo::NoteSurface {
     Q_OBJECT
 public:
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
+    ~Form1() override;
+
+    // Starts or stops following TargetWindow: the follow timer, and a watch on
+    // the target that runs a tick as soon as the window system reports that
+    // the target moved or changed state, instead of up to 100 ms later.
+    void SetFollowing(bool on);
 
     // A control's place in twips of the note's client area.
     struct TwipsRect {
@@ -72,6 +78,9 @@ private:
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
     void OnFollowTick();
+    // Runs one follow tick in the next pass of the event loop, however many
+    // times it is asked for before then: a moving target reports many times.
+    void ScheduleFollowTick();
     Qt::Edges FrameEdgesAt(const QPoint& pos) const;
 
     kleevo::AttachmentState& state_;
@@ -83,4 +92,18 @@ private:
         std::optional<float> Left, Top;
     };
     std::optional<PendingMove> tickMove_; // set while a follow tick runs
+    bool tickScheduled_ = false;
+    bool watching_ = false;
+
+    // A resize by the frame in progress: the edges dragged, where the pointer
+    // was pressed (logical pixels) and the note's size and corner (physical
+    // pixels) at that moment.
+    struct FrameResize {
+        Qt::Edges Edges;
+        QPointF StartPointer;
+        QSize StartSize;
+        QPointF StartCorner;
+    };
+    std::optional<FrameResize> resize_;
+    void FollowResize(const QPointF& global);
 };

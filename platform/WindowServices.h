@@ -66,6 +66,31 @@ public:
     // corner lands at (left, top), in the pixels placement rectangles come in.
     // Returns false, having done nothing, when the window cannot be reached.
     virtual bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) = 0;
+
+    // Gives one of the program's own windows a new outer size in those pixels,
+    // its top-left corner staying where it is. Returns false, having done
+    // nothing, when the window cannot be reached.
+    virtual bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) = 0;
+
+    // Calls changed whenever the window moves, is resized, or is minimized or
+    // restored, so that a follower need not wait for its next poll; a poll is
+    // still needed for whatever the window system does not report. One window
+    // at a time: a new call replaces the watch, and window 0 ends it. changed
+    // runs on the thread that runs the program's event loop, never from inside
+    // WatchWindow, and may come more than once for one change or for a change
+    // that turns out to be none. For a window that cannot be reached (closed, or
+    // no desktop) nothing is watched and changed is never called.
+    virtual void WatchWindow(WindowHandle window, std::function<void()> changed) = 0;
+
+    // For backends whose notifications arrive on a file descriptor: the
+    // descriptor to wait on, and the call that reads what arrived and calls the
+    // watch's changed for it. The event loop calls DispatchEvents when the
+    // descriptor is readable and before it goes to sleep, since a reply read by
+    // any other call may have brought notifications along. -1, and a
+    // DispatchEvents that does nothing, where notifications come through the
+    // thread's message queue (Windows) or the desktop cannot be reached.
+    virtual int EventDescriptor() const { return -1; }
+    virtual void DispatchEvents() {}
 };
 
 // Defined once by each backend; the backend is chosen at build time. Never

@@ -4,6 +4,8 @@
 
 #include <array>
 #include <exception>
+#include <utility>
+#include <vector>
 
 namespace kleevo {
 
@@ -118,6 +120,11 @@ RECT NormalRectOnScreen(HWND window, RECT rect) {
 
 class Win32WindowServices final : public WindowServices {
 public:
+    Win32WindowServices() = default;
+    Win32WindowServices(const Win32WindowServices&) = delete;
+    Win32WindowServices& operator=(const Win32WindowServices&) = delete;
+    ~Win32WindowServices() override { Unhook(); }
+
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override {
         Enumeration enumeration{visit, nullptr};
         ::EnumWindows(&Visit, reinterpret_cast<LPARAM>(&enumeration));
@@ -160,6 +167,11 @@ public:
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 
+    bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
+        return ::SetWindowPos(ToHwnd(ownWindow), nullptr, 0, 0, width, height,
+                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
+    }
+
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
         // Screen coordinates, the space GetWindowPlacement reports in once its
         // workspace coordinates are converted.
@@ -167,7 +179,77 @@ public:
                               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
     }
 
+    // Out-of-context hooks on the target's own thread: the system queues the
+    // events to the thread that set the hooks, and its message loop (the
+    // toolkit's) calls OnEvent, so changed runs on that thread and nothing of
+    // ours is loaded into the other program.
+    void WatchWindow(WindowHandle window, std::function<void()> changed) override {
+        Unhook();
+        const HWND hwnd = ToHwnd(window);
+        if (!changed || !::IsWindow(hwnd))
+            return;
+        DWORD process = 0;
+        const DWORD thread = ::GetWindowThreadProcessId(hwnd, &process);
+        if (thread == 0)
+            return;
+        const HWINEVENTHOOK moves =
+            ::SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
+                              &OnEvent, process, thread, WINEVENT_OUTOFCONTEXT);
+        const HWINEVENTHOOK minimizes =
+            ::SetWinEventHook(EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND, nullptr,
+                              &OnEvent, process, thread, WINEVENT_OUTOFCONTEXT);
+        hooks_ = {moves, minimizes};
+        if (!moves || !minimizes) {
+            Unhook();
+            return;
+        }
+        watched_ = hwnd;
+        changed_ = std::move(changed);
+        for (const HWINEVENTHOOK hook : hooks_)
+            Watchers().emplace_back(hook, this);
+    }
+
 private:
+    // The hook callback carries no context of ours, only the hook's handle.
+    static std::vector<std::pair<HWINEVENTHOOK, Win32WindowServices*>>& Watchers() {
+        thread_local std::vector<std::pair<HWINEVENTHOOK, Win32WindowServices*>> watchers;
+        return watchers;
+    }
+
+    void Unhook() {
+        for (HWINEVENTHOOK& hook : hooks_) {
+            if (hook) {
+                std::erase_if(Watchers(), [&](const auto& entry) { return entry.first == hook; });
+                ::UnhookWinEvent(hook);
+                hook = nullptr;
+            }
+        }
+        watched_ = nullptr;
+        changed_ = nullptr;
+    }
+
+    static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG child,
+                                 DWORD, DWORD) {
+        // The hooks report every window and every part of a window (a caret, a
+        // scroll bar) of the target's thread; only the target's own frame counts.
+        if (object != OBJID_WINDOW || child != CHILDID_SELF)
+            return;
+        for (const auto& [watcherHook, services] : Watchers()) {
+            if (watcherHook == hook) {
+                if (window == services->watched_ && services->changed_) {
+                    // A copy: the callback may replace the watch it was called for.
+                    const std::function<void()> changed = services->changed_;
+                    changed();
+                }
+                return;
+            }
+        }
+    }
+
+    std::array<HWINEVENTHOOK, 2> hooks_{};
+    HWND watched_ = nullptr;
+    std::function<void()> changed_;
+
     struct Enumeration {
         const std::function<bool(WindowHandle)>& visit;
         std::exception_ptr error;

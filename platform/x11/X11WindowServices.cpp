@@ -6,6 +6,7 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <optional>
@@ -122,12 +123,117 @@ struct X11WindowServices::Display {
 
     bool Up() const { return root != XCB_WINDOW_NONE && !xcb_connection_has_error(connection); }
 
-    // We select no events, so the queue only ever holds errors of requests that have no reply
-    // (the client message of SetTopmost). Nobody wants them; dropping them keeps memory flat.
-    void DropQueuedEvents() {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+    // The watched window and the windows around it whose changes move it on screen: its
+    // ancestors up to the root's child (the window manager's frame), which moves with the
+    // window while the window itself stays put inside it.
+    struct Watch {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        std::vector<xcb_window_t> ancestors;
+        std::function<void()> changed;
+        bool pending = false;     // a change seen and not yet reported
+        bool reparented = false;  // the ancestors must be looked up again
+    } watch;
+
+    static constexpr std::uint32_t WatchedWindowEvents =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+    static constexpr std::uint32_t AncestorEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+    bool Watches(xcb_window_t window) const {
+        return window != XCB_WINDOW_NONE &&
+               (window == watch.window ||
+                std::find(watch.ancestors.begin(), watch.ancestors.end(), window) !=
+                    watch.ancestors.end());
+    }
+
+    // The queue holds the events of the watch and the errors of requests that have no reply
+    // (the client message of SetTopmost, the event selections). Only the watch's moves and show
+    // states count; the rest is dropped, which also keeps memory flat.
+    void Classify(const xcb_generic_event_t* event) {
+        switch (event->response_type & 0x7F) {
+        case XCB_CONFIGURE_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            watch.pending = watch.pending || Watches(e->event);
+            break;
+        }
+        case XCB_MAP_NOTIFY:
+        case XCB_UNMAP_NOTIFY:
+        case XCB_DESTROY_NOTIFY: {
+            // The three share the layout of their first fields: event, then window.
+            const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+            watch.pending = watch.pending || Watches(e->event);
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (e->event == watch.window && e->window == watch.window) {
+                watch.reparented = true;
+                watch.pending = true;
+            }
+            break;
+        }
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            watch.pending = watch.pending ||
+                            (e->window == watch.window &&
+                             (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
+                              e->atom == ewmh._NET_FRAME_EXTENTS));
+            break;
+        }
+        default:
+            break;
+        }
+    }
+
+    // What an earlier wait for a reply read along with it; reads nothing from the socket.
+    void TakeQueuedEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection)) {
+            Classify(event);
             std::free(event);
         }
+    }
+
+    void TakeArrivedEvents() {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection)) {
+            Classify(event);
+            std::free(event);
+        }
+    }
+
+    // Unchecked: a window that is gone by now has nothing left to stop, and the error is dropped
+    // with the other events.
+    void SelectEvents(xcb_window_t window, std::uint32_t mask) {
+        xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
+    }
+
+    void StopSelecting() {
+        if (watch.window != XCB_WINDOW_NONE) {
+            SelectEvents(watch.window, 0);
+        }
+        for (const xcb_window_t ancestor : watch.ancestors) {
+            SelectEvents(ancestor, 0);
+        }
+        watch.ancestors.clear();
+    }
+
+    // Selects on every ancestor below the root, one level a round trip (two under openbox).
+    // Each selection goes out with the query for the level above it, so a reparenting in
+    // between is either in the answer or reported by the ReparentNotify selected first.
+    bool SelectOnAncestors() {
+        xcb_window_t window = watch.window;
+        for (int depth = 0; depth < 16; ++depth) {
+            const auto cookie = Sent(xcb_query_tree(connection, window));
+            const auto tree = Take(&xcb_query_tree_reply, cookie);
+            if (!tree) {
+                return false;
+            }
+            if (tree->parent == root || tree->parent == XCB_WINDOW_NONE) {
+                return true;
+            }
+            window = tree->parent;
+            SelectEvents(window, AncestorEvents);
+            watch.ancestors.push_back(window);
+        }
+        return true;
     }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
@@ -291,7 +397,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     if (!d.Up()) {
         return;
     }
-    d.DropQueuedEvents();
+    d.TakeQueuedEvents();
     xcb_connection_t* c = d.connection;
 
     // Which listing applies is decided anew on every call: the window manager can die, or a new
@@ -409,7 +515,7 @@ int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
     if (!d.Up() || !IsXid(window)) {
         return 0;
     }
-    d.DropQueuedEvents();
+    d.TakeQueuedEvents();
     const auto requests = d.RequestTitle(ToXid(window));
     auto decoded = d.CollectTitle(requests);
     if (!decoded) {
@@ -430,7 +536,7 @@ bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement&
     if (!d.Up() || !IsXid(window)) {
         return false;
     }
-    d.DropQueuedEvents();
+    d.TakeQueuedEvents();
     const auto requests = d.RequestPlacement(ToXid(window));
     const auto facts = d.CollectPlacement(requests);
     if (!facts) {
@@ -445,7 +551,7 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     if (!d.Up() || !IsXid(ownWindow)) {
         return;
     }
-    d.DropQueuedEvents();
+    d.TakeQueuedEvents();
     // EWMH wants a client message to the root for a mapped window; only the window manager may
     // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
     // ignores the message.
@@ -462,10 +568,15 @@ bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, st
     if (!d.Up() || !IsXid(ownWindow)) {
         return false;
     }
-    d.DropQueuedEvents();
-    // X carries coordinates as 16-bit values in 32-bit slots.
-    const std::uint32_t values[] = {static_cast<std::uint32_t>(static_cast<std::int16_t>(left)),
-                                    static_cast<std::uint32_t>(static_cast<std::int16_t>(top))};
+    d.TakeQueuedEvents();
+    // X carries coordinates as 16-bit values in 32-bit slots. A place beyond that range (a target
+    // near its end, the note's offset past it) ends at the range's end: cut to 16 bits, it would
+    // wrap round to the other side of the screen.
+    const auto toX = [](std::int32_t v) {
+        return static_cast<std::uint32_t>(
+            static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX)));
+    };
+    const std::uint32_t values[] = {toX(left), toX(top)};
     const xcb_void_cookie_t cookie = d.Sent(xcb_configure_window_checked(
         d.connection, ToXid(ownWindow), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values));
     // Checked, so that a window that is gone reports here instead of as a stray error.
@@ -474,6 +585,81 @@ bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, st
     const bool moved = error == nullptr;
     std::free(error);
     return moved;
+}
+
+void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> changed) {
+    Display& d = *display_;
+    if (!d.Up()) {
+        return;
+    }
+    d.TakeQueuedEvents();
+    d.StopSelecting();
+    d.watch = {};
+    if (!IsXid(window) || !changed) {
+        xcb_flush(d.connection);
+        return;
+    }
+    d.watch.window = ToXid(window);
+    d.watch.changed = std::move(changed);
+    d.SelectEvents(d.watch.window, Display::WatchedWindowEvents);
+    if (!d.SelectOnAncestors()) {
+        // The window is gone: the selection on it failed with it.
+        d.StopSelecting();
+        d.watch = {};
+    }
+    xcb_flush(d.connection);
+}
+
+int X11WindowServices::EventDescriptor() const {
+    return display_->Up() ? xcb_get_file_descriptor(display_->connection) : -1;
+}
+
+void X11WindowServices::DispatchEvents() {
+    Display& d = *display_;
+    if (!d.Up()) {
+        return;
+    }
+    d.TakeArrivedEvents();
+    if (d.watch.reparented) {
+        // A new frame (a window manager started or ended): follow the window into it.
+        d.watch.reparented = false;
+        for (const xcb_window_t ancestor : d.watch.ancestors) {
+            d.SelectEvents(ancestor, 0);
+        }
+        d.watch.ancestors.clear();
+        d.SelectOnAncestors();
+        xcb_flush(d.connection);
+        // The lookup's wait may have read more of the watch's events.
+        d.TakeQueuedEvents();
+    }
+    if (!d.watch.pending || !d.watch.changed) {
+        return;
+    }
+    d.watch.pending = false;
+    // A copy: the callback may well replace the watch it was called for.
+    const std::function<void()> changed = d.watch.changed;
+    changed();
+}
+
+bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
+                                     std::int32_t height) {
+    Display& d = *display_;
+    if (!d.Up() || !IsXid(ownWindow) || width <= 0 || height <= 0) {
+        return false;
+    }
+    d.TakeQueuedEvents();
+    const auto toX = [](std::int32_t v) {
+        return static_cast<std::uint32_t>(std::min<std::int32_t>(v, INT16_MAX));
+    };
+    const std::uint32_t values[] = {toX(width), toX(height)};
+    const xcb_void_cookie_t cookie = d.Sent(xcb_configure_window_checked(
+        d.connection, ToXid(ownWindow), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+        values));
+    d.CountWaitFor(cookie.sequence);
+    xcb_generic_error_t* error = xcb_request_check(d.connection, cookie);
+    const bool resized = error == nullptr;
+    std::free(error);
+    return resized;
 }
 
 std::unique_ptr<WindowServices> CreateWindowServices() {

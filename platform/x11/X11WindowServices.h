@@ -52,6 +52,23 @@ public:
     // the frame there (north-west gravity). One round trip, to learn whether the window exists.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
 
+    // A configure request for the new size, like MoveWindow; one round trip.
+    bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
+
+    // Selects structure and property events on the window and on its ancestors below the root
+    // (the window manager's frame, which is what moves), and again on a new frame when the
+    // window is reparented. Reports moves, resizes, maps, unmaps, the window's end and changes
+    // of _NET_WM_STATE, WM_STATE and _NET_FRAME_EXTENTS; every other event is dropped. One round
+    // trip per level of the window's ancestry (two under openbox).
+    void WatchWindow(WindowHandle window, std::function<void()> changed) override;
+
+    // The connection's socket; -1 when the display cannot be reached.
+    int EventDescriptor() const override;
+
+    // Reads what has arrived without waiting, and calls the watch's changed at most once for all
+    // of it.
+    void DispatchEvents() override;
+
     // Whether the display was reached and the connection still works.
     bool Connected() const;
 

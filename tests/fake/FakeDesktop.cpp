@@ -75,6 +75,20 @@ bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int
     return true;
 }
 
+void FakeDesktop::WatchWindow(WindowHandle window, std::function<void()> changed) {
+    ++calls.Watch;
+    watched_ = changed ? window : 0;
+    changed_ = watched_ ? std::move(changed) : nullptr;
+}
+
+void FakeDesktop::ReportChange() {
+    if (changed_) {
+        // A copy: the callback may replace the watch.
+        const std::function<void()> changed = changed_;
+        changed();
+    }
+}
+
 FakeDesktop::Window* FakeDesktop::Find(WindowHandle window) {
     // Handles grow with every window added, so the list stays sorted by handle.
     auto it = std::lower_bound(windows_.begin(), windows_.end(), window,

@@ -26,6 +26,7 @@ public:
         int Placement = 0;
         int Topmost = 0;
         int Move = 0;
+        int Watch = 0;
     };
 
     // Adds a window at the end of the enumeration order and returns its handle.
@@ -36,6 +37,13 @@ public:
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
     void SetShowCmd(WindowHandle window, std::int32_t showCmd);
     void Close(WindowHandle window);
+
+    // What the window system would report of the watched window: calls the
+    // watch's changed, if a window is watched, at once and from inside this
+    // call. The fake never reports by itself, so a test decides when it does.
+    void ReportChange();
+    // The watched window; 0 when none is.
+    WindowHandle Watched() const { return watched_; }
 
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
@@ -49,6 +57,10 @@ public:
     // the fake's windows, and then it is moved by the toolkit as it would be
     // where the window system cannot be reached.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
+    // The note is not one of the fake's windows: the toolkit resizes it.
+    bool ResizeWindow(WindowHandle, std::int32_t, std::int32_t) override { return false; }
+    // Watches any handle, held by the desktop or not: the fake cannot tell a closed window.
+    void WatchWindow(WindowHandle window, std::function<void()> changed) override;
 
 private:
     Window* Find(WindowHandle window);
@@ -56,6 +68,8 @@ private:
     std::vector<Window> windows_;
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
+    WindowHandle watched_ = 0;
+    std::function<void()> changed_;
 };
 
 } // namespace kleevo::test

@@ -7,6 +7,9 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+
 using namespace kleevo;
 using namespace kleevo::test;
 
@@ -211,6 +214,43 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     f.desktop.Move(target, 100, 90);
     ASSERT_TRUE(WaitFor([&] { return f.note.pos() != start + QPoint(100, 0); }));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
+}
+
+// A report from the window system runs the tick in the very next pass of the event loop, once
+// however many reports came before it, and not at all once following stopped.
+TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
+    NoteFixture f;
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.desktop.Watched(), target);
+    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    // Out of the way: every tick counted below is one that a report ran.
+    f.note.App_Move->setInterval(std::chrono::hours(1));
+    f.note.App_Move->start();
+    const auto ticks = [&, since = f.desktop.TopmostRequests().size()] {
+        const auto& raised = f.desktop.TopmostRequests();
+        return std::count(raised.begin() + static_cast<std::ptrdiff_t>(since), raised.end(),
+                          f.note.Handle());
+    };
+    const QPoint start = f.note.pos();
+
+    f.desktop.Move(target, 110, 60);
+    for (int i = 0; i < 10; ++i)
+        f.desktop.ReportChange();
+    EXPECT_EQ(ticks(), 0) << "the tick ran inside the report";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1);
+    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1);
+
+    f.desktop.ReportChange();
+    f.note.SetFollowing(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1) << "a report on its way when following stopped ran a tick";
+    EXPECT_EQ(f.desktop.Watched(), 0);
 }
 
 } // namespace

@@ -1,0 +1,89 @@
+#include "RealDialog.h"
+
+#include "WindowList.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kleevo::testkit {
+namespace {
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i)
+        out += piece;
+    return out;
+}
+
+struct HostileTitle {
+    const char* name;
+    WindowSpec window;
+    std::string shown; // the chooser's entry, less its trailing space
+};
+
+// clang-format off
+const HostileTitle hostileTitles[] = {
+    {"invalid_utf8", {.netWmName = "bad \xff\xfe bytes \xe2\x82"}, "bad \uFFFD\uFFFD bytes \uFFFD"},
+    {"control_characters", {.netWmName = "tab\tline\nfeed\rbell\x07" "del\x7f"},
+     "tab\tline\nfeed\rbell\x07" "del\x7f"},
+    {"right_to_left", {.netWmName = "שלום עולם \u202Egpj.exe"}, "שלום עולם \u202Egpj.exe"},
+    {"emoji", {.netWmName = "🎉 👩‍👩‍👧 🇩🇪"}, "🎉 👩‍👩‍👧 🇩🇪"},
+    {"three_hundred_letters", {.netWmName = std::string(300, 'x')}, std::string(255, 'x')},
+    {"three_hundred_emoji", {.netWmName = Repeat("🎉", 300)}, Repeat("🎉", 255)},
+    {"markup", {.netWmName = "<b>bold</b> &amp; <img src=file:///etc/passwd>"},
+     "<b>bold</b> &amp; <img src=file:///etc/passwd>"},
+    {"latin1_markup", {.wmName = "<i>caf\xe9</i>"}, "<i>café</i>"},
+    {"upper_case_twin", {.netWmName = "Case Twin"}, "Case Twin"},
+    {"lower_case_twin", {.netWmName = "case twin"}, "case twin"},
+};
+// clang-format on
+
+// Presses Apply; a failure message is answered at once. Returns whether the apply worked.
+bool PressApply(config& dialog) {
+    bool failed = false;
+    const auto connection = QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
+        failed = true;
+        QTimer::singleShot(0, &dialog, [&] {
+            if (auto* box = dialog.findChild<QMessageBox*>())
+                box->done(QMessageBox::Ok);
+        });
+    });
+    dialog.Check1->click();
+    QObject::disconnect(connection);
+    return !failed;
+}
+
+using HostileTitlesTest = RealDialogTest;
+
+TEST_F(HostileTitlesTest, ShownAsTextCutWholeAndChosenExactly) {
+    std::vector<xcb_window_t> windows;
+    for (const HostileTitle& title : hostileTitles)
+        windows.push_back(desktop.Create(title.window));
+    ASSERT_TRUE(desktop.WaitManaged(windows));
+
+    StderrCapture stderrText;
+    for (std::size_t i = 0; i < std::size(hostileTitles); ++i) {
+        const HostileTitle& title = hostileTitles[i];
+        SCOPED_TRACE(title.name);
+        dialog.show();
+        Refresh();
+        const QString entry = QString::fromStdString(title.shown + ' ');
+        const qsizetype at = ChooserItems().indexOf(entry);
+        ASSERT_GE(at, 1) << "not in the chooser: " << title.shown;
+        EXPECT_TRUE(entry.isValidUtf16()) << "a character was split";
+        EXPECT_LE(entry.toUcs4().size(), MaxTitleLength + 1);
+
+        // Chosen from the list, the entry names its own window and no other.
+        dialog.Combo1->setCurrentIndex(static_cast<int>(at));
+        ASSERT_TRUE(PressApply(dialog)) << "the chosen entry did not attach";
+        EXPECT_EQ(state.TargetWindow, static_cast<WindowHandle>(windows[i]));
+        EXPECT_EQ(note.Label2->text(), QStringLiteral("hWnd: %1").arg(windows[i]));
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(stderrText.Stop(), "");
+}
+
+} // namespace
+} // namespace kleevo::testkit

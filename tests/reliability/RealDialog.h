@@ -1,0 +1,39 @@
+#pragma once
+
+#include "DesktopFixture.h"
+#include "Form1.h"
+#include "X11WindowServices.h"
+#include "config.h"
+
+#include <QComboBox>
+#include <QStringList>
+
+namespace kleevo::testkit {
+
+// The note and its dialog on the session's X display, reading other programs' windows through
+// the real X11 services, as in the program.
+class RealDialogTest : public ::testing::Test {
+protected:
+    RealDialogTest() {
+        note.show();
+        dialog.show();
+    }
+
+    // What the dialog does at each activation.
+    void Refresh() { RefreshWindowList(state, services, dialog.Combo1, note.Handle()); }
+
+    QStringList ChooserItems() const {
+        QStringList items;
+        for (int i = 0; i < dialog.Combo1->count(); ++i)
+            items << dialog.Combo1->itemText(i);
+        return items;
+    }
+
+    TestDesktop desktop; // the other programs
+    AttachmentState state;
+    X11WindowServices services;
+    Form1 note{state, services};
+    config dialog{state, services, note};
+};
+
+} // namespace kleevo::testkit

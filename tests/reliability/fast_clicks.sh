@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Clicks faster than the program: the star 50 times, Apply 50 times with a title that fails and
+# 50 times with one that works, and the note's cross while the failure message is open (the
+# message is modal to the dialog alone, so the cross still ends the program).
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+
+start_term "Click Term" 100 100
+start_note
+# Out from under the dialog, which opens at the screen's centre, so every click hits the star.
+drag_note -400 250
+read -r nx ny < <(corner_of "$NOTE")
+
+dialogs() {
+    xdotool search --all --onlyvisible --pid "$KLEEVO_PID" --name '^Kleevo Note Configuration$' 2>/dev/null | wc -l
+}
+xdotool mousemove $((nx + 217)) $((ny + 5)) click --repeat 50 --delay 1 1
+wait_until 5 window_named "Kleevo Note Configuration" || fail "50 presses of the star opened no dialog"
+sleep 0.5 # whatever the presses queued
+expect_eq "$(dialogs)" 1 "dialogs open after 50 presses of the star"
+open_dialog
+
+# No nested messages: while one is open, the dialog under it takes no clicks.
+at_most_one_message() {
+    local i count
+    for ((i = 0; i < 10; i++)); do
+        count=$(message_boxes | wc -l)
+        [ "$count" -le 1 ] || fail "$count failure messages open at once"
+        sleep 0.1
+    done
+}
+choose_program "No Such Window "
+press_apply --repeat 50 --delay 1
+wait_until 5 message_open || fail "no failure message"
+at_most_one_message
+for ((i = 0; i < 50; i++)); do
+    message_open || break
+    dismiss_message
+    at_most_one_message
+done
+viewable "$DIALOG" || fail "the dialog closed after failed applies"
+
+choose_program "Click Term "
+press_apply --repeat 50 --delay 1
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+sleep 0.5
+message_closed || fail "a failure message after applying a window that exists"
+read -r nx ny < <(corner_of "$NOTE")
+read -r tx ty < <(corner_of "$TERM_WINDOW")
+move_client_to "$TERM_WINDOW" $((tx + 30)) $((ty + 20)) || fail "the terminal did not move"
+wait_until 3 at "$NOTE" $((nx + 30)) $((ny + 20)) || fail "the note does not follow after 50 applies"
+
+# The cross with the failure message open. The follow timer shows the note again while the
+# message is open (the apply hid it).
+open_dialog
+choose_program "No Such Window "
+press_apply
+wait_until 5 message_open || fail "no failure message"
+wait_until 5 viewable "$NOTE" || fail "the note is not shown while the message is open"
+read -r nx ny < <(corner_of "$NOTE")
+xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
+wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program while the message is open"
+wait "$KLEEVO_PID"
+expect_eq "$?" 0 "exit status"
+expect_quiet_stderr
+echo "ok"

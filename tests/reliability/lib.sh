@@ -1,0 +1,134 @@
+# shellcheck shell=bash
+# What the reliability scripts add to the end-to-end helpers: the dialog driven as the user drives
+# it, and checks on the note from outside. Source it from a script run under with-xsession.sh;
+# KLEEVO must name the built program.
+# shellcheck source=tests/e2e/lib.sh
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)/lib.sh"
+
+# Starts the program and waits for its note; sets KLEEVO_PID and NOTE.
+start_note() {
+    start_kleevo
+    wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"
+    NOTE=$(window_of_pid "$KLEEVO_PID")
+    wait_until 5 viewable "$NOTE" || fail "the note is not shown"
+}
+
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
+
+# "x y" of a window's client corner in root coordinates.
+corner_of() { geometry_of "$1" | cut -d' ' -f1,2; }
+at() { [ "$(corner_of "$1")" = "$2 $3" ]; }
+
+# Whether the note is in the always-on-top band.
+above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
+
+# Starts an xterm titled $1 at +$2+$3 and waits for it; sets TERM_PID and TERM_WINDOW.
+start_term() {
+    xterm -T "$1" -geometry "40x10+$2+$3" 2>/dev/null &
+    TERM_PID=$!
+    E2E_PIDS+=("$TERM_PID")
+    wait_until 10 window_named "$1" || fail "xterm \"$1\" did not appear"
+    TERM_WINDOW=$(window_named "$1")
+}
+
+# Presses the star (the left half of the picture at the note's top right) and waits for the
+# dialog to be shown and active; sets DIALOG, DX and DY.
+open_dialog() {
+    local nx ny
+    read -r nx ny < <(corner_of "$NOTE")
+    xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
+    wait_until 5 window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
+    DIALOG=$(window_named "Kleevo Note Configuration")
+    wait_until 5 viewable "$DIALOG" || fail "the dialog is not shown"
+    read -r DX DY < <(corner_of "$DIALOG")
+}
+
+# Types $1 into the program chooser, replacing what was there.
+choose_program() {
+    xdotool mousemove $((DX + 150)) $((DY + 12)) click 1 key ctrl+a type "$1"
+}
+
+apply_position() { echo $((DX + 247)) $((DY + 125)); }
+
+press_apply() {
+    local x y
+    read -r x y < <(apply_position)
+    xdotool mousemove "$x" "$y" click "$@" 1
+}
+
+# The failure message boxes on screen: the program's viewable windows titled "Kleevo" other
+# than the note.
+message_boxes() {
+    xdotool search --all --onlyvisible --pid "$KLEEVO_PID" --name '^Kleevo$' 2>/dev/null | grep -vx "$NOTE"
+}
+message_open() { [ -n "$(message_boxes)" ]; }
+message_closed() { [ -z "$(message_boxes)" ]; }
+
+# Presses OK (Return, once the message has the focus: a click on the dialog under it may have
+# taken the focus away) and waits for the message to close.
+dismiss_message() {
+    local box
+    box=$(message_boxes | head -n 1)
+    [ -n "$box" ] || fail "no failure message to dismiss"
+    xdotool windowactivate --sync "$box" key Return 2>/dev/null
+    wait_until 5 message_closed || fail "the failure message did not close"
+}
+
+# Attaches the note to the window titled $1 through the dialog.
+attach_to() {
+    open_dialog
+    choose_program "$1 "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog (attaching to \"$1\")"
+    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+}
+
+# Moves a managed window so that its client corner lands at ($2, $3): xdotool places the frame.
+move_client_to() {
+    local left top
+    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
+    xdotool windowmove "$1" $(($2 - ${left:-0})) $(($3 - ${top:-0}))
+    wait_until 3 at "$1" "$2" "$3"
+}
+
+# Takes the note out of the top band by hand and waits until a follow tick has put it back:
+# the proof that the timer still runs. The property is watched, so that the test sees the band
+# go and come back rather than a reading from before the window manager acted.
+expect_put_back_on_top() {
+    local spy=$E2E_DIR/state.spy watcher
+    : >"$spy"
+    xprop -spy -id "$NOTE" _NET_WM_STATE >"$spy" 2>/dev/null &
+    watcher=$!
+    wait_until 3 test -s "$spy" || fail "cannot watch the note's state"
+    wmctrl -i -r "$NOTE" -b remove,above
+    local back=0
+    wait_until 5 awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" &&
+        back=1
+    kill "$watcher" 2>/dev/null
+    wait "$watcher" 2>/dev/null
+    [ "$back" = 1 ] || fail "nothing put the note back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"
+}
+
+# Drags the note by its strip by ($1, $2) pixels, in a few steps as a hand would, and waits for
+# it to get there.
+drag_note() {
+    local nx ny step
+    read -r nx ny < <(corner_of "$NOTE")
+    xdotool mousemove $((nx + 60)) $((ny + 6)) mousedown 1
+    for step in 1 2 3 4; do
+        xdotool mousemove $((nx + 60 + $1 * step / 4)) $((ny + 6 + $2 * step / 4))
+        sleep 0.05
+    done
+    xdotool mouseup 1
+    wait_until 3 at "$NOTE" $((nx + $1)) $((ny + $2)) ||
+        fail "the drag left the note at $(corner_of "$NOTE"), expected $((nx + $1)) $((ny + $2))"
+}
+
+# The outer corner of a framed window: its client corner less the frame's extents.
+frame_corner_of() {
+    local x y left top
+    read -r x y < <(corner_of "$1")
+    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
+    echo $((x - ${left:-0})) $((y - ${top:-0}))
+}

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The X server goes away under the program: it ends at once with one line on stderr and a
+# failure status, neither hanging nor dumping core. Run under with-xsession.sh, whose X server
+# this ends, with the program's state at that moment as the argument:
+#   idle       the note alone, unattached
+#   following  attached to an xterm, the follow timer running
+#   message    the failure message open over the dialog (its own event loop)
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/lib.sh"
+[ -n "${XSESSION_XVFB_PID-}" ] || fail "run under with-xsession.sh"
+
+start_note
+case "${1-}" in
+idle) ;;
+following)
+    start_term "Server Term" 100 100
+    attach_to "Server Term"
+    ;;
+message)
+    open_dialog
+    choose_program "No Such Window "
+    press_apply
+    wait_until 5 message_open || fail "no failure message"
+    ;;
+*) fail "usage: ${0##*/} idle|following|message" ;;
+esac
+
+# Ended politely: the server closes every connection, as it does when it is shut down.
+kill -TERM "$XSESSION_XVFB_PID"
+wait_until 10 sh -c "! kill -0 $KLEEVO_PID" || fail "the program is still running 10 s after the X server went"
+wait "$KLEEVO_PID"
+status=$?
+[ "$status" -ne 0 ] || fail "exit status 0 after losing the display"
+[ "$status" -lt 128 ] || fail "the program died of signal $((status - 128))"
+lines=$(wc -l <"$E2E_DIR/kleevo.err")
+[ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
+grep -q '^kleevo: lost the connection to the X display' "$E2E_DIR/kleevo.err" ||
+    fail "unexpected message: $(cat "$E2E_DIR/kleevo.err")"
+echo "ok: status $status, $(cat "$E2E_DIR/kleevo.err")"

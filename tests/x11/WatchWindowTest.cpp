@@ -1,0 +1,176 @@
+#include "DesktopFixture.h"
+
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+namespace kleevo::testkit {
+namespace {
+
+// Reads the services' events as the program's event loop does, until done holds or the time is
+// up; returns done's last answer. The bound only keeps a broken build from hanging.
+bool DispatchUntil(X11WindowServices& services, const std::function<bool()>& done,
+                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        pollfd descriptor{services.EventDescriptor(), POLLIN, 0};
+        poll(&descriptor, 1, 50);
+        services.DispatchEvents();
+    }
+    return done();
+}
+
+// Everything the server did for other clients before now has reached our queue: their events
+// come before the reply to a request we send after them.
+void CatchUp(TestDesktop& desktop, X11WindowServices& services, WindowHandle window) {
+    desktop.Sync();
+    std::string title;
+    services.GetWindowText(window, title);
+    services.DispatchEvents();
+}
+
+std::string WithWindow(std::string command, xcb_window_t window) {
+    command.replace(command.find("%w"), 2, Hex(window));
+    return command;
+}
+
+// An interactive move with the window manager's own binding (Alt and the left button): while
+// the button is held openbox moves only its frame and tells the window nothing.
+class AltDrag {
+public:
+    AltDrag(int x, int y) {
+        RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+                   " keydown alt mousedown 1 sleep 0.1 mousemove " + std::to_string(x + 30) +
+                   " " + std::to_string(y + 20) + " sleep 0.1 mousemove " +
+                   std::to_string(x + 60) + " " + std::to_string(y + 40));
+    }
+    ~AltDrag() { RunCommand("xdotool mouseup 1 keyup alt"); }
+};
+
+struct ChangeCase {
+    const char* name;
+    const char* command; // "%w" is the window id
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+using WatchTest = DesktopTest;
+
+const ChangeCase changeCases[] = {
+    {"MovedByAProgram", "xdotool windowmove %w 420 260"},
+    {"MovedByTheWindowManager", "wmctrl -i -r %w -e 0,300,200,-1,-1"},
+    {"Resized", "xdotool windowsize %w 500 300"},
+    {"Minimized", "xdotool windowminimize %w"},
+    {"Maximized", "wmctrl -i -r %w -b add,maximized_vert,maximized_horz"},
+};
+
+class WatchWindowTest : public DesktopTest, public ::testing::WithParamInterface<ChangeCase> {};
+
+TEST_P(WatchWindowTest, ReportsTheChange) {
+    const xcb_window_t window = Open({.netWmName = "watched"});
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop, services, window);
+    changes = 0;
+
+    const std::string command = WithWindow(GetParam().command, window);
+    const std::string output = RunCommand(command);
+    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command << ": " << output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, WatchWindowTest, ::testing::ValuesIn(changeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
+    const xcb_window_t window = Open({.netWmName = "dragged", .x = 100, .y = 100});
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop, services, window);
+    changes = 0;
+
+    AltDrag drag(250, 200);
+    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; }));
+}
+
+TEST_F(WatchTest, WatchReportsClosing) {
+    const xcb_window_t window = Open({.netWmName = "closed"});
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    desktop.Destroy(window);
+    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; }));
+}
+
+TEST_F(WatchTest, WatchIgnoresOtherPropertiesAndEndsWithHandleZero) {
+    const xcb_window_t window = Open({.netWmName = "quiet"});
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop, services, window);
+    changes = 0;
+
+    const std::string title = "renamed";
+    xcb_change_property(desktop.Connection(), XCB_PROP_MODE_REPLACE, window,
+                        desktop.Atom("_NET_WM_NAME"), desktop.Atom("UTF8_STRING"), 8,
+                        static_cast<std::uint32_t>(title.size()), title.data());
+    CatchUp(desktop, services, window);
+    EXPECT_EQ(changes, 0) << "a title change was reported";
+
+    services.WatchWindow(0, {});
+    RunCommand(WithWindow("xdotool windowmove --sync %w 420 260", window));
+    CatchUp(desktop, services, window);
+    EXPECT_EQ(changes, 0) << "reported after the watch ended";
+}
+
+TEST_F(WatchTest, AWindowThatIsGoneIsNotWatched) {
+    const xcb_window_t window = Open({.netWmName = "gone"});
+    desktop.Destroy(window);
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    const xcb_window_t other = Open({.netWmName = "other"});
+    RunCommand(WithWindow("xdotool windowmove --sync %w 420 260", other));
+    CatchUp(desktop, services, other);
+    EXPECT_EQ(changes, 0);
+    EXPECT_GE(services.EventDescriptor(), 0);
+}
+
+// A session without a window manager (with-xsession.sh --no-wm): the window is the root's child
+// when the watch starts, and in a frame once openbox comes.
+class WatchNoWindowManagerTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (WindowManagerRuns(desktop)) {
+            GTEST_SKIP() << "a window manager runs on this display; run under "
+                            "with-xsession.sh --no-wm";
+        }
+    }
+    void TearDown() override {
+        if (IsSkipped()) {
+            return;
+        }
+        desktop.DeleteProperty(desktop.Root(), "_NET_SUPPORTING_WM_CHECK");
+        desktop.DeleteProperty(desktop.Root(), "_NET_CLIENT_LIST");
+    }
+};
+
+TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComesLater) {
+    const xcb_window_t window =
+        desktop.Create({.netWmName = "framed later", .x = 100, .y = 100});
+    desktop.Sync();
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+
+    Openbox openbox;
+    ASSERT_TRUE(desktop.WaitManaged(std::span(&window, 1)));
+    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "the reparenting";
+    CatchUp(desktop, services, window);
+    changes = 0;
+
+    AltDrag drag(250, 200);
+    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "a move of the new frame";
+}
+
+} // namespace
+} // namespace kleevo::testkit

@@ -14,7 +14,7 @@
 
 #include <xcb/xcb.h>
 
-#include <poll.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>

@@ -220,8 +220,8 @@ void DesktopTest::SetUp() {
         << "; run under tests/support/with-xsession.sh";
 }
 
-xcb_window_t DesktopTest::Open(const WindowSpec& spec) {
-    const xcb_window_t window = desktop.Create(spec);
+xcb_window_t DesktopTest::Open(const WindowSpec& wanted) {
+    const xcb_window_t window = desktop.Create(wanted);
     if (!desktop.WaitManaged(std::span(&window, 1))) {
         throw std::runtime_error("the window manager did not take window " + Hex(window));
     }

@@ -111,7 +111,7 @@ protected:
     void SetUp() override;
 
     // Made, mapped and taken by the window manager; throws if the window manager never takes it.
-    xcb_window_t Open(const WindowSpec& spec);
+    xcb_window_t Open(const WindowSpec& wanted);
     std::vector<xcb_window_t> OpenMany(int count, std::string_view titlePrefix);
 
     TestDesktop desktop;

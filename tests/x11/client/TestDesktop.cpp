@@ -50,33 +50,33 @@ xcb_atom_t TestDesktop::Atom(std::string_view name) {
     return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
 }
 
-xcb_window_t TestDesktop::Create(const WindowSpec& spec) {
+xcb_window_t TestDesktop::Create(const WindowSpec& wanted) {
     const xcb_window_t window = xcb_generate_id(connection_);
     const std::uint32_t values[] = {0xFFFFFF};
     xcb_create_window(
-        connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(spec.x),
-        static_cast<std::int16_t>(spec.y), static_cast<std::uint16_t>(spec.width),
-        static_cast<std::uint16_t>(spec.height), static_cast<std::uint16_t>(spec.borderWidth),
+        connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(wanted.x),
+        static_cast<std::int16_t>(wanted.y), static_cast<std::uint16_t>(wanted.width),
+        static_cast<std::uint16_t>(wanted.height), static_cast<std::uint16_t>(wanted.borderWidth),
         XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, XCB_CW_BACK_PIXEL, values);
 
     // User-specified position and size: the window manager puts the frame where we ask, as it
     // does for "xterm -geometry", instead of searching for a free spot.
     xcb_size_hints_t hints{};
-    xcb_icccm_size_hints_set_position(&hints, 1, spec.x, spec.y);
-    xcb_icccm_size_hints_set_size(&hints, 1, spec.width, spec.height);
+    xcb_icccm_size_hints_set_position(&hints, 1, wanted.x, wanted.y);
+    xcb_icccm_size_hints_set_size(&hints, 1, wanted.width, wanted.height);
     xcb_icccm_set_wm_normal_hints(connection_, window, &hints);
     static constexpr char wmClass[] = "kleevo-test\0KleevoTest";
     xcb_icccm_set_wm_class(connection_, window, sizeof wmClass, wmClass);
 
-    if (spec.netWmName) {
+    if (wanted.netWmName) {
         xcb_change_property(
             connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"),
-            8, static_cast<std::uint32_t>(spec.netWmName->size()), spec.netWmName->data());
+            8, static_cast<std::uint32_t>(wanted.netWmName->size()), wanted.netWmName->data());
     }
-    if (spec.wmName) {
+    if (wanted.wmName) {
         xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
-                            Atom(spec.wmNameType), 8,
-                            static_cast<std::uint32_t>(spec.wmName->size()), spec.wmName->data());
+                            Atom(wanted.wmNameType), 8,
+                            static_cast<std::uint32_t>(wanted.wmName->size()), wanted.wmName->data());
     }
     xcb_map_window(connection_, window);
     xcb_flush(connection_);

@@ -40,7 +40,7 @@ public:
 
     // Creates and maps the window at the position it asks for (as the user would with
     // -geometry); returns at once, before any window manager has taken it.
-    xcb_window_t Create(const WindowSpec& spec);
+    xcb_window_t Create(const WindowSpec& wanted);
 
     // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and
     // framed (_NET_FRAME_EXTENTS set). Returns false on timeout.

@@ -111,15 +111,15 @@ int main(int argc, char** argv) {
         kleevo::testkit::TestDesktop desktop;
         std::vector<xcb_window_t> windows;
         for (int n = 1; n <= count; ++n) {
-            kleevo::testkit::WindowSpec spec = geometry;
+            kleevo::testkit::WindowSpec wanted = geometry;
             if (netName) {
-                spec.netWmName = Expand(*netName, n);
+                wanted.netWmName = Expand(*netName, n);
             }
             if (wmName) {
-                spec.wmName = Expand(*wmName, n);
+                wanted.wmName = Expand(*wmName, n);
             }
-            spec.wmNameType = wmNameType;
-            windows.push_back(desktop.Create(spec));
+            wanted.wmNameType = wmNameType;
+            windows.push_back(desktop.Create(wanted));
         }
         if (wait) {
             // In short slices, so that a signal still ends us while we wait.

@@ -7,6 +7,7 @@
 #include <QIcon>
 
 #include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +46,12 @@ int main(int argc, char* argv[]) {
         }
     }
 
+#ifdef SIGPIPE
+    // A write to an X server that has gone away must fail and be reported as above, not end
+    // the program by a signal before it can say why: whichever connection writes first (the
+    // toolkit's, or the window services' own at a follow tick) would raise it.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(EndWhenTheDisplayIsLost);

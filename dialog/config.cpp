@@ -118,16 +118,33 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
 }
 
 void config::Open() {
+    // The list is taken before the dialog goes up, while the X server is quiet: once the window
+    // manager is at work on the dialog, the same snapshot takes two or three times as long on a
+    // crowded desktop. The activation that follows finds the list fresh. A dialog that is
+    // active already gets no activation, and keeps its list as before.
+    if (!isActiveWindow() && !refreshing_) {
+        Refresh();
+        refreshedForActivation_ = true;
+    }
     show();
     raise();
     activateWindow();
+}
+
+void config::Refresh() {
+    refreshing_ = true;
+    RefreshWindowList(state_, services_, Combo1, note_.Handle());
+    refreshing_ = false;
 }
 
 void config::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    RefreshWindowList(state_, services_, Combo1, note_.Handle());
+    if (refreshedForActivation_)
+        refreshedForActivation_ = false;
+    else if (!refreshing_)
+        Refresh();
     services_.SetTopmost(static_cast<WindowHandle>(winId()));
 }
 
@@ -141,7 +158,16 @@ void config::OnApply() {
     const ApplyChoices choices{Combo1->currentText().toStdString(),
                                Text1->toPlainText().toStdString(),
                                Combo2->currentText().toStdString()};
-    if (Apply(state_, choices, *this, note_.ScreenUnits()))
+    noteHideDue_ = false;
+    const bool applied = Apply(state_, choices, *this, note_.ScreenUnits());
+    // The apply hides the note first and shows it again at its end. Carried out on the screen,
+    // that pair unmaps and maps the window at once: the window manager drops it from the top
+    // band, and a run of applies quicker than the window manager (Apply clicked faster than the
+    // program) can leave the note withdrawn while the toolkit takes it for shown, so that nothing
+    // ever shows it again. Only a hide that stands is carried out.
+    if (noteHideDue_)
+        note_.hide();
+    if (applied)
         return;
     emit ApplyFailed();
     // Modal to the dialog only: the follow timer keeps ticking and the note's
@@ -154,9 +180,10 @@ void config::OnApply() {
 }
 
 void config::HideNote() {
-    note_.hide();
+    noteHideDue_ = true;
 }
 void config::ShowNote() {
+    noteHideDue_ = false;
     if (!note_.isVisible())
         note_.show();
 }

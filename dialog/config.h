@@ -59,6 +59,11 @@ private:
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;
     Form1& note_;
+    bool noteHideDue_ = false; // the apply hid the note and has not shown it again yet
+    // Refreshes the list, one refresh at a time: a refresh lets events run, presses among them.
+    void Refresh();
+    bool refreshing_ = false;
+    bool refreshedForActivation_ = false; // Open took the list the coming activation would take
 };
 
 // Opens the dialog at each star press of the note, creating it at the first.

@@ -2,6 +2,7 @@
 
 #include "Drag.h"
 #include "Fonts.h"
+#include "NoteText.h"
 #include "Picture.h"
 #include "ScreenUnits.h"
 
@@ -32,8 +33,9 @@ QColor ToQColor(Colour c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-QLabel* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+template <typename Label = QLabel>
+Label* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
+    auto* label = new Label(text, parent);
     // Plain text: a note or a title such as "<b>x</b>" shows those very characters.
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -73,7 +75,8 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
         MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, this);
     Image2 = new Picture(QStringLiteral(":/grip.png"), this);
     Image1 = new Picture(QStringLiteral(":/buttons.png"), this);
-    Label1 = MakeLabel(QStringLiteral("Some text that goes in the note which goes here"), 9, this);
+    Label1 = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
+                                 9, this);
     Label1->setWordWrap(true);
     TitleBar = new Picture(QStringLiteral(":/titlebar.png"), this);
     // The star and cross lie above the strip.

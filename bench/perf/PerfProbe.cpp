@@ -70,7 +70,7 @@ struct Connection {
         const auto reply = Own(xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name),
             nullptr));
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
     }
 
     std::vector<xcb_window_t> Cardinals(xcb_window_t window, xcb_atom_t property) {

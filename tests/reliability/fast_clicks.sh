@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Clicks faster than the program: the star 50 times, Apply 50 times with a title that fails and
-# 50 times with one that works, and the note's cross while the failure message is open (the
-# message is modal to the dialog alone, so the cross still ends the program).
+# Clicks faster than the program: the star 50 times, Apply 50 times with a title that fails, 50
+# times with one that works and 50 times to let go, and the note's cross while the failure
+# message is open (the message is modal to the dialog alone, so the cross still ends the program).
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/lib.sh"
 
@@ -50,8 +50,21 @@ read -r tx ty < <(corner_of "$TERM_WINDOW")
 move_client_to "$TERM_WINDOW" $((tx + 30)) $((ty + 20)) || fail "the terminal did not move"
 wait_until 3 at "$NOTE" $((nx + 30)) $((ny + 20)) || fail "the note does not follow after 50 applies"
 
+wait_until 3 above "$NOTE" || fail "the attached note is not on top"
+viewable "$NOTE" || fail "the note is not shown after 50 applies"
+
+# Let go 50 times: the note stays shown and in the top band, where nothing puts it back now.
+open_dialog
+choose_program "## Not Sticky ##"
+press_apply --repeat 50 --delay 1
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+sleep 0.5
+viewable "$NOTE" || fail "the note is not shown after letting go"
+above "$NOTE" || fail "the note dropped out of the top band when it was let go"
+
 # The cross with the failure message open. The follow timer shows the note again while the
 # message is open (the apply hid it).
+attach_to "Click Term"
 open_dialog
 choose_program "No Such Window "
 press_apply

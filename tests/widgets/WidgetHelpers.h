@@ -46,7 +46,14 @@ struct NoteFixture {
             launcher->Dialog()->hide();
     }
 
-    void PressStar() { SendMouse(note.Image1, QEvent::MouseButtonPress, 100, 80); }
+    // On a desktop the click activates the note under it first. The offscreen platform does not,
+    // and it keeps the focus on a window hidden while active (the dialog after an apply), which
+    // then can never be activated again.
+    void PressStar() {
+        note.activateWindow();
+        WaitFor([&] { return note.isActiveWindow(); });
+        SendMouse(note.Image1, QEvent::MouseButtonPress, 100, 80);
+    }
 
     config& OpenDialog() {
         PressStar();

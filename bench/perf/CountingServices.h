@@ -1,0 +1,99 @@
+#pragma once
+
+#include "WindowServices.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <functional>
+
+namespace kleevo::perf {
+
+// The real window services with a count of what the note asks of them.
+class CountingServices : public WindowServices {
+public:
+    explicit CountingServices(WindowServices& real) : real_(real) {}
+
+    struct Calls {
+        long Enum = 0, Text = 0, Placement = 0, Topmost = 0, Move = 0;
+    } calls;
+
+    void EnumWindows(const std::function<bool(WindowHandle)>& visit) override {
+        ++calls.Enum;
+        real_.EnumWindows(visit);
+    }
+    int GetWindowText(WindowHandle window, std::string& title) override {
+        ++calls.Text;
+        return real_.GetWindowText(window, title);
+    }
+    bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {
+        ++calls.Placement;
+        return real_.GetWindowPlacement(window, placement);
+    }
+    void SetTopmost(WindowHandle ownWindow) override {
+        ++calls.Topmost;
+        real_.SetTopmost(ownWindow);
+    }
+    bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
+        ++calls.Move;
+        return real_.MoveWindow(ownWindow, left, top);
+    }
+    bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
+        return real_.ResizeWindow(ownWindow, width, height);
+    }
+    void WatchWindow(WindowHandle window, std::function<void()> changed) override {
+        real_.WatchWindow(window, std::move(changed));
+    }
+    int EventDescriptor() const override { return real_.EventDescriptor(); }
+    void DispatchEvents() override { real_.DispatchEvents(); }
+
+private:
+    WindowServices& real_;
+};
+
+// Counts the paint events of a window and all its controls.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& window) {
+        window.installEventFilter(this);
+        for (QWidget* child : window.findChildren<QWidget*>())
+            child->installEventFilter(this);
+    }
+    long paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// A press, move or release in twips of a control's own coordinates, as the pointer would send.
+inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yTwips) {
+    const QPointF local(xTwips / 15.0, yTwips / 15.0);
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent event(type, local, widget->mapToGlobal(local),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+// Runs the event loop until done holds or the time is up.
+inline bool RunUntil(const std::function<bool()>& done, int limitMs = 10000) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    }
+    return true;
+}
+
+} // namespace kleevo::perf

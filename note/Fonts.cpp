@@ -1,28 +1,14 @@
 #include "Fonts.h"
 
-#include <QFontDatabase>
 #include <QStringList>
 
-namespace {
-
-QString NoteFamily() {
-    static const QString family = [] {
-        const QStringList installed = QFontDatabase::families();
-        for (const char* name : {"Comic Sans MS", "Comic Neue"}) {
-            if (installed.contains(QLatin1String(name), Qt::CaseInsensitive))
-                return QString::fromLatin1(name);
-        }
-        return QString();
-    }();
-    return family;
-}
-
-} // namespace
-
+// The faces are named in order of preference and the toolkit takes the first one installed
+// when it first draws with the font. Looking them up here would load the whole font database
+// while the note is being built, a good third of the work before it can show: it can wait
+// until the first text is drawn.
 QFont NoteFont(qreal pointSize) {
     QFont font;
-    if (!NoteFamily().isEmpty())
-        font.setFamily(NoteFamily());
+    font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue")});
     font.setPointSizeF(pointSize);
     return font;
 }

@@ -138,6 +138,22 @@ struct X11WindowServices::Display {
         XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     static constexpr std::uint32_t AncestorEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
 
+    // The program's own windows that SetTopmost put in the always-on-top band, and whether they
+    // are known to be there still.
+    struct Band {
+        bool known = false;
+        bool above = false;
+    };
+    std::unordered_map<xcb_window_t, Band> bands;
+    static constexpr std::uint32_t OwnWindowEvents =
+        XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+    void ForgetBand(xcb_window_t window) {
+        if (const auto found = bands.find(window); found != bands.end()) {
+            found->second.known = false;
+        }
+    }
+
     bool Watches(xcb_window_t window) const {
         return window != XCB_WINDOW_NONE &&
                (window == watch.window ||
@@ -161,6 +177,7 @@ struct X11WindowServices::Display {
             // The three share the layout of their first fields: event, then window.
             const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             watch.pending = watch.pending || Watches(e->event);
+            ForgetBand(e->event);
             break;
         }
         case XCB_REPARENT_NOTIFY: {
@@ -173,6 +190,9 @@ struct X11WindowServices::Display {
         }
         case XCB_PROPERTY_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            if (e->atom == ewmh._NET_WM_STATE) {
+                ForgetBand(e->window);
+            }
             watch.pending = watch.pending ||
                             (e->window == watch.window &&
                              (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
@@ -551,7 +571,33 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     if (!d.Up() || !IsXid(ownWindow)) {
         return;
     }
-    d.TakeQueuedEvents();
+    d.TakeArrivedEvents();
+    // The window manager answers every request by writing _NET_WM_STATE anew, even when the
+    // window is in the band already, and the toolkit reads the property back at each write: ten
+    // requests a second were most of what an idle note cost. So the request goes out only when
+    // the window is not known to be in the band. Any change of the property (the user taking the
+    // window out of the band, a hide) makes it unknown again; then one read tells.
+    const xcb_window_t window = ToXid(ownWindow);
+    auto [band, added] = d.bands.try_emplace(window);
+    if (added) {
+        d.SelectEvents(window, Display::OwnWindowEvents);
+    } else if (!band->second.known) {
+        const auto reply = d.TakeProperty(d.RequestProperty(window, d.ewmh._NET_WM_STATE,
+                                                            ListFetchUnits));
+        if (!reply) {
+            d.bands.erase(band); // gone: a window made later may get its id
+            return;
+        }
+        const auto states = CardinalsOf(reply.get());
+        band->second.above = std::find(states.begin(), states.end(),
+                                       d.ewmh._NET_WM_STATE_ABOVE) != states.end();
+        band->second.known = true;
+        // Whatever arrived along with the reply is newer than the reading.
+        d.TakeQueuedEvents();
+    }
+    if (band->second.known && band->second.above) {
+        return;
+    }
     // EWMH wants a client message to the root for a mapped window; only the window manager may
     // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
     // ignores the message.

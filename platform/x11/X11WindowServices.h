@@ -44,7 +44,9 @@ public:
     // it has now.
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
 
-    // Asks the window manager for _NET_WM_STATE_ABOVE. Costs no round trip. Like every EWMH
+    // Asks the window manager for _NET_WM_STATE_ABOVE, unless the window is known to have it
+    // already: its _NET_WM_STATE is watched on our connection from the first call on. Costs no
+    // round trip, but one after each change of the window's state, to read it. Like every EWMH
     // state request it only works for a mapped window, so call it once the window is shown.
     void SetTopmost(WindowHandle ownWindow) override;
 

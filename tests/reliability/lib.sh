@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # TERM_WINDOW, DIALOG, DX and DY are for the scripts that source this
 # What the reliability scripts add to the end-to-end helpers: the dialog driven as the user drives
 # it, and checks on the note from outside. Source it from a script run under with-xsession.sh;
 # KLEEVO must name the built program.
@@ -51,6 +52,7 @@ choose_program() {
 
 apply_position() { echo $((DX + 247)) $((DY + 125)); }
 
+# shellcheck disable=SC2120 # the scripts pass xdotool's click options (--repeat N)
 press_apply() {
     local x y
     read -r x y < <(apply_position)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The window manager dies (kill -9) while the note follows an xterm, and a new one starts later.
-# Without one, the note keeps following and the dialog still finds the xterm (by the root's
-# children that carry WM_STATE); with the new one, the note is put back on top and follows on.
+# Without one, the note keeps following and the dialog lists the root's children that carry
+# WM_STATE; with the new one, the note is put back on top and follows on.
 # Nothing is printed.
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/reliability/lib.sh
 source "$here/lib.sh"
 [ -n "${XSESSION_WM_PID-}" ] || fail "run under with-xsession.sh with a window manager"
 
@@ -33,12 +34,15 @@ check=$(xprop -root _NET_SUPPORTING_WM_CHECK | awk '{print $NF}')
 wait_until 5 sh -c "! xwininfo -id $check" || fail "the window manager's check window stayed"
 expect_following unmanaged_move 300 250
 
+# A terminal that came after the window manager is in no client list: the dialog finds it only
+# among the root's children that carry WM_STATE (set here, as a window manager would).
+start_term "Latecomer Term" 150 150
+xprop -id "$TERM_WINDOW" -f WM_STATE 32c -set WM_STATE "1, 0"
+attach_to "Latecomer Term"
+expect_following unmanaged_move 200 150
+
 # With the band's state gone from the note, only the new window manager can bring it back.
 xprop -id "$NOTE" -remove _NET_WM_STATE
-# Attaching anew finds the terminal by the fallback listing.
-attach_to "Survivor Term"
-message_open && fail "no window manager: the dialog did not find the terminal"
-expect_following unmanaged_move 200 150
 
 mkdir -p "$E2E_DIR/openbox/config" "$E2E_DIR/openbox/cache"
 XDG_CONFIG_HOME="$E2E_DIR/openbox/config" XDG_CACHE_HOME="$E2E_DIR/openbox/cache" \

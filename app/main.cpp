@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
 
 #include <atomic>
 #include <csignal>
@@ -56,7 +57,6 @@ int main(int argc, char* argv[]) {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(EndWhenTheDisplayIsLost);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kleevo-256.png")));
     // The note hides and shows itself while it follows; only the cross ends the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
@@ -65,5 +65,10 @@ int main(int argc, char* argv[]) {
     Form1 note(state, *services);
     new ConfigLauncher(state, *services, note);
     note.show();
+    // The icon is a 256-pixel picture that the toolkit decodes in full as soon as it is named:
+    // a fifth of the work before the note could show. It is put on the windows once the loop
+    // runs, while the window manager maps the note.
+    QTimer::singleShot(
+        0, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/kleevo-256.png"))); });
     return QApplication::exec();
 }

@@ -174,7 +174,12 @@ float Form1::Top() const {
 }
 
 void Form1::Place(std::optional<float> left, std::optional<float> top) {
-    if (const auto native = NativePosition()) {
+    // With both coordinates given the position need not be read first: the move itself tells
+    // whether the window system can be reached, and a round trip is saved on every tick that
+    // carries the note after its target.
+    const std::optional<QPoint> native =
+        left && top ? std::optional<QPoint>(QPoint()) : NativePosition();
+    if (native) {
         const Units units = ScreenUnits();
         const int x = left ? qRound(*left / units.TwipsPerPixelX) : native->x();
         const int y = top ? qRound(*top / units.TwipsPerPixelY) : native->y();

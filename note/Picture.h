@@ -26,5 +26,6 @@ protected:
 private:
     QPointF ToTwips(const QPointF& logical) const;
 
+    QString resource_;
     QPixmap pixmap_;
 };

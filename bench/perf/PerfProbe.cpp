@@ -249,7 +249,8 @@ int main(int argc, char** argv) {
     }
     if (command == "frame" && argc == 3) {
         Connection x;
-        const auto corner = x.Corners({static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0))});
+        const auto corner =
+            x.Corners({static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0))});
         if (!corner[0]) {
             return 1;
         }

@@ -33,8 +33,8 @@ using namespace kleevo;
 using namespace kleevo::perf;
 
 QString MegabyteOfText(bool lineBreaks) {
-    static const char* const words[] = {"sticky", "note", "window", "follow", "the", "a",
-                                        "corner", "offset", "twips", "apply",  "colour"};
+    static const char* const words[] = {"sticky", "note",   "window", "follow", "the",   "a",
+                                        "corner", "offset", "twips",  "apply",  "colour"};
     QString text;
     text.reserve(1 << 20);
     int line = 0;

@@ -178,7 +178,7 @@ for count in 50 500 2000; do
     wmctrl -lG | wc -l >"$out/wmctrl-lines.$count"
 
     if [ "$count" = 500 ]; then
-        "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=2 \
+        "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
             --benchmark_out="$out/dialog.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
             { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
 
@@ -190,6 +190,7 @@ for count in 50 500 2000; do
         pause=$(python3 -c "print(max(0.0, $soak / 1000 - 0.02))")
         : >"$out/rss.samples"
         soak_start=$SECONDS
+        cpu_before=$(cpu_ticks)
         for ((i = 0; i < 1000; i++)); do
             wmctrl -i -a "$term"
             wmctrl -i -a "$dialog"
@@ -200,6 +201,8 @@ for count in 50 500 2000; do
         done
         while ((SECONDS - soak_start < soak)); do sleep 1; done
         echo "$((SECONDS - soak_start))" >"$out/soak.seconds"
+        # The refreshes are what the program spent its time on: a check that they happened.
+        echo "$(($(cpu_ticks) - cpu_before)) $clock_ticks" >"$out/soak.cpu"
         awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >"$out/rss.end"
         kill -0 "$kleevo_pid" || fail "the program ended during the soak"
     fi

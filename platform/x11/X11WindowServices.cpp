@@ -130,8 +130,8 @@ struct X11WindowServices::Display {
         xcb_window_t window = XCB_WINDOW_NONE;
         std::vector<xcb_window_t> ancestors;
         std::function<void()> changed;
-        bool pending = false;     // a change seen and not yet reported
-        bool reparented = false;  // the ancestors must be looked up again
+        bool pending = false;    // a change seen and not yet reported
+        bool reparented = false; // the ancestors must be looked up again
     } watch;
 
     static constexpr std::uint32_t WatchedWindowEvents =
@@ -156,9 +156,8 @@ struct X11WindowServices::Display {
 
     bool Watches(xcb_window_t window) const {
         return window != XCB_WINDOW_NONE &&
-               (window == watch.window ||
-                std::find(watch.ancestors.begin(), watch.ancestors.end(), window) !=
-                    watch.ancestors.end());
+               (window == watch.window || std::find(watch.ancestors.begin(), watch.ancestors.end(),
+                                                    window) != watch.ancestors.end());
     }
 
     // The queue holds the events of the watch and the errors of requests that have no reply
@@ -193,10 +192,10 @@ struct X11WindowServices::Display {
             if (e->atom == ewmh._NET_WM_STATE) {
                 ForgetBand(e->window);
             }
-            watch.pending = watch.pending ||
-                            (e->window == watch.window &&
-                             (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
-                              e->atom == ewmh._NET_FRAME_EXTENTS));
+            watch.pending =
+                watch.pending || (e->window == watch.window &&
+                                  (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
+                                   e->atom == ewmh._NET_FRAME_EXTENTS));
             break;
         }
         default:
@@ -571,7 +570,9 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     if (!d.Up() || !IsXid(ownWindow)) {
         return;
     }
-    d.TakeArrivedEvents();
+    // Queued events only: reading the socket costs a system call on every tick, and the event
+    // loop reads it before it sleeps anyway, so a change is seen by the next call at the latest.
+    d.TakeQueuedEvents();
     // The window manager answers every request by writing _NET_WM_STATE anew, even when the
     // window is in the band already, and the toolkit reads the property back at each write: ten
     // requests a second were most of what an idle note cost. So the request goes out only when
@@ -582,15 +583,15 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     if (added) {
         d.SelectEvents(window, Display::OwnWindowEvents);
     } else if (!band->second.known) {
-        const auto reply = d.TakeProperty(d.RequestProperty(window, d.ewmh._NET_WM_STATE,
-                                                            ListFetchUnits));
+        const auto reply =
+            d.TakeProperty(d.RequestProperty(window, d.ewmh._NET_WM_STATE, ListFetchUnits));
         if (!reply) {
             d.bands.erase(band); // gone: a window made later may get its id
             return;
         }
         const auto states = CardinalsOf(reply.get());
-        band->second.above = std::find(states.begin(), states.end(),
-                                       d.ewmh._NET_WM_STATE_ABOVE) != states.end();
+        band->second.above =
+            std::find(states.begin(), states.end(), d.ewmh._NET_WM_STATE_ABOVE) != states.end();
         band->second.known = true;
         // Whatever arrived along with the reply is newer than the reading.
         d.TakeQueuedEvents();
@@ -698,9 +699,9 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
         return static_cast<std::uint32_t>(std::min<std::int32_t>(v, INT16_MAX));
     };
     const std::uint32_t values[] = {toX(width), toX(height)};
-    const xcb_void_cookie_t cookie = d.Sent(xcb_configure_window_checked(
-        d.connection, ToXid(ownWindow), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
-        values));
+    const xcb_void_cookie_t cookie = d.Sent(
+        xcb_configure_window_checked(d.connection, ToXid(ownWindow),
+                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values));
     d.CountWaitFor(cookie.sequence);
     xcb_generic_error_t* error = xcb_request_check(d.connection, cookie);
     const bool resized = error == nullptr;

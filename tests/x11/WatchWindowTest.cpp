@@ -42,9 +42,9 @@ class AltDrag {
 public:
     AltDrag(int x, int y) {
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                   " keydown alt mousedown 1 sleep 0.1 mousemove " + std::to_string(x + 30) +
-                   " " + std::to_string(y + 20) + " sleep 0.1 mousemove " +
-                   std::to_string(x + 60) + " " + std::to_string(y + 40));
+                   " keydown alt mousedown 1 sleep 0.1 mousemove " + std::to_string(x + 30) + " " +
+                   std::to_string(y + 20) + " sleep 0.1 mousemove " + std::to_string(x + 60) + " " +
+                   std::to_string(y + 40));
     }
     ~AltDrag() { RunCommand("xdotool mouseup 1 keyup alt"); }
 };
@@ -156,8 +156,7 @@ protected:
 };
 
 TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComesLater) {
-    const xcb_window_t window =
-        desktop.Create({.netWmName = "framed later", .x = 100, .y = 100});
+    const xcb_window_t window = desktop.Create({.netWmName = "framed later", .x = 100, .y = 100});
     desktop.Sync();
     int changes = 0;
     services.WatchWindow(window, [&] { ++changes; });

@@ -183,21 +183,26 @@ for count in 50 500 2000; do
             { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
 
         echo "Memory soak, $soak s, 1,000 refreshes of the list ..."
+        # Each round opens the dialog with the star, which takes the list anew, and closes it with
+        # Apply, as a user who looks through the list and keeps the window would. (Switching the
+        # focus back and forth refreshes nothing when quick: the toolkit takes a focus that comes
+        # back within a moment for no change at all.)
         read -r nx ny < <(corner_of "$note")
-        xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
-        wait_until 5 viewable "$dialog" || fail "the star did not reopen the dialog"
-        # Every activation of the dialog rebuilds its list.
-        pause=$(python3 -c "print(max(0.0, $soak / 1000 - 0.02))")
         : >"$out/rss.samples"
         soak_start=$SECONDS
         cpu_before=$(cpu_ticks)
         for ((i = 0; i < 1000; i++)); do
-            wmctrl -i -a "$term"
-            wmctrl -i -a "$dialog"
-            sleep "$pause"
+            round_start=$(date +%s%N)
+            xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
+            wait_until 5 viewable "$dialog" || fail "the star did not open the dialog (round $i)"
+            xdotool mousemove $((dx + 247)) $((dy + 125)) click 1
+            wait_until 5 hidden "$dialog" || fail "Apply did not close the dialog (round $i)"
             if ((i % 100 == 99)); then
                 awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >>"$out/rss.samples"
             fi
+            # Spread over the soak; a short soak runs the rounds back to back.
+            left=$(((soak * 1000000000 / 1000) - ($(date +%s%N) - round_start)))
+            ((left <= 0)) || sleep "$(awk -v ns="$left" 'BEGIN {printf "%.3f", ns / 1e9}')"
         done
         while ((SECONDS - soak_start < soak)); do sleep 1; done
         echo "$((SECONDS - soak_start))" >"$out/soak.seconds"

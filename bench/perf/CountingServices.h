@@ -2,7 +2,6 @@
 
 #include "WindowServices.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>

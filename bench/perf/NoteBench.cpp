@@ -216,6 +216,9 @@ void BM_DialogOpen(benchmark::State& state) {
         AttachmentState attachment;
         auto note = std::make_unique<Form1>(attachment, services);
         auto* launcher = new ConfigLauncher(attachment, services, *note);
+        // Clear of the window list's windows, and of a note of the real program that may be up at
+        // the centre of the screen and would take the click.
+        note->move(950, 600);
         note->show();
         // On a crowded desktop the window manager takes a while to put a new window up.
         RunUntil([&] { return note->windowHandle() && note->windowHandle()->isExposed(); });
@@ -230,7 +233,11 @@ void BM_DialogOpen(benchmark::State& state) {
                           placed.rcNormalPosition.Top + note->Image1->y() + 5);
         if (reopen) {
             ClickAt(star);
-            RunUntil([&] { return launcher->Dialog() && launcher->Dialog()->isActiveWindow(); });
+            if (!RunUntil(
+                    [&] { return launcher->Dialog() && launcher->Dialog()->isActiveWindow(); })) {
+                state.SkipWithError("the star opened no dialog");
+                break;
+            }
             launcher->Dialog()->hide();
             launcher->Dialog()->Combo1->clear();
             // Longer than a double click, which the star would take as a second press anyway.

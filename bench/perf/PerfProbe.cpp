@@ -9,8 +9,6 @@
 //       Moves the window TARGET with xdotool MOVES times, each time at a random moment, and
 //       polls both windows every millisecond. Per move prints "LAG SINCE_COMMAND": from the
 //       moment the target was seen moved until the note was, and from the start of xdotool.
-//   kleevo-perf-probe frame WINDOW
-//       Prints "x y" of the window's client corner in root coordinates.
 
 #include <xcb/xcb.h>
 
@@ -226,8 +224,7 @@ int Follow(xcb_window_t target, xcb_window_t note, int moves) {
 
 int Usage() {
     std::fputs("usage: kleevo-perf-probe start PROGRAM [ARGS...]\n"
-               "       kleevo-perf-probe follow TARGET NOTE MOVES\n"
-               "       kleevo-perf-probe frame WINDOW\n",
+               "       kleevo-perf-probe follow TARGET NOTE MOVES\n",
                stderr);
     return 2;
 }
@@ -246,16 +243,6 @@ int main(int argc, char** argv) {
         return Follow(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
                       static_cast<xcb_window_t>(std::strtoul(argv[3], nullptr, 0)),
                       std::atoi(argv[4]));
-    }
-    if (command == "frame" && argc == 3) {
-        Connection x;
-        const auto corner =
-            x.Corners({static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0))});
-        if (!corner[0]) {
-            return 1;
-        }
-        std::printf("%d %d\n", corner[0]->first, corner[0]->second);
-        return 0;
     }
     return Usage();
 }

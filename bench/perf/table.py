@@ -126,13 +126,15 @@ start_kib = numbers("rss.start")[0]
 end_kib = numbers("rss.end")[0]
 samples = numbers("rss.samples")
 soaked = numbers("soak.seconds")[0]
+retries = len(numbers("soak.retries"))
 with open(path("soak.cpu")) as f:
     soak_ticks, clock = (float(v) for v in f.read().split())
 row("resident memory 5 s after start", f"{start_kib / 1024:.1f} MiB", "<= 32 MiB", start_kib / 1024 <= 32)
 growth = end_kib - start_kib
 row(f"resident memory after {soaked:.0f} s attached, 1,000 list refreshes on 500 windows",
     f"{end_kib / 1024:.1f} MiB (samples {min(samples) / 1024:.1f}-{max(samples) / 1024:.1f}); "
-    f"{growth / 1024:+.1f} MiB since 5 s; {soak_ticks / clock:.1f} s of CPU spent on the refreshes",
+    f"{growth / 1024:+.1f} MiB since 5 s; {soak_ticks / clock:.1f} s of CPU spent on the refreshes"
+    + (f"; Apply pressed twice in {retries} rounds" if retries else ""),
     "no growth beyond noise", max(samples[len(samples) // 2:] + [end_kib]) - min(samples) < 1024)
 
 # Stalls with a 1 MB text.

@@ -160,9 +160,10 @@ struct X11WindowServices::Display {
                                                     window) != watch.ancestors.end());
     }
 
-    // The queue holds the events of the watch and the errors of requests that have no reply
-    // (the client message of SetTopmost, the event selections). Only the watch's moves and show
-    // states count; the rest is dropped, which also keeps memory flat.
+    // The queue holds the events of the watch, those of our own windows in the band, and the
+    // errors of requests that have no reply (the client message of SetTopmost, the event
+    // selections). Only the watched window's moves and show states, and changes of our own
+    // windows' state, count; the rest is dropped, which also keeps memory flat.
     void Classify(const xcb_generic_event_t* event) {
         switch (event->response_type & 0x7F) {
         case XCB_CONFIGURE_NOTIFY: {

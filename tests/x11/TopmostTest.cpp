@@ -1,6 +1,8 @@
 #include "DesktopFixture.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 namespace kleevo::testkit {
 namespace {
@@ -38,6 +40,60 @@ TEST_F(TopmostTest, PutsTheWindowAboveOthersWithoutMovingIt) {
     ASSERT_TRUE(services.GetWindowPlacement(note, after));
     EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition);
     EXPECT_EQ(after.showCmd, ShowNormal);
+}
+
+// The window manager rewrites _NET_WM_STATE at every request, even one that changes nothing, and
+// the toolkit reads the property back at every write: a window in the band must be left alone,
+// and one taken out of it put back.
+TEST_F(TopmostTest, AsksOnlyWhileTheWindowIsOutOfTheBand) {
+    const xcb_window_t note = Open({.netWmName = "note"});
+    // As the program's event loop would: read what arrived, then ask.
+    const auto tick = [&] {
+        services.DispatchEvents();
+        services.SetTopmost(note);
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        tick();
+        return XpropShowsAbove(note);
+    }));
+    // The services see the window manager's answer before the next ask.
+    desktop.Sync();
+    std::string title;
+    services.GetWindowText(note, title);
+    tick();
+
+    xcb_connection_t* spy = desktop.Connection();
+    const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(spy, note, XCB_CW_EVENT_MASK, &propertyChanges);
+    desktop.Sync();
+    for (int i = 0; i < 20; ++i) {
+        tick();
+    }
+    // A change of our own after the asks: the window manager handles requests in order, so
+    // every write the asks brought comes before the one this brings.
+    RunCommand("wmctrl -i -r " + Hex(note) + " -b add,skip_pager");
+    const xcb_atom_t netWmState = desktop.Atom("_NET_WM_STATE");
+    int writes = 0;
+    const auto countWrites = [&] {
+        while (xcb_generic_event_t* event = xcb_poll_for_event(spy)) {
+            const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+            writes += (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && e->atom == netWmState;
+            std::free(event);
+        }
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        countWrites();
+        return desktop.HasNetWmState(note, "_NET_WM_STATE_SKIP_PAGER");
+    }));
+    countWrites();
+    EXPECT_EQ(writes, 1) << "the window manager was asked again for a window in the band";
+
+    RunCommand("wmctrl -i -r " + Hex(note) + " -b remove,above");
+    ASSERT_TRUE(WaitUntil([&] { return !XpropShowsAbove(note); }));
+    EXPECT_TRUE(WaitUntil([&] {
+        tick();
+        return XpropShowsAbove(note);
+    })) << "not put back in the band";
 }
 
 } // namespace

@@ -56,8 +56,8 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
 
     // The services' notifications, where they come on a descriptor, are read
-    // when it has data and also before the loop sleeps: waiting for a reply,
-    // any call may have read them off the socket, which then stays quiet.
+    // when it has data; before the loop sleeps, those that a call waiting for a
+    // reply read off the socket along with it, which then stays quiet.
     if (const int descriptor = services_.EventDescriptor(); descriptor >= 0) {
         auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
         connect(notifier, &QSocketNotifier::activated, this, [this, notifier] {
@@ -68,7 +68,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
         });
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
             connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                    [this] { services_.DispatchEvents(); });
+                    [this] { services_.DispatchQueuedEvents(); });
     }
 
     Label2 =

@@ -85,12 +85,14 @@ public:
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the
     // watch's changed for it. The event loop calls DispatchEvents when the
-    // descriptor is readable and before it goes to sleep, since a reply read by
-    // any other call may have brought notifications along. -1, and a
-    // DispatchEvents that does nothing, where notifications come through the
+    // descriptor is readable, and DispatchQueuedEvents before it goes to sleep:
+    // a reply read by any other call may have brought notifications along,
+    // which then wait in the backend with the descriptor quiet. -1, and
+    // dispatch calls that do nothing, where notifications come through the
     // thread's message queue (Windows) or the desktop cannot be reached.
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
+    virtual void DispatchQueuedEvents() {}
 };
 
 // Defined once by each backend; the backend is chosen at build time. Never

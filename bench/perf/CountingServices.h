@@ -49,6 +49,7 @@ public:
     }
     int EventDescriptor() const override { return real_.EventDescriptor(); }
     void DispatchEvents() override { real_.DispatchEvents(); }
+    void DispatchQueuedEvents() override { real_.DispatchQueuedEvents(); }
 
 private:
     WindowServices& real_;

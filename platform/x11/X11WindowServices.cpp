@@ -123,6 +123,20 @@ struct X11WindowServices::Display {
 
     bool Up() const { return root != XCB_WINDOW_NONE && !xcb_connection_has_error(connection); }
 
+    // What a reading of the placement holds besides the window's place on the screen: the
+    // show state and the sizes around the client. Each part changes only with an event the
+    // watch selects on the window itself, so for the watched window it is kept between readings.
+    struct PlacementShape {
+        // ICCCM's WM_STATE: set by the window manager on every window it manages, and what
+        // marks a top-level client when there is no EWMH client list.
+        std::optional<std::uint32_t> wmState;
+        std::int32_t showCmd = ShowNormal;
+        xcb_ewmh_get_extents_reply_t extents{};
+        std::int32_t border = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+    };
+
     // The watched window and the windows around it whose changes move it on screen: its
     // ancestors up to the root's child (the window manager's frame), which moves with the
     // window while the window itself stays put inside it.
@@ -132,6 +146,8 @@ struct X11WindowServices::Display {
         std::function<void()> changed;
         bool pending = false;    // a change seen and not yet reported
         bool reparented = false; // the ancestors must be looked up again
+        // The shape from the last reading, while no event has said it changed since.
+        std::optional<PlacementShape> shape;
     } watch;
 
     static constexpr std::uint32_t WatchedWindowEvents =
@@ -169,6 +185,11 @@ struct X11WindowServices::Display {
         case XCB_CONFIGURE_NOTIFY: {
             const auto* e = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
             watch.pending = watch.pending || Watches(e->event);
+            // Its size or border; not the window manager's own report of a move (sent, so marked
+            // synthetic), which changes neither.
+            if (e->window == watch.window && (event->response_type & 0x80) == 0) {
+                watch.shape.reset();
+            }
             break;
         }
         case XCB_MAP_NOTIFY:
@@ -177,6 +198,9 @@ struct X11WindowServices::Display {
             // The three share the layout of their first fields: event, then window.
             const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
             watch.pending = watch.pending || Watches(e->event);
+            if (e->window == watch.window) {
+                watch.shape.reset();
+            }
             ForgetBand(e->event);
             break;
         }
@@ -185,6 +209,7 @@ struct X11WindowServices::Display {
             if (e->event == watch.window && e->window == watch.window) {
                 watch.reparented = true;
                 watch.pending = true;
+                watch.shape.reset();
             }
             break;
         }
@@ -193,10 +218,11 @@ struct X11WindowServices::Display {
             if (e->atom == ewmh._NET_WM_STATE) {
                 ForgetBand(e->window);
             }
-            watch.pending =
-                watch.pending || (e->window == watch.window &&
-                                  (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
-                                   e->atom == ewmh._NET_FRAME_EXTENTS));
+            if (e->window == watch.window && (e->atom == ewmh._NET_WM_STATE || e->atom == wmState ||
+                                              e->atom == ewmh._NET_FRAME_EXTENTS)) {
+                watch.pending = true;
+                watch.shape.reset();
+            }
             break;
         }
         default:
@@ -337,9 +363,7 @@ struct X11WindowServices::Display {
 
     struct PlacementFacts {
         WindowPlacement placement;
-        // ICCCM's WM_STATE: set by the window manager on every window it manages, and what marks
-        // a top-level client when there is no EWMH client list.
-        std::optional<std::uint32_t> wmState;
+        PlacementShape shape;
     };
 
     std::optional<PlacementFacts> CollectPlacement(const PlacementRequests& requests) {
@@ -352,11 +376,11 @@ struct X11WindowServices::Display {
             return std::nullopt;
         }
 
-        PlacementFacts facts;
+        PlacementShape shape;
         if (const auto state = CardinalsOf(wmStateReply.get()); !state.empty()) {
-            facts.wmState = state[0];
+            shape.wmState = state[0];
         }
-        bool hidden = facts.wmState == XCB_ICCCM_WM_STATE_ICONIC;
+        bool hidden = shape.wmState == XCB_ICCCM_WM_STATE_ICONIC;
         bool maximizedVert = false;
         bool maximizedHorz = false;
         for (const std::uint32_t atom : CardinalsOf(netWmState.get())) {
@@ -365,28 +389,33 @@ struct X11WindowServices::Display {
             maximizedHorz = maximizedHorz || atom == ewmh._NET_WM_STATE_MAXIMIZED_HORZ;
         }
         if (hidden) {
-            facts.placement.showCmd = ShowMinimized;
+            shape.showCmd = ShowMinimized;
         } else if (maximizedVert && maximizedHorz) {
-            facts.placement.showCmd = ShowMaximized;
-        } else {
-            facts.placement.showCmd = ShowNormal;
+            shape.showCmd = ShowMaximized;
         }
+        if (!xcb_ewmh_get_frame_extents_from_reply(&shape.extents, frameExtents.get())) {
+            shape.extents = {}; // no frame: an undecorated window, or no window manager
+        }
+        shape.border = geometry->border_width;
+        shape.width = geometry->width;
+        shape.height = geometry->height;
+        return Compose(shape, *origin);
+    }
 
-        xcb_ewmh_get_extents_reply_t extents{};
-        if (!xcb_ewmh_get_frame_extents_from_reply(&extents, frameExtents.get())) {
-            extents = {}; // no frame: an undecorated window, or no window manager
-        }
-        // The translated origin is the client's inside corner; its own X border (zero under a
-        // reparenting window manager) and the frame lie around it. X11 publishes no restored
-        // rectangle, so the normal rectangle is the one the window has now, maximized or not.
-        const std::int32_t border = geometry->border_width;
+    // The translated origin is the client's inside corner; its own X border (zero under a
+    // reparenting window manager) and the frame lie around it. X11 publishes no restored
+    // rectangle, so the normal rectangle is the one the window has now, maximized or not.
+    static PlacementFacts Compose(const PlacementShape& shape,
+                                  const xcb_translate_coordinates_reply_t& origin) {
+        PlacementFacts facts{.placement = {}, .shape = shape};
+        facts.placement.showCmd = shape.showCmd;
+        const auto& e = shape.extents;
         PixelRect& rect = facts.placement.rcNormalPosition;
-        rect.Left = origin->dst_x - border - static_cast<std::int32_t>(extents.left);
-        rect.Top = origin->dst_y - border - static_cast<std::int32_t>(extents.top);
-        rect.Right =
-            origin->dst_x + geometry->width + border + static_cast<std::int32_t>(extents.right);
+        rect.Left = origin.dst_x - shape.border - static_cast<std::int32_t>(e.left);
+        rect.Top = origin.dst_y - shape.border - static_cast<std::int32_t>(e.top);
+        rect.Right = origin.dst_x + shape.width + shape.border + static_cast<std::int32_t>(e.right);
         rect.Bottom =
-            origin->dst_y + geometry->height + border + static_cast<std::int32_t>(extents.bottom);
+            origin.dst_y + shape.height + shape.border + static_cast<std::int32_t>(e.bottom);
         return facts;
     }
 };
@@ -467,8 +496,8 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
             auto placement = d.CollectPlacement(p.placement);
             // A window that is gone by now is no longer a window of the desktop.
             if (!placement ||
-                (needWmState &&
-                 (!placement->wmState || *placement->wmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+                (needWmState && (!placement->shape.wmState ||
+                                 *placement->shape.wmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
                 continue;
             }
             const WindowHandle handle = ToHandle(p.window);
@@ -557,10 +586,39 @@ bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement&
         return false;
     }
     d.TakeQueuedEvents();
-    const auto requests = d.RequestPlacement(ToXid(window));
+    const xcb_window_t xid = ToXid(window);
+    const bool watched = xid == d.watch.window;
+    // The watched window, read on every follow tick: while its own events say its shape is
+    // unchanged, only its place on the screen is asked for. One request, one reply: the server
+    // writes every reply (and a property's value apart from its header) as soon as it is made,
+    // and each write wakes us, so five requests cost five wake-ups where this costs one.
+    if (watched && d.watch.shape) {
+        const auto origin =
+            d.Take(&xcb_translate_coordinates_reply,
+                   d.Sent(xcb_translate_coordinates(d.connection, xid, d.root, 0, 0)));
+        if (!origin) {
+            return false;
+        }
+        // Whatever the server did before it answered came in ahead of the answer.
+        d.TakeQueuedEvents();
+        if (d.watch.shape) {
+            placement = Display::Compose(*d.watch.shape, *origin).placement;
+            return true;
+        }
+        // The shape changed meanwhile: read all of it.
+    }
+    const auto requests = d.RequestPlacement(xid);
     const auto facts = d.CollectPlacement(requests);
     if (!facts) {
         return false;
+    }
+    if (watched) {
+        // Kept only if no event of the window came in with the replies. The server may carry out
+        // another client's requests between two of ours, so an event among the replies can be
+        // newer than the replies before it (the frame extents read before the window manager
+        // changed them, the size after); dropped, the shape is read afresh next time.
+        d.watch.shape = facts->shape;
+        d.TakeQueuedEvents();
     }
     placement = facts->placement;
     return true;
@@ -668,6 +726,20 @@ void X11WindowServices::DispatchEvents() {
         return;
     }
     d.TakeArrivedEvents();
+    ReportChanges();
+}
+
+void X11WindowServices::DispatchQueuedEvents() {
+    Display& d = *display_;
+    if (!d.Up()) {
+        return;
+    }
+    d.TakeQueuedEvents();
+    ReportChanges();
+}
+
+void X11WindowServices::ReportChanges() {
+    Display& d = *display_;
     if (d.watch.reparented) {
         // A new frame (a window manager started or ended): follow the window into it.
         d.watch.reparented = false;

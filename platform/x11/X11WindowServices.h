@@ -71,6 +71,9 @@ public:
     // of it.
     void DispatchEvents() override;
 
+    // The same for what earlier calls have read off the socket already; no system call.
+    void DispatchQueuedEvents() override;
+
     // Whether the display was reached and the connection still works.
     bool Connected() const;
 
@@ -81,6 +84,10 @@ public:
 private:
     struct Display;
     struct Snapshot;
+
+    // Follows the window into a new frame and calls the watch's changed, as the events taken
+    // so far ask.
+    void ReportChanges();
 
     std::unique_ptr<Display> display_;
     // Set only while EnumWindows runs.

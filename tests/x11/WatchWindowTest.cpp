@@ -82,6 +82,36 @@ TEST_P(WatchWindowTest, ReportsTheChange) {
     EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command << ": " << output;
 }
 
+// The watched window's placement is read on every follow tick, and between its own events only
+// its origin is asked for: after each kind of change the reading has to agree with one taken
+// afresh on a connection that watches nothing.
+TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
+    const xcb_window_t window =
+        Open({.netWmName = "watched", .x = 100, .y = 100, .width = 300, .height = 200});
+    services.WatchWindow(window, [] {});
+    CatchUp(desktop, services, window);
+    WindowPlacement before;
+    ASSERT_TRUE(services.GetWindowPlacement(window, before));
+
+    const std::string command = WithWindow(GetParam().command, window);
+    const std::string output = RunCommand(command);
+    X11WindowServices fresh;
+    WindowPlacement watched;
+    WindowPlacement afresh;
+    const bool agreed = WaitUntil([&] {
+        services.DispatchEvents();
+        return services.GetWindowPlacement(window, watched) &&
+               fresh.GetWindowPlacement(window, afresh) &&
+               (afresh.showCmd != before.showCmd ||
+                !(afresh.rcNormalPosition == before.rcNormalPosition)) &&
+               watched.showCmd == afresh.showCmd &&
+               watched.rcNormalPosition == afresh.rcNormalPosition;
+    });
+    EXPECT_TRUE(agreed) << command << ": " << output;
+    EXPECT_EQ(watched.showCmd, afresh.showCmd);
+    EXPECT_EQ(watched.rcNormalPosition, afresh.rcNormalPosition);
+}
+
 INSTANTIATE_TEST_SUITE_P(Changes, WatchWindowTest, ::testing::ValuesIn(changeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -46,8 +46,15 @@ Label* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
 
 } // namespace
 
+// The note never takes the keyboard focus, neither when shown nor when
+// clicked: it has nothing to type into, and the focus stays with the
+// program the user works in. A click that focused it would also set the
+// window manager to work on a crowded desktop (focus, stacking and the
+// active window, announced to every client) just as the star asks for the
+// window list.
 Form1::Form1(AttachmentState& state, WindowServices& services)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint), state_(state), services_(services) {
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
+      state_(state), services_(services) {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setMouseTracking(true);
 

@@ -77,7 +77,10 @@ expect_eq "$order" "other note " "stacking order (bottom to top) of $other_hex a
 xprop -id "$note" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "the note is not in the always-on-top band"
 kill "${E2E_PIDS[-1]}"
 
-# Drag the note 100 pixels right by its strip; it keeps that place as the terminal moves.
+# Drag the note 100 pixels right by its strip; it keeps that place as the terminal moves, and
+# the keyboard focus stays with the terminal the user works in.
+wmctrl -i -a "$term"
+wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $term ]" || fail "the terminal did not take the focus"
 xdotool mousemove $((nx + 60)) $((ny + 6)) mousedown 1
 for step in 20 40 60 80 100; do
     xdotool mousemove $((nx + 60 + step)) $((ny + 6))
@@ -85,6 +88,7 @@ for step in 20 40 60 80 100; do
 done
 xdotool mouseup 1
 wait_until 2 note_at $((nx + 100)) "$ny" || fail "the drag left the note at $(geometry_of "$note")"
+expect_eq "$(xdotool getactivewindow)" "$term" "the window with the focus after the note was dragged"
 xdotool windowmove "$term" 300 300
 wait_until 3 note_at $((nx + 100)) $((ny + 50)) ||
     fail "after the drag the note is at $(geometry_of "$note"), expected $((nx + 100)) $((ny + 50))"

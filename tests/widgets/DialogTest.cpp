@@ -84,8 +84,8 @@ TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
     dialog.Combo1->setEditText("typed by hand");
     f.desktop.Add("Terminal");
     for (int i = 0; i < 2; ++i) {
-        f.note.activateWindow();
-        ASSERT_TRUE(WaitFor([&] { return f.note.isActiveWindow(); }));
+        f.FocusElsewhere();
+        ASSERT_TRUE(WaitFor([&] { return !dialog.isActiveWindow(); }));
         dialog.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     }

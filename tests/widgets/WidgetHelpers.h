@@ -35,23 +35,32 @@ struct NoteFixture {
     AttachmentState state;
     Form1 note{state, desktop};
     ConfigLauncher* launcher = new ConfigLauncher(state, desktop, note);
+    // The window of the program the user works in, which has the focus while they click the
+    // note (the note itself never takes it).
+    QWidget elsewhere;
 
     NoteFixture() {
+        elsewhere.setGeometry(20, 20, 200, 100);
+        elsewhere.show();
         note.move(300, 300);
         note.show();
         EXPECT_TRUE(WaitFor([&] { return note.isVisible(); }));
+    }
+
+    void FocusElsewhere() {
+        elsewhere.activateWindow();
+        WaitFor([&] { return elsewhere.isActiveWindow(); });
     }
     ~NoteFixture() {
         if (launcher->Dialog())
             launcher->Dialog()->hide();
     }
 
-    // On a desktop the click activates the note under it first. The offscreen platform does not,
-    // and it keeps the focus on a window hidden while active (the dialog after an apply), which
-    // then can never be activated again.
+    // The focus starts elsewhere, as on a desktop. The offscreen platform also keeps the focus on
+    // a window hidden while active (the dialog after an apply), which then could never be
+    // activated again.
     void PressStar() {
-        note.activateWindow();
-        WaitFor([&] { return note.isActiveWindow(); });
+        FocusElsewhere();
         SendMouse(note.Image1, QEvent::MouseButtonPress, 100, 80);
     }
 

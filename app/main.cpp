@@ -65,10 +65,15 @@ int main(int argc, char* argv[]) {
     Form1 note(state, *services);
     new ConfigLauncher(state, *services, note);
     note.show();
-    // The icon is a 256-pixel picture that the toolkit decodes in full as soon as it is named:
-    // a fifth of the work before the note could show. It is put on the windows once the loop
-    // runs, while the window manager maps the note.
-    QTimer::singleShot(
-        0, &app, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/kleevo-256.png"))); });
+    // The window icon in the sizes window managers show it at (title bars, task switchers): the
+    // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
+    // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is
+    // put on the windows once the loop runs, while the window manager maps the note.
+    QTimer::singleShot(0, &app, [] {
+        QIcon icon;
+        for (const int size : {16, 32, 48})
+            icon.addFile(QStringLiteral(":/kleevo-%1.png").arg(size), QSize(size, size));
+        QApplication::setWindowIcon(icon);
+    });
     return QApplication::exec();
 }

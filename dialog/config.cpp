@@ -76,6 +76,9 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     // Enter must not add it to the list.
     Combo1->setCompleter(nullptr);
     Combo1->setInsertPolicy(QComboBox::NoInsert);
+    // The box is placed by hand, so its size is never worked out from its entries: that would
+    // measure every title on the list when the dialog first shows.
+    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo1->setEditText(FromUtf8(NotStickyEntry));
     Paint(Combo1, QPalette::Base);
     Paint(Combo1, QPalette::Button);
@@ -207,6 +210,11 @@ void config::SetFollowing(bool on) {
 }
 void config::HideDialog() {
     hide();
+    // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
+    // desktop, a few hundred titles); only the text in the box stays.
+    const QString typed = Combo1->currentText();
+    Combo1->clear();
+    Combo1->setEditText(typed);
 }
 
 ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services, Form1& note)

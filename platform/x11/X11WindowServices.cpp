@@ -721,25 +721,23 @@ int X11WindowServices::EventDescriptor() const {
 }
 
 void X11WindowServices::DispatchEvents() {
-    Display& d = *display_;
-    if (!d.Up()) {
-        return;
-    }
-    d.TakeArrivedEvents();
-    ReportChanges();
+    Dispatch(true);
 }
 
 void X11WindowServices::DispatchQueuedEvents() {
+    Dispatch(false);
+}
+
+void X11WindowServices::Dispatch(bool readSocket) {
     Display& d = *display_;
     if (!d.Up()) {
         return;
     }
-    d.TakeQueuedEvents();
-    ReportChanges();
-}
-
-void X11WindowServices::ReportChanges() {
-    Display& d = *display_;
+    if (readSocket) {
+        d.TakeArrivedEvents();
+    } else {
+        d.TakeQueuedEvents();
+    }
     if (d.watch.reparented) {
         // A new frame (a window manager started or ended): follow the window into it.
         d.watch.reparented = false;

@@ -40,8 +40,9 @@ public:
     int GetWindowText(WindowHandle window, std::string& title) override;
 
     // The outer frame in root coordinates and the show state. One round trip outside
-    // EnumWindows. X11 keeps no restored rectangle: a maximized window reports the rectangle
-    // it has now.
+    // EnumWindows; for the watched window, one request in it while the window's own events
+    // report no change of its state, size or frame since the last reading. X11 keeps no
+    // restored rectangle: a maximized window reports the rectangle it has now.
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
 
     // Asks the window manager for _NET_WM_STATE_ABOVE, unless the window is known to have it
@@ -85,9 +86,9 @@ private:
     struct Display;
     struct Snapshot;
 
-    // Follows the window into a new frame and calls the watch's changed, as the events taken
-    // so far ask.
-    void ReportChanges();
+    // Takes the events that have arrived (from the socket too, or only those read already),
+    // follows the window into a new frame and calls the watch's changed, as the events ask.
+    void Dispatch(bool readSocket);
 
     std::unique_ptr<Display> display_;
     // Set only while EnumWindows runs.

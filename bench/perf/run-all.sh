@@ -97,6 +97,14 @@ for ((i = 0; i < runs; i++)); do
     "$probe" start "$bare" >>"$out/start.bare" 2>/dev/null || fail "the bare window never became viewable"
 done
 
+# The reference for memory: the bare window's resident set 5 s after its start.
+"$bare" </dev/null >/dev/null 2>&1 &
+bare_pid=$!
+pids+=("$bare_pid")
+sleep 5
+awk '/^VmRSS:/ {print $2}' "/proc/$bare_pid/status" >"$out/rss.bare"
+end_pid "$bare_pid"
+
 # ---- one follow tick, on a real window and on the fake desktop
 echo "Follow tick ..."
 "$note_bench" --benchmark_filter='BM_FollowTick' --benchmark_repetitions="$runs" \
@@ -132,19 +140,23 @@ awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >"$out/rss.start"
 "$probe" follow "$term" "$note" 20 >"$out/lag" || fail "the follow lag probe failed"
 
 # The note is back at rest: 60 s of nothing, its CPU time read at the start and every 10 s.
+# The idle figure is about a tenth of a second a minute, which /proc/PID/stat rounds to whole
+# clock ticks (10 ms); the threads' schedstat counts the same run time in nanoseconds. (A thread
+# that ended would drop out of that sum; none do while the note is at rest.)
 sleep 2
 clock_ticks=$(getconf CLK_TCK)
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$kleevo_pid/stat"; }
+cpu_ns() { cat "/proc/$kleevo_pid"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n", ns}'; }
 : >"$out/idle"
-previous=$(cpu_ticks)
+previous=$(cpu_ns)
 first=$previous
 for ((i = 0; i < 6; i++)); do
     sleep 10
-    now=$(cpu_ticks)
+    now=$(cpu_ns)
     echo "$((now - previous))" >>"$out/idle"
     previous=$now
 done
-echo "$((previous - first)) $clock_ticks" >"$out/idle.total"
+echo "$((previous - first)) 1000000000" >"$out/idle.total"
 
 # ---- stalls with a 1 MB note text, in a program of their own attached to the same xterm
 echo "1 MB note text ..."

@@ -107,7 +107,7 @@ row(f"follow lag, {len(lag)} moves",
 
 # Idle cost.
 with open(path("idle.total")) as f:
-    total_ticks, clock = (float(v) for v in f.read().split())
+    total_ticks, clock = (float(v) for v in f.read().split())  # run time and its units a second
 windows = [t / clock / 10 * 100 for t in numbers("idle")]
 percent = total_ticks / clock / 60 * 100
 row("idle cost attached to an idle xterm, 60 s",
@@ -129,13 +129,17 @@ soaked = numbers("soak.seconds")[0]
 retries = len(numbers("soak.retries"))
 with open(path("soak.cpu")) as f:
     soak_ticks, clock = (float(v) for v in f.read().split())
-row("resident memory 5 s after start", f"{start_kib / 1024:.1f} MiB", "<= 32 MiB", start_kib / 1024 <= 32)
+bare_kib = numbers("rss.bare")[0]
+row("resident memory 5 s after start",
+    f"{start_kib / 1024:.2f} MiB (a bare Qt tool window, 5 s after its start: {bare_kib / 1024:.2f} MiB)",
+    "<= 32 MiB", start_kib / 1024 <= 32)
 growth = end_kib - start_kib
 row(f"resident memory after {soaked:.0f} s attached, 1,000 list refreshes on 500 windows",
-    f"{end_kib / 1024:.1f} MiB (samples {min(samples) / 1024:.1f}-{max(samples) / 1024:.1f}); "
+    f"{end_kib / 1024:.2f} MiB (samples {min(samples) / 1024:.2f}-{max(samples) / 1024:.2f}); "
     f"{growth / 1024:+.1f} MiB since 5 s; {soak_ticks / clock:.1f} s of CPU spent on the refreshes"
     + (f"; Apply pressed twice in {retries} rounds" if retries else ""),
-    "no growth beyond noise", max(samples[len(samples) // 2:] + [end_kib]) - min(samples) < 1024)
+    "<= 32 MiB, no growth beyond noise",
+    end_kib / 1024 <= 32 and max(samples[len(samples) // 2:] + [end_kib]) - min(samples) < 1024)
 
 # Stalls with a 1 MB text.
 stalls = {}

@@ -29,6 +29,15 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The box's list becomes entries; the text in the box stays as it was (a new first entry would
+// otherwise take its place).
+void ReplaceEntries(QComboBox* box, const QStringList& entries) {
+    const QString typed = box->currentText();
+    box->clear();
+    box->addItems(entries);
+    box->setEditText(typed);
+}
+
 void Paint(QWidget* widget, QPalette::ColorRole role) {
     QPalette palette = widget->palette();
     palette.setColor(role, Yellow);
@@ -41,13 +50,10 @@ void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboB
                        WindowHandle note) {
     TakeWindowSnapshot(state, services, note);
     QCoreApplication::processEvents();
-    const QString typed = chooser->currentText();
-    chooser->clear();
     QStringList entries;
     for (const std::string& entry : ChooserEntries(state))
         entries.append(FromUtf8(entry));
-    chooser->addItems(entries);
-    chooser->setEditText(typed);
+    ReplaceEntries(chooser, entries);
 }
 
 config::config(AttachmentState& state, WindowServices& services, Form1& note)
@@ -211,10 +217,8 @@ void config::SetFollowing(bool on) {
 void config::HideDialog() {
     hide();
     // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
-    // desktop, a few hundred titles); only the text in the box stays.
-    const QString typed = Combo1->currentText();
-    Combo1->clear();
-    Combo1->setEditText(typed);
+    // desktop, a few hundred titles).
+    ReplaceEntries(Combo1, {});
 }
 
 ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services, Form1& note)

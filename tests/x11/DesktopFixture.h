@@ -118,5 +118,24 @@ protected:
     X11WindowServices services;
 };
 
+// A session without a window manager (with-xsession.sh --no-wm); skipped where one runs.
+class NoWindowManagerTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        if (WindowManagerRuns(desktop)) {
+            GTEST_SKIP() << "a window manager runs on this display; run under "
+                            "with-xsession.sh --no-wm";
+        }
+    }
+    void TearDown() override {
+        if (IsSkipped()) {
+            return; // the root's properties belong to the window manager that runs
+        }
+        // What a dead window manager or a test left on the root must not reach the next test.
+        desktop.DeleteProperty(desktop.Root(), "_NET_SUPPORTING_WM_CHECK");
+        desktop.DeleteProperty(desktop.Root(), "_NET_CLIENT_LIST");
+    }
+};
+
 } // namespace testkit
 } // namespace kleevo

@@ -166,24 +166,9 @@ TEST_F(WatchTest, AWindowThatIsGoneIsNotWatched) {
     EXPECT_GE(services.EventDescriptor(), 0);
 }
 
-// A session without a window manager (with-xsession.sh --no-wm): the window is the root's child
-// when the watch starts, and in a frame once openbox comes.
-class WatchNoWindowManagerTest : public DesktopTest {
-protected:
-    void SetUp() override {
-        if (WindowManagerRuns(desktop)) {
-            GTEST_SKIP() << "a window manager runs on this display; run under "
-                            "with-xsession.sh --no-wm";
-        }
-    }
-    void TearDown() override {
-        if (IsSkipped()) {
-            return;
-        }
-        desktop.DeleteProperty(desktop.Root(), "_NET_SUPPORTING_WM_CHECK");
-        desktop.DeleteProperty(desktop.Root(), "_NET_CLIENT_LIST");
-    }
-};
+// A session without a window manager: the window is the root's child when the watch starts, and
+// in a frame once openbox comes.
+using WatchNoWindowManagerTest = NoWindowManagerTest;
 
 TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComesLater) {
     const xcb_window_t window = desktop.Create({.netWmName = "framed later", .x = 100, .y = 100});

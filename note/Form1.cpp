@@ -50,7 +50,6 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services) {
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setMouseTracking(true);
 
     App_Move = new QTimer(this);
     App_Move->setInterval(100);

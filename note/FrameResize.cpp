@@ -36,6 +36,8 @@ Qt::CursorShape CursorFor(Qt::Edges edges) {
 
 FrameResize::FrameResize(Form1& note, WindowServices& services)
     : QObject(&note), note_(note), services_(services) {
+    // The cursor changes over the band before any button is pressed.
+    note.setMouseTracking(true);
     for (QWidget* child : note.findChildren<QWidget*>())
         child->installEventFilter(this);
     note.installEventFilter(this);

@@ -22,6 +22,11 @@ class QTimer;
 class Form1 : public QWidget {
     Q_OBJECT
 public:
+    // A control's place in twips of the note's client area.
+    struct TwipsRect {
+        float Left = 0, Top = 0, Width = 0, Height = 0;
+    };
+
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
     ~Form1() override;
 
@@ -30,10 +35,6 @@ public:
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
 
-    // A control's place in twips of the note's client area.
-    struct TwipsRect {
-        float Left = 0, Top = 0, Width = 0, Height = 0;
-    };
     TwipsRect GeometryTwips(const QWidget* control) const;
 
     // Outer size and position in twips.
@@ -71,6 +72,7 @@ private:
     void ScheduleFollowTick();
 
 public:
+    // The follow timer and the controls, all children of the note.
     QTimer* App_Move;
     QLabel* Label1;
     QLabel* Label2;

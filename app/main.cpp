@@ -1,5 +1,6 @@
 #include "DisplayCheck.h"
 #include "Form1.h"
+#include "ServicesNotifier.h"
 #include "WindowServices.h"
 #include "config.h"
 
@@ -62,6 +63,7 @@ int main(int argc, char* argv[]) {
 
     kleevo::AttachmentState state;
     const std::unique_ptr<kleevo::WindowServices> services = kleevo::CreateWindowServices();
+    ServicesNotifier notifier(*services);
     Form1 note(state, *services);
     new ConfigLauncher(state, *services, note);
     note.show();

@@ -197,10 +197,10 @@ void config::ShowNote() {
         note_.show();
 }
 float config::NoteLeft() const {
-    return note_.Left();
+    return note_.LeftTwips();
 }
 float config::NoteTop() const {
-    return note_.Top();
+    return note_.TopTwips();
 }
 void config::SetStatus(const std::string& status) {
     note_.Label2->setText(FromUtf8(status));

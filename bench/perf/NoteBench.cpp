@@ -10,6 +10,7 @@
 #include "FakeDesktop.h"
 #include "Form1.h"
 #include "Picture.h"
+#include "ServicesNotifier.h"
 #include "TestDesktop.h"
 #include "WindowList.h"
 #include "X11WindowServices.h"
@@ -64,17 +65,20 @@ void Settle(int ms) {
 // the benchmark alone: the timer is stopped so that it adds none of its own.
 struct AttachedNote {
     AttachmentState attachment;
+    std::unique_ptr<ServicesNotifier> notifier;
     std::unique_ptr<Form1> note;
 
     AttachedNote(WindowServices& services, WindowHandle target) {
+        notifier = std::make_unique<ServicesNotifier>(services);
         note = std::make_unique<Form1>(attachment, services);
         note->show();
         RunUntil([&] { return note->isVisible(); });
         Settle(200);
         WindowPlacement placement;
         services.GetWindowPlacement(target, placement);
-        ComputeOffsets(attachment, note->Left(), note->Top(), placement.rcNormalPosition.Left,
-                       placement.rcNormalPosition.Top, note->ScreenUnits());
+        ComputeOffsets(attachment, note->LeftTwips(), note->TopTwips(),
+                       placement.rcNormalPosition.Left, placement.rcNormalPosition.Top,
+                       note->ScreenUnits());
         attachment.TargetWindow = target;
         note->SetFollowing(true);
         Tick(*note);
@@ -214,6 +218,7 @@ void BM_DialogOpen(benchmark::State& state) {
     qApp->installEventFilter(&paints);
     for (auto _ : state) {
         AttachmentState attachment;
+        auto notifier = std::make_unique<ServicesNotifier>(services);
         auto note = std::make_unique<Form1>(attachment, services);
         auto* launcher = new ConfigLauncher(attachment, services, *note);
         // Clear of the window list's windows, and of a note of the real program that may be up at
@@ -272,6 +277,7 @@ void BM_DialogOpen(benchmark::State& state) {
         snapshotMs += aloneMs;
         entries = expected;
         note.reset();
+        notifier.reset();
         Settle(100);
     }
     qApp->removeEventFilter(&paints);

@@ -12,6 +12,7 @@
 #include "CountingServices.h"
 #include "Form1.h"
 #include "Picture.h"
+#include "ServicesNotifier.h"
 #include "X11WindowServices.h"
 #include "config.h"
 
@@ -114,6 +115,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     AttachmentState attachment;
+    const ServicesNotifier notifier(services);
     Form1 note(attachment, services);
     auto* launcher = new ConfigLauncher(attachment, services, note);
     note.show();

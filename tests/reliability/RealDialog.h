@@ -2,6 +2,7 @@
 
 #include "DesktopFixture.h"
 #include "Form1.h"
+#include "ServicesNotifier.h"
 #include "X11WindowServices.h"
 #include "config.h"
 
@@ -32,6 +33,7 @@ protected:
     TestDesktop desktop; // the other programs
     AttachmentState state;
     X11WindowServices services;
+    ServicesNotifier notifier{services};
     Form1 note{state, services};
     config dialog{state, services, note};
 };

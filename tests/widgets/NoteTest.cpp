@@ -14,9 +14,9 @@ struct Layout {
 };
 
 Layout Read(const Form1& note) {
-    return {note.Geometry(note.Image1).Left,  note.Geometry(note.Image2).Left,
-            note.Geometry(note.Image2).Top,   note.Geometry(note.Label2).Top,
-            note.Geometry(note.Label1).Width, note.Geometry(note.Label1).Height};
+    return {note.GeometryTwips(note.Image1).Left,  note.GeometryTwips(note.Image2).Left,
+            note.GeometryTwips(note.Image2).Top,   note.GeometryTwips(note.Label2).Top,
+            note.GeometryTwips(note.Label1).Width, note.GeometryTwips(note.Label1).Height};
 }
 
 struct RelayoutCase {
@@ -53,9 +53,9 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
     EXPECT_FLOAT_EQ(got.label1Width, c.expected.label1Width);
     EXPECT_FLOAT_EQ(got.label1Height, c.expected.label1Height);
     // The strip and the status line keep their left edge and the strip its width.
-    EXPECT_FLOAT_EQ(f.note.Geometry(f.note.TitleBar).Left, 0);
-    EXPECT_FLOAT_EQ(f.note.Geometry(f.note.TitleBar).Width, 7500);
-    EXPECT_FLOAT_EQ(f.note.Geometry(f.note.Label2).Left, 30);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar).Left, 0);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar).Width, 7500);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.Label2).Left, 30);
     // And the widgets are where the twips say.
     EXPECT_EQ(f.note.Image1->x(), qRound(got.image1Left / 15));
     EXPECT_EQ(f.note.Label1->height(), qRound(got.label1Height / 15));
@@ -67,8 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
 TEST(Form1, StartsAsTheYellowNote) {
     NoteFixture f;
     EXPECT_EQ(f.note.size(), QSize(245, 139));
-    EXPECT_FLOAT_EQ(f.note.Width(), 3675);
-    EXPECT_FLOAT_EQ(f.note.Height(), 2085);
+    EXPECT_FLOAT_EQ(f.note.WidthTwips(), 3675);
+    EXPECT_FLOAT_EQ(f.note.HeightTwips(), 2085);
     EXPECT_EQ(f.note.Label1->text(), "Some text that goes in the note which goes here");
     EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
     EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
@@ -128,7 +128,7 @@ class CornerButtonsTest : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(CornerButtonsTest, SplitAtHalfTheWidth) {
     NoteFixture f;
-    ASSERT_FLOAT_EQ(f.note.Geometry(f.note.Image1).Width, 390);
+    ASSERT_FLOAT_EQ(f.note.GeometryTwips(f.note.Image1).Width, 390);
     SendMouse(f.note.Image1, QEvent::MouseButtonPress, GetParam().x, 80, Qt::MiddleButton);
     EXPECT_EQ(f.launcher->Dialog() != nullptr, GetParam().star);
     EXPECT_EQ(f.note.isVisible(), GetParam().star) << "the cross closes the note";

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "WindowServices.h"
+
+#include <QObject>
+
+// Wires the window services' notifications into the event loop, where they
+// come on a descriptor: they are read when it has data, and before the loop
+// sleeps those that a call waiting for a reply read off the socket along with
+// it, which then stays quiet. With services that have no descriptor it does
+// nothing.
+class ServicesNotifier : public QObject {
+public:
+    explicit ServicesNotifier(kleevo::WindowServices& services, QObject* parent = nullptr);
+};

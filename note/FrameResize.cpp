@@ -1,0 +1,127 @@
+#include "FrameResize.h"
+
+#include "Form1.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <utility>
+
+using namespace kleevo;
+
+namespace {
+
+// Width in logical pixels of the band along the edges.
+constexpr int Band = 3;
+
+Qt::CursorShape CursorFor(Qt::Edges edges) {
+    static const std::pair<Qt::Edges, Qt::CursorShape> shapes[] = {
+        {Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
+        {Qt::RightEdge | Qt::BottomEdge, Qt::SizeFDiagCursor},
+        {Qt::RightEdge | Qt::TopEdge, Qt::SizeBDiagCursor},
+        {Qt::LeftEdge | Qt::BottomEdge, Qt::SizeBDiagCursor},
+        {Qt::LeftEdge, Qt::SizeHorCursor},
+        {Qt::RightEdge, Qt::SizeHorCursor},
+        {Qt::TopEdge, Qt::SizeVerCursor},
+        {Qt::BottomEdge, Qt::SizeVerCursor},
+    };
+    for (const auto& [e, shape] : shapes) {
+        if (edges == e)
+            return shape;
+    }
+    return Qt::ArrowCursor;
+}
+
+} // namespace
+
+FrameResize::FrameResize(Form1& note, WindowServices& services)
+    : QObject(&note), note_(note), services_(services) {
+    // The cursor changes over the band before any button is pressed.
+    note.setMouseTracking(true);
+    for (QWidget* child : note.findChildren<QWidget*>())
+        child->installEventFilter(this);
+    note.installEventFilter(this);
+}
+
+Qt::Edges FrameResize::EdgesAt(const QPoint& pos) const {
+    Qt::Edges edges;
+    if (pos.x() < Band)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= note_.width() - Band)
+        edges |= Qt::RightEdge;
+    if (pos.y() < Band)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= note_.height() - Band)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+        type != QEvent::MouseButtonRelease)
+        return QObject::eventFilter(watched, event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || (widget != &note_ && widget->window() != &note_))
+        return QObject::eventFilter(watched, event);
+    auto* mouse = static_cast<QMouseEvent*>(event);
+
+    if (resizing_) {
+        if (type == QEvent::MouseMove)
+            Follow(mouse->globalPosition());
+        else if (type == QEvent::MouseButtonRelease)
+            resizing_.reset();
+        return true;
+    }
+    const Qt::Edges edges = EdgesAt(widget->mapTo(&note_, mouse->position().toPoint()));
+    if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
+        note_.setCursor(CursorFor(edges));
+    if (type == QEvent::MouseButtonPress && edges && !note_.State().Dragging) {
+        const Units units = note_.ScreenUnits();
+        resizing_ = Start{
+            edges,
+            mouse->globalPosition(),
+            note_.size(),
+            {note_.LeftTwips() / units.TwipsPerPixelX, note_.TopTwips() / units.TwipsPerPixelY}};
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void FrameResize::Follow(const QPointF& global) {
+    const Start& r = *resizing_;
+    const QPointF moved = global - r.Pointer;
+    const int dx = qRound(moved.x());
+    const int dy = qRound(moved.y());
+    // The edge that is not dragged stays where it is; the note never gets
+    // smaller than its frame band.
+    constexpr int smallest = 2 * Band + 1;
+    int width = r.Size.width();
+    int height = r.Size.height();
+    if (r.Edges & Qt::RightEdge)
+        width = std::max(smallest, width + dx);
+    if (r.Edges & Qt::LeftEdge)
+        width = std::max(smallest, width - dx);
+    if (r.Edges & Qt::BottomEdge)
+        height = std::max(smallest, height + dy);
+    if (r.Edges & Qt::TopEdge)
+        height = std::max(smallest, height - dy);
+
+    std::optional<float> left, top;
+    const Units units = note_.ScreenUnits();
+    const qreal ratio = note_.devicePixelRatioF();
+    if (r.Edges & Qt::LeftEdge) {
+        const qreal grown = (width - r.Size.width()) * ratio;
+        left = static_cast<float>((r.Corner.x() - grown) * units.TwipsPerPixelX);
+    }
+    if (r.Edges & Qt::TopEdge) {
+        const qreal grown = (height - r.Size.height()) * ratio;
+        top = static_cast<float>((r.Corner.y() - grown) * units.TwipsPerPixelY);
+    }
+    if (left || top)
+        note_.PlaceTwips(left, top);
+    // Through the window system too: the toolkit would send its stale
+    // position along with the new size.
+    if (!services_.ResizeWindow(note_.Handle(), qRound(width * ratio), qRound(height * ratio)))
+        note_.resize(width, height);
+}

@@ -1,3 +1,5 @@
+// Turns raw xcb events into structure and property changes for the listeners.
+
 #include "EventRouter.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// A window's placement: the five requests in one batch, and the pure sums on their replies.
+
 #include "PlacementReading.h"
 
 #include <xcb/xcb_ewmh.h>

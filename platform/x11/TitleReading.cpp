@@ -1,3 +1,5 @@
+// A window's title: which property and which encoding to decode it with.
+
 #include "TitleReading.h"
 
 #include "WindowServices.h"

@@ -1,3 +1,5 @@
+// Title bytes to UTF-8: UTF-8 checked, Latin-1 widened, compound text read as far as we can.
+
 #include "TitleText.h"
 
 #include "Utf8Encoder.h"

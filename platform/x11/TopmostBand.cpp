@@ -1,3 +1,5 @@
+// Which of our windows are known to be above the others, and the request for those that are not.
+
 #include "TopmostBand.h"
 
 #include <xcb/xcb_ewmh.h>

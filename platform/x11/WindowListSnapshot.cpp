@@ -1,3 +1,5 @@
+// The batched listing: which list applies, every window's requests at once, then the replies.
+
 #include "WindowListSnapshot.h"
 
 #include "TitleReading.h"

@@ -1,3 +1,5 @@
+// The watched window's events, its ancestry, and its placement read from the kept shape.
+
 #include "WindowWatch.h"
 
 #include <algorithm>

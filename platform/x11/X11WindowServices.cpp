@@ -1,3 +1,5 @@
+// The window services over X11, each call handed to the part that does it.
+
 #include "X11WindowServices.h"
 
 #include "EventRouter.h"

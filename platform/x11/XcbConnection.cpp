@@ -1,3 +1,5 @@
+// Connecting, the atom lookups in one batch, and the count of waits for the server.
+
 #include "XcbConnection.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+#include "ChooseWindowSystem.h"
 #include "DisplayCheck.h"
 #include "Form1.h"
 #include "ServicesNotifier.h"

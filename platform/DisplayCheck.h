@@ -10,13 +10,3 @@ namespace kleevo {
 std::string DisplayProblem();
 
 } // namespace kleevo
-
-namespace kleevo {
-
-// Picks the window system the toolkit runs on, before it starts. On a Wayland
-// session that also offers an X display (XWayland), that is the X display:
-// Wayland lists no other programs' windows, so only there can the note follow
-// them. Leaves a choice the user made (QT_QPA_PLATFORM) alone.
-void ChooseWindowSystem();
-
-} // namespace kleevo

@@ -23,6 +23,8 @@ struct PixelRect {
     std::int32_t Top = 0;
     std::int32_t Right = 0;
     std::int32_t Bottom = 0;
+
+    bool operator==(const PixelRect&) const = default;
 };
 
 // What a placement read fills in: the show state and the window's normal

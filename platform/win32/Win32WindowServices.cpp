@@ -1,4 +1,6 @@
-#include "DisplayCheck.h"
+// The window services on Windows, through User32.
+
+#include "Utf8Encoder.h"
 #include "Win32Handles.h"
 #include "WindowServices.h"
 
@@ -18,24 +20,6 @@ using win32::ToWindowHandle;
 // field; headers that disagreed would make every placement read fail.
 static_assert(sizeof(WINDOWPLACEMENT) == 44);
 
-void AppendUtf8(char32_t c, std::string& out) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 bool IsHighSurrogate(wchar_t u) {
     return u >= 0xD800 && u <= 0xDBFF;
 }
@@ -54,13 +38,13 @@ int Utf16TitleToUtf8(const wchar_t* units, int count, std::string& title) {
     for (int i = 0; i < count; ++i, ++codePoints) {
         const wchar_t u = units[i];
         if (IsHighSurrogate(u) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-            AppendUtf8(0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(units[i + 1]) - 0xDC00),
-                       title);
+            AppendUtf8CodePoint(title, 0x10000 + ((char32_t(u) - 0xD800) << 10) +
+                                           (char32_t(units[i + 1]) - 0xDC00));
             ++i;
         } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
-            AppendUtf8(0xFFFD, title);
+            AppendUtf8CodePoint(title, 0xFFFD);
         } else {
-            AppendUtf8(char32_t(u), title);
+            AppendUtf8CodePoint(title, char32_t(u));
         }
     }
     return codePoints;
@@ -271,12 +255,5 @@ private:
 std::unique_ptr<WindowServices> CreateWindowServices() {
     return std::make_unique<Win32WindowServices>();
 }
-
-// A Windows program always has its desktop, and only the one.
-std::string DisplayProblem() {
-    return {};
-}
-
-void ChooseWindowSystem() {}
 
 } // namespace kleevo

@@ -1,6 +1,8 @@
+// Whether the program can start on an X display, and if not, why not in one line.
+
 #include "DisplayCheck.h"
 
-#include <xcb/xcb.h>
+#include "XcbConnection.h"
 
 #include <cstdlib>
 #include <string>
@@ -8,10 +10,7 @@
 namespace kleevo {
 
 std::string DisplayProblem() {
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reached) {
+    if (x11::XcbConnection::Reachable(nullptr)) {
         return {};
     }
     // A Wayland session without XWayland is no problem: the toolkit runs on Wayland and the note
@@ -25,23 +24,6 @@ std::string DisplayProblem() {
     }
     return "kleevo: cannot open the X display \"" + std::string(display) +
            "\" (is an X server running there?)";
-}
-
-} // namespace kleevo
-
-namespace kleevo {
-
-void ChooseWindowSystem() {
-    const char* chosen = std::getenv("QT_QPA_PLATFORM");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    const char* display = std::getenv("DISPLAY");
-    if ((chosen && *chosen) || !wayland || !*wayland || !display || !*display)
-        return;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool reached = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    if (reached)
-        setenv("QT_QPA_PLATFORM", "xcb", 1);
 }
 
 } // namespace kleevo

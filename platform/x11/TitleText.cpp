@@ -1,4 +1,8 @@
+// Title bytes to UTF-8: UTF-8 checked, Latin-1 widened, compound text read as far as we can.
+
 #include "TitleText.h"
+
+#include "Utf8Encoder.h"
 
 #include <cstddef>
 #include <utility>
@@ -20,21 +24,7 @@ public:
         if (Full()) {
             return;
         }
-        if (c < 0x80) {
-            title_.text += static_cast<char>(c);
-        } else if (c < 0x800) {
-            title_.text += static_cast<char>(0xC0 | (c >> 6));
-            title_.text += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            title_.text += static_cast<char>(0xE0 | (c >> 12));
-            title_.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            title_.text += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            title_.text += static_cast<char>(0xF0 | (c >> 18));
-            title_.text += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            title_.text += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            title_.text += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        AppendUtf8CodePoint(title_.text, c);
         ++title_.length;
     }
 

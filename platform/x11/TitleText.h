@@ -1,5 +1,7 @@
 #pragma once
 
+// Decodes the bytes of a title property into UTF-8, whatever their encoding.
+
 #include <string>
 #include <string_view>
 

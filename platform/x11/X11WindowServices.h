@@ -1,5 +1,7 @@
 #pragma once
 
+// The window services over X11: each call a short composition of the parts beside it.
+
 #include "WindowServices.h"
 
 #include <cstdint>
@@ -8,6 +10,14 @@
 #include <string>
 
 namespace kleevo {
+
+namespace x11 {
+class XcbConnection;
+class EventRouter;
+class WindowWatch;
+class TopmostBand;
+struct WindowListSnapshot;
+} // namespace x11
 
 // The window services on an X11 display (XWayland included), through xcb with EWMH and ICCCM.
 // Public so that tests and benchmarks can see what a call costs; the program itself only needs
@@ -83,16 +93,16 @@ public:
     std::uint64_t RoundTrips() const;
 
 private:
-    struct Display;
-    struct Snapshot;
-
     // Takes the events that have arrived (from the socket too, or only those read already),
-    // follows the window into a new frame and calls the watch's changed, as the events ask.
+    // and reports what they say to the watch.
     void Dispatch(bool readSocket);
 
-    std::unique_ptr<Display> display_;
+    std::unique_ptr<x11::XcbConnection> connection_;
+    std::unique_ptr<x11::EventRouter> events_;
+    std::unique_ptr<x11::WindowWatch> watch_;
+    std::unique_ptr<x11::TopmostBand> band_;
     // Set only while EnumWindows runs.
-    const Snapshot* snapshot_ = nullptr;
+    const x11::WindowListSnapshot* snapshot_ = nullptr;
 };
 
 } // namespace kleevo

@@ -15,9 +15,6 @@
 namespace kleevo {
 
 // Found by argument-dependent lookup from inside GoogleTest's macros.
-inline bool operator==(const PixelRect& a, const PixelRect& b) {
-    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
 inline void PrintTo(const PixelRect& r, std::ostream* os) {
     *os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
 }

@@ -17,10 +17,6 @@
 
 namespace kleevo {
 
-inline bool operator==(const PixelRect& a, const PixelRect& b) {
-    return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
 inline void PrintTo(const PixelRect& r, std::ostream* out) {
     *out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
 }

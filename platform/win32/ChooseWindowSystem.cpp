@@ -1,0 +1,9 @@
+// The window system the toolkit runs on: on Windows there is only the one.
+
+#include "ChooseWindowSystem.h"
+
+namespace kleevo {
+
+void ChooseWindowSystem() {}
+
+} // namespace kleevo

@@ -1,0 +1,79 @@
+// Turns raw xcb events into structure and property changes for the listeners.
+
+#include "EventRouter.h"
+
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+namespace kleevo::x11 {
+
+namespace {
+
+std::optional<StructureEvent::Kind> StructureKindOf(std::uint8_t type) {
+    switch (type) {
+    case XCB_CONFIGURE_NOTIFY:
+        return StructureEvent::Kind::Configure;
+    case XCB_MAP_NOTIFY:
+        return StructureEvent::Kind::Map;
+    case XCB_UNMAP_NOTIFY:
+        return StructureEvent::Kind::Unmap;
+    case XCB_DESTROY_NOTIFY:
+        return StructureEvent::Kind::Destroy;
+    case XCB_REPARENT_NOTIFY:
+        return StructureEvent::Kind::Reparent;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+void EventRouter::OnStructure(StructureHandler handler) {
+    structureHandlers_.push_back(std::move(handler));
+}
+
+void EventRouter::OnProperty(xcb_atom_t atom, PropertyHandler handler) {
+    propertyHandlers_.push_back({atom, std::move(handler)});
+}
+
+void EventRouter::TakeQueued() {
+    while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Xcb())) {
+        Route(event);
+        std::free(event);
+    }
+}
+
+void EventRouter::TakeArrived() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
+        Route(event);
+        std::free(event);
+    }
+}
+
+// The queue also holds the errors of requests that have no reply (the client message of
+// SetTopmost, the event selections): they have no listener, and dropping them with everything
+// else nobody asked for keeps memory flat.
+void EventRouter::Route(const xcb_generic_event_t* event) const {
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
+        for (const PropertyEntry& entry : propertyHandlers_) {
+            if (entry.atom == e->atom) {
+                entry.handler(e->window);
+            }
+        }
+        return;
+    }
+    if (const auto kind = StructureKindOf(type)) {
+        // The five share the layout of their first fields: event, then window.
+        const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
+        const StructureEvent structure{*kind, e->event, e->window,
+                                       (event->response_type & 0x80) != 0};
+        for (const StructureHandler& handler : structureHandlers_) {
+            handler(structure);
+        }
+    }
+}
+
+} // namespace kleevo::x11

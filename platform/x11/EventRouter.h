@@ -1,0 +1,54 @@
+#pragma once
+
+// Sorts the events that come in on the connection and hands each to the listeners that asked for
+// its kind; the rest is dropped.
+
+#include "XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <vector>
+
+namespace kleevo::x11 {
+
+// A change of a window's place in the window tree, as StructureNotify reports it.
+struct StructureEvent {
+    enum class Kind { Configure, Map, Unmap, Destroy, Reparent };
+    Kind kind;
+    xcb_window_t event;  // the window the event was selected on
+    xcb_window_t window; // the window that changed (a child of event, or event itself)
+    bool synthetic;      // sent by a client (the window manager) rather than by the server
+};
+
+class EventRouter {
+public:
+    using StructureHandler = std::function<void(const StructureEvent&)>;
+    using PropertyHandler = std::function<void(xcb_window_t window)>;
+
+    explicit EventRouter(XcbConnection& connection) : connection_(connection) {}
+
+    // Every structure event goes to every structure handler, in the order they were added.
+    void OnStructure(StructureHandler handler);
+    // A change of the property atom, on any window, goes to the handler.
+    void OnProperty(xcb_atom_t atom, PropertyHandler handler);
+
+    // What earlier waits for replies have read along with them; no system call.
+    void TakeQueued();
+    // What has arrived on the socket too, without waiting.
+    void TakeArrived();
+
+private:
+    void Route(const xcb_generic_event_t* event) const;
+
+    struct PropertyEntry {
+        xcb_atom_t atom;
+        PropertyHandler handler;
+    };
+
+    XcbConnection& connection_;
+    std::vector<StructureHandler> structureHandlers_;
+    std::vector<PropertyEntry> propertyHandlers_;
+};
+
+} // namespace kleevo::x11

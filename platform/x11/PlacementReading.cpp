@@ -1,0 +1,87 @@
+// A window's placement: the five requests in one batch, and the pure sums on their replies.
+
+#include "PlacementReading.h"
+
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+namespace kleevo::x11 {
+
+std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
+                         std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms) {
+    bool hidden = wmState == XCB_ICCCM_WM_STATE_ICONIC;
+    bool maximizedVert = false;
+    bool maximizedHorz = false;
+    for (const std::uint32_t atom : netWmState) {
+        hidden = hidden || atom == atoms.hidden;
+        maximizedVert = maximizedVert || atom == atoms.maximizedVert;
+        maximizedHorz = maximizedHorz || atom == atoms.maximizedHorz;
+    }
+    if (hidden) {
+        return ShowMinimized;
+    }
+    if (maximizedVert && maximizedHorz) {
+        return ShowMaximized;
+    }
+    return ShowNormal;
+}
+
+// The translated origin is the client's inside corner; its own X border (zero under a
+// reparenting window manager) and the frame lie around it. X11 publishes no restored rectangle,
+// so the normal rectangle is the one the window has now, maximized or not.
+PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t originX,
+                                std::int32_t originY) {
+    PlacementFacts facts{.placement = {}, .shape = shape};
+    facts.placement.showCmd = shape.showCmd;
+    const FrameExtents& e = shape.extents;
+    PixelRect& rect = facts.placement.rcNormalPosition;
+    rect.Left = originX - shape.border - e.left;
+    rect.Top = originY - shape.border - e.top;
+    rect.Right = originX + shape.width + shape.border + e.right;
+    rect.Bottom = originY + shape.height + shape.border + e.bottom;
+    return facts;
+}
+
+PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t window) {
+    xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
+    return {connection.RequestProperty(window, ewmh._NET_WM_STATE, ListFetchUnits),
+            connection.RequestProperty(window, connection.WmStateAtom(), 2),
+            connection.RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
+            connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
+            connection.Sent(
+                xcb_translate_coordinates(connection.Xcb(), window, connection.Root(), 0, 0))};
+}
+
+std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
+                                               const PlacementRequests& requests) {
+    const auto netWmState = connection.TakeProperty(requests.netWmState);
+    const auto wmStateReply = connection.TakeProperty(requests.wmState);
+    const auto frameExtents = connection.TakeProperty(requests.frameExtents);
+    const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.geometry);
+    const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.origin);
+    if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
+        return std::nullopt;
+    }
+
+    PlacementShape shape;
+    if (const auto state = CardinalsOf(wmStateReply.get()); !state.empty()) {
+        shape.wmState = state[0];
+    }
+    const xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
+    shape.showCmd = ShowStateOf(shape.wmState, CardinalsOf(netWmState.get()),
+                                {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
+                                 ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
+    // No frame: an undecorated window, or no window manager.
+    if (xcb_ewmh_get_extents_reply_t extents{};
+        xcb_ewmh_get_frame_extents_from_reply(&extents, frameExtents.get())) {
+        shape.extents = {
+            static_cast<std::int32_t>(extents.left), static_cast<std::int32_t>(extents.right),
+            static_cast<std::int32_t>(extents.top), static_cast<std::int32_t>(extents.bottom)};
+    }
+    shape.border = geometry->border_width;
+    shape.width = geometry->width;
+    shape.height = geometry->height;
+    return ComposePlacement(shape, origin->dst_x, origin->dst_y);
+}
+
+} // namespace kleevo::x11

@@ -1,0 +1,77 @@
+#pragma once
+
+// Reads where a window is and how it is shown: the requests for one placement, sent together,
+// and the composition of their replies, which needs no X server.
+
+#include "WindowServices.h"
+#include "XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace kleevo::x11 {
+
+// The frame the window manager puts around a client, as _NET_FRAME_EXTENTS gives it.
+struct FrameExtents {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+// What a reading of the placement holds besides the window's place on the screen: the show
+// state and the sizes around the client. Each part changes only with an event the watch selects
+// on the window itself, so for the watched window it is kept between readings.
+struct PlacementShape {
+    // ICCCM's WM_STATE: set by the window manager on every window it manages, and what marks a
+    // top-level client when there is no EWMH client list.
+    std::optional<std::uint32_t> wmState;
+    std::int32_t showCmd = ShowNormal;
+    FrameExtents extents;
+    std::int32_t border = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
+struct PlacementFacts {
+    WindowPlacement placement;
+    PlacementShape shape;
+};
+
+// The _NET_WM_STATE atoms that decide the show state.
+struct ShowStateAtoms {
+    xcb_atom_t hidden = XCB_ATOM_NONE;
+    xcb_atom_t maximizedVert = XCB_ATOM_NONE;
+    xcb_atom_t maximizedHorz = XCB_ATOM_NONE;
+};
+
+// Minimized when either WM_STATE says Iconic or _NET_WM_STATE holds HIDDEN (some window managers
+// set only one of the two); maximized only in both directions; else normal.
+std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
+                         std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms);
+
+// The outer frame in root coordinates, from the client's inside corner there (originX, originY)
+// and the shape around it.
+PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t originX,
+                                std::int32_t originY);
+
+// The requests behind one placement, sent together.
+struct PlacementRequests {
+    xcb_get_property_cookie_t netWmState;
+    xcb_get_property_cookie_t wmState;
+    xcb_get_property_cookie_t frameExtents;
+    xcb_get_geometry_cookie_t geometry;
+    xcb_translate_coordinates_cookie_t origin;
+};
+
+PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t window);
+
+// Every reply is always taken, so none is left behind in xcb's queue. Empty when the window is
+// gone.
+std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
+                                               const PlacementRequests& requests);
+
+} // namespace kleevo::x11

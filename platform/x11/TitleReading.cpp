@@ -1,0 +1,43 @@
+// A window's title: which property and which encoding to decode it with.
+
+#include "TitleReading.h"
+
+#include "WindowServices.h"
+
+#include <cstdint>
+
+namespace kleevo::x11 {
+
+namespace {
+
+// Room for MaxTitleLength four-byte characters with space to spare for the escapes of compound
+// text, in the 32-bit units GetProperty counts in. A longer title is cut anyway, so asking for
+// more would only move bytes we throw away.
+constexpr std::uint32_t TitleFetchUnits = 1024;
+
+} // namespace
+
+TitleRequests RequestTitle(XcbConnection& connection, xcb_window_t window) {
+    return {connection.RequestProperty(window, connection.Ewmh()->_NET_WM_NAME, TitleFetchUnits),
+            connection.RequestProperty(window, XCB_ATOM_WM_NAME, TitleFetchUnits)};
+}
+
+std::optional<DecodedTitle> CollectTitle(XcbConnection& connection, const TitleRequests& requests) {
+    const auto netWmName = connection.TakeProperty(requests.netWmName);
+    const auto wmName = connection.TakeProperty(requests.wmName);
+    if (!netWmName || !wmName) {
+        return std::nullopt;
+    }
+    if (const auto bytes = BytesOf(netWmName.get()); !bytes.empty()) {
+        return DecodeTitle(bytes, TitleEncoding::Utf8, MaxTitleLength);
+    }
+    auto encoding = TitleEncoding::Latin1;
+    if (wmName->type == connection.Ewmh()->UTF8_STRING) {
+        encoding = TitleEncoding::Utf8;
+    } else if (wmName->type == connection.CompoundTextAtom()) {
+        encoding = TitleEncoding::CompoundText;
+    }
+    return DecodeTitle(BytesOf(wmName.get()), encoding, MaxTitleLength);
+}
+
+} // namespace kleevo::x11

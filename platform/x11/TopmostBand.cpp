@@ -1,0 +1,75 @@
+// Which of our windows are known to be above the others, and the request for those that are not.
+
+#include "TopmostBand.h"
+
+#include <xcb/xcb_ewmh.h>
+
+#include <algorithm>
+
+namespace kleevo::x11 {
+
+namespace {
+
+constexpr std::uint32_t OwnWindowEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+
+} // namespace
+
+TopmostBand::TopmostBand(XcbConnection& connection, EventRouter& events)
+    : connection_(connection), events_(events) {
+    // Any change of the state (the user taking the window out of the band, a hide) makes it
+    // unknown again, as does a map, an unmap or the window's end.
+    events_.OnStructure([this](const StructureEvent& event) {
+        if (event.kind == StructureEvent::Kind::Map || event.kind == StructureEvent::Kind::Unmap ||
+            event.kind == StructureEvent::Kind::Destroy) {
+            Forget(event.event);
+        }
+    });
+    events_.OnProperty(connection_.Ewmh()->_NET_WM_STATE,
+                       [this](xcb_window_t window) { Forget(window); });
+}
+
+void TopmostBand::Forget(xcb_window_t window) {
+    if (const auto found = windows_.find(window); found != windows_.end()) {
+        found->second.known = false;
+    }
+}
+
+void TopmostBand::Keep(xcb_window_t window) {
+    // The window manager answers every request by writing _NET_WM_STATE anew, even when the
+    // window is in the band already, and the toolkit reads the property back at each write: ten
+    // requests a second were most of what an idle note cost. So the request goes out only when
+    // the window is not known to be in the band; then one read tells.
+    xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
+    auto [standing, added] = windows_.try_emplace(window);
+    if (added) {
+        connection_.SelectEvents(window, OwnWindowEvents);
+    } else if (!standing->second.known) {
+        const auto reply = connection_.TakeProperty(
+            connection_.RequestProperty(window, ewmh->_NET_WM_STATE, ListFetchUnits));
+        if (!reply) {
+            windows_.erase(standing); // gone: a window made later may get its id
+            return;
+        }
+        const auto states = CardinalsOf(reply.get());
+        standing->second.above =
+            std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
+        standing->second.known = true;
+        // Whatever arrived along with the reply is newer than the reading.
+        events_.TakeQueued();
+    }
+    if (standing->second.known && standing->second.above) {
+        return;
+    }
+    // EWMH wants a client message to the root for a mapped window; only the window manager may
+    // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
+    // ignores the message.
+    xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
+                                     ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
+                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
+    // be wasted.
+    xcb_flush(connection_.Xcb());
+}
+
+} // namespace kleevo::x11

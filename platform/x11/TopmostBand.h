@@ -1,0 +1,40 @@
+#pragma once
+
+// Keeps the program's own windows in the always-on-top band, asking the window manager only when
+// a window is not known to be there already.
+
+#include "EventRouter.h"
+#include "XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <unordered_map>
+
+namespace kleevo::x11 {
+
+class TopmostBand {
+public:
+    TopmostBand(XcbConnection& connection, EventRouter& events);
+
+    TopmostBand(const TopmostBand&) = delete;
+    TopmostBand& operator=(const TopmostBand&) = delete;
+
+    // Asks for _NET_WM_STATE_ABOVE unless the window is known to have it. From the first call on,
+    // the window's _NET_WM_STATE is watched; after each change it is read once, one round trip.
+    void Keep(xcb_window_t window);
+
+private:
+    void Forget(xcb_window_t window);
+
+    // Whether a window is known to be in the band still.
+    struct Standing {
+        bool known = false;
+        bool above = false;
+    };
+
+    XcbConnection& connection_;
+    EventRouter& events_;
+    std::unordered_map<xcb_window_t, Standing> windows_;
+};
+
+} // namespace kleevo::x11

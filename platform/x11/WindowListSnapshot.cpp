@@ -1,0 +1,114 @@
+// The batched listing: which list applies, every window's requests at once, then the replies.
+
+#include "WindowListSnapshot.h"
+
+#include "TitleReading.h"
+#include "X11Handles.h"
+
+#include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
+
+#include <span>
+#include <utility>
+
+namespace kleevo::x11 {
+
+namespace {
+
+struct Pending {
+    xcb_window_t window;
+    TitleRequests title;
+    PlacementRequests placement;
+};
+
+std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const std::uint32_t> windows) {
+    std::vector<Pending> pending;
+    pending.reserve(windows.size());
+    for (const xcb_window_t window : windows) {
+        pending.push_back(
+            {window, RequestTitle(connection, window), RequestPlacement(connection, window)});
+    }
+    return pending;
+}
+
+} // namespace
+
+WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
+    xcb_ewmh_connection_t* ewmh = connection.Ewmh();
+    const auto checkCookie =
+        connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
+    const auto clientListCookie =
+        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, ListFetchUnits);
+    const auto checkReply = connection.TakeProperty(checkCookie);
+    const auto clientListReply = connection.TakeProperty(clientListCookie);
+
+    // A window manager that died without cleaning up leaves both root properties behind. Its
+    // check window is then gone (or reused), so we ask the check window to name itself, in the
+    // same batch as the windows of the client list, on the bet that the list is current.
+    std::vector<Pending> pending;
+    bool fromClientList = false;
+    xcb_window_t checkWindow = XCB_WINDOW_NONE;
+    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clientListReply &&
+        clientListReply->type == XCB_ATOM_WINDOW) {
+        const auto selfCheckCookie =
+            connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
+        pending = RequestAll(connection, CardinalsOf(clientListReply.get()));
+        const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
+        xcb_window_t named = XCB_WINDOW_NONE;
+        fromClientList =
+            xcb_ewmh_get_window_from_reply(&named, selfCheckReply.get()) && named == checkWindow;
+    }
+
+    WindowListSnapshot snapshot;
+    const auto collectAll = [&](bool needWmState) {
+        snapshot.order.reserve(pending.size());
+        for (const Pending& p : pending) {
+            auto title = CollectTitle(connection, p.title);
+            auto placement = CollectPlacement(connection, p.placement);
+            // A window that is gone by now is no longer a window of the desktop.
+            if (!placement ||
+                (needWmState && (!placement->shape.wmState ||
+                                 *placement->shape.wmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+                continue;
+            }
+            const WindowHandle handle = ToHandle(p.window);
+            if (snapshot.windows.contains(handle)) {
+                continue; // a corrupt client list may name a window twice
+            }
+            snapshot.windows.emplace(
+                handle, Entry{title ? std::move(*title) : DecodedTitle{}, std::move(*placement)});
+            snapshot.order.push_back(handle);
+        }
+    };
+
+    if (fromClientList) {
+        collectAll(false);
+        return snapshot;
+    }
+    // The stale requests are answered all the same; take their replies and drop them.
+    for (const Pending& p : pending) {
+        CollectTitle(connection, p.title);
+        CollectPlacement(connection, p.placement);
+    }
+    pending.clear();
+    // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
+    // carry WM_STATE.
+    const auto treeCookie = connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root()));
+    const auto tree = connection.Take(&xcb_query_tree_reply, treeCookie);
+    if (!tree) {
+        return snapshot;
+    }
+    const std::span<const std::uint32_t> children(
+        xcb_query_tree_children(tree.get()),
+        static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+    pending = RequestAll(connection, children);
+    collectAll(true);
+    return snapshot;
+}
+
+const WindowListSnapshot::Entry* WindowListSnapshot::Find(WindowHandle window) const {
+    const auto found = windows.find(window);
+    return found == windows.end() ? nullptr : &found->second;
+}
+
+} // namespace kleevo::x11

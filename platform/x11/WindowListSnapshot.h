@@ -1,0 +1,33 @@
+#pragma once
+
+// The desktop's top-level windows with their titles and placements, all fetched in one batch.
+
+#include "PlacementReading.h"
+#include "TitleText.h"
+#include "WindowServices.h"
+#include "XcbConnection.h"
+
+#include <unordered_map>
+#include <vector>
+
+namespace kleevo::x11 {
+
+struct WindowListSnapshot {
+    struct Entry {
+        DecodedTitle title;       // empty when the title could not be read
+        PlacementFacts placement; // read in the same batch as the title
+    };
+
+    // The EWMH client list in its order; with no EWMH window manager running (decided anew on
+    // every call, since one can die or start while we run), the root's children that carry
+    // WM_STATE, bottom to top. A window that is gone by the time its details arrive is left out.
+    static WindowListSnapshot Take(XcbConnection& connection);
+
+    // Null for a window the snapshot does not hold.
+    const Entry* Find(WindowHandle window) const;
+
+    std::vector<WindowHandle> order;
+    std::unordered_map<WindowHandle, Entry> windows;
+};
+
+} // namespace kleevo::x11

@@ -1,0 +1,185 @@
+// The watched window's events, its ancestry, and its placement read from the kept shape.
+
+#include "WindowWatch.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kleevo::x11 {
+
+namespace {
+
+constexpr std::uint32_t WatchedWindowEvents =
+    XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+constexpr std::uint32_t AncestorEvents = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+
+} // namespace
+
+WindowWatch::WindowWatch(XcbConnection& connection, EventRouter& events)
+    : connection_(connection), events_(events) {
+    events_.OnStructure([this](const StructureEvent& event) { OnStructure(event); });
+    // The properties that make up the window's show state and its frame.
+    for (const xcb_atom_t atom : {connection_.Ewmh()->_NET_WM_STATE, connection_.WmStateAtom(),
+                                  connection_.Ewmh()->_NET_FRAME_EXTENTS}) {
+        events_.OnProperty(atom, [this](xcb_window_t window) { OnStateProperty(window); });
+    }
+}
+
+bool WindowWatch::Watches(xcb_window_t window) const {
+    return window != XCB_WINDOW_NONE &&
+           (window == window_ ||
+            std::find(ancestors_.begin(), ancestors_.end(), window) != ancestors_.end());
+}
+
+// Only the watched window's moves and show states count.
+void WindowWatch::OnStructure(const StructureEvent& event) {
+    switch (event.kind) {
+    case StructureEvent::Kind::Configure:
+        pending_ = pending_ || Watches(event.event);
+        // Its size or border; not the window manager's own report of a move (sent, so marked
+        // synthetic), which changes neither.
+        if (event.window == window_ && !event.synthetic) {
+            shape_.reset();
+        }
+        break;
+    case StructureEvent::Kind::Map:
+    case StructureEvent::Kind::Unmap:
+    case StructureEvent::Kind::Destroy:
+        pending_ = pending_ || Watches(event.event);
+        if (event.window == window_) {
+            shape_.reset();
+        }
+        break;
+    case StructureEvent::Kind::Reparent:
+        if (event.event == window_ && event.window == window_) {
+            reparented_ = true;
+            pending_ = true;
+            shape_.reset();
+        }
+        break;
+    }
+}
+
+void WindowWatch::OnStateProperty(xcb_window_t window) {
+    if (window == window_) {
+        pending_ = true;
+        shape_.reset();
+    }
+}
+
+void WindowWatch::StopSelecting() {
+    if (window_ != XCB_WINDOW_NONE) {
+        connection_.SelectEvents(window_, 0);
+    }
+    for (const xcb_window_t ancestor : ancestors_) {
+        connection_.SelectEvents(ancestor, 0);
+    }
+    ancestors_.clear();
+}
+
+// Selects on every ancestor below the root, one level a round trip (two under openbox). Each
+// selection goes out with the query for the level above it, so a reparenting in between is
+// either in the answer or reported by the ReparentNotify selected first.
+bool WindowWatch::SelectOnAncestors() {
+    xcb_window_t window = window_;
+    for (int depth = 0; depth < 16; ++depth) {
+        const auto cookie = connection_.Sent(xcb_query_tree(connection_.Xcb(), window));
+        const auto tree = connection_.Take(&xcb_query_tree_reply, cookie);
+        if (!tree) {
+            return false;
+        }
+        if (tree->parent == connection_.Root() || tree->parent == XCB_WINDOW_NONE) {
+            return true;
+        }
+        window = tree->parent;
+        connection_.SelectEvents(window, AncestorEvents);
+        ancestors_.push_back(window);
+    }
+    return true;
+}
+
+void WindowWatch::Forget() {
+    window_ = XCB_WINDOW_NONE;
+    ancestors_.clear();
+    changed_ = nullptr;
+    pending_ = false;
+    reparented_ = false;
+    shape_.reset();
+}
+
+void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
+    StopSelecting();
+    Forget();
+    if (window == XCB_WINDOW_NONE || !changed) {
+        xcb_flush(connection_.Xcb());
+        return;
+    }
+    window_ = window;
+    changed_ = std::move(changed);
+    connection_.SelectEvents(window_, WatchedWindowEvents);
+    if (!SelectOnAncestors()) {
+        // The window is gone: the selection on it failed with it.
+        StopSelecting();
+        Forget();
+    }
+    xcb_flush(connection_.Xcb());
+}
+
+std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
+    const xcb_window_t window = window_;
+    // Read on every follow tick: while the window's own events say its shape is unchanged, only
+    // its place on the screen is asked for. One request, one reply: the server writes every
+    // reply (and a property's value apart from its header) as soon as it is made, and each write
+    // wakes us, so five requests cost five wake-ups where this costs one.
+    if (shape_) {
+        const auto origin =
+            connection_.Take(&xcb_translate_coordinates_reply,
+                             connection_.Sent(xcb_translate_coordinates(connection_.Xcb(), window,
+                                                                        connection_.Root(), 0, 0)));
+        if (!origin) {
+            return std::nullopt;
+        }
+        // Whatever the server did before it answered came in ahead of the answer.
+        events_.TakeQueued();
+        if (shape_) {
+            return ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement;
+        }
+        // The shape changed meanwhile: read all of it.
+    }
+    const auto requests = RequestPlacement(connection_, window);
+    const auto facts = CollectPlacement(connection_, requests);
+    if (!facts) {
+        return std::nullopt;
+    }
+    // Kept only if no event of the window came in with the replies. The server may carry out
+    // another client's requests between two of ours, so an event among the replies can be newer
+    // than the replies before it (the frame extents read before the window manager changed them,
+    // the size after); dropped, the shape is read afresh next time.
+    shape_ = facts->shape;
+    events_.TakeQueued();
+    return facts->placement;
+}
+
+void WindowWatch::Report() {
+    if (reparented_) {
+        // A new frame (a window manager started or ended): follow the window into it.
+        reparented_ = false;
+        for (const xcb_window_t ancestor : ancestors_) {
+            connection_.SelectEvents(ancestor, 0);
+        }
+        ancestors_.clear();
+        SelectOnAncestors();
+        xcb_flush(connection_.Xcb());
+        // The lookup's wait may have read more of the watch's events.
+        events_.TakeQueued();
+    }
+    if (!pending_ || !changed_) {
+        return;
+    }
+    pending_ = false;
+    // A copy: the callback may well replace the watch it was called for.
+    const std::function<void()> changed = changed_;
+    changed();
+}
+
+} // namespace kleevo::x11

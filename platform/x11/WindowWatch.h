@@ -1,0 +1,62 @@
+#pragma once
+
+// Watches one window for moves, resizes and changes of its show state, follows it into new
+// frames, and reads its placement cheaply while its own events say its shape is unchanged.
+
+#include "EventRouter.h"
+#include "PlacementReading.h"
+#include "XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace kleevo::x11 {
+
+class WindowWatch {
+public:
+    WindowWatch(XcbConnection& connection, EventRouter& events);
+
+    WindowWatch(const WindowWatch&) = delete;
+    WindowWatch& operator=(const WindowWatch&) = delete;
+
+    // Ends the watch there is, then selects on window and on its ancestors below the root (the
+    // window manager's frame, which is what moves). Watches nothing for XCB_WINDOW_NONE, an
+    // empty changed, or a window that is gone.
+    void Watch(xcb_window_t window, std::function<void()> changed);
+
+    xcb_window_t Window() const { return window_; }
+
+    // The watched window's placement. Empty when it cannot be read.
+    std::optional<WindowPlacement> ReadPlacement();
+
+    // Follows the window into a new frame if it was reparented, then calls changed once for all
+    // the changes seen since the last report.
+    void Report();
+
+private:
+    bool Watches(xcb_window_t window) const;
+    void OnStructure(const StructureEvent& event);
+    void OnStateProperty(xcb_window_t window);
+    void StopSelecting();
+    void Forget();
+    bool SelectOnAncestors();
+
+    XcbConnection& connection_;
+    EventRouter& events_;
+
+    // The watched window and the windows around it whose changes move it on screen: its
+    // ancestors up to the root's child (the window manager's frame), which moves with the window
+    // while the window itself stays put inside it.
+    xcb_window_t window_ = XCB_WINDOW_NONE;
+    std::vector<xcb_window_t> ancestors_;
+    std::function<void()> changed_;
+    bool pending_ = false;    // a change seen and not yet reported
+    bool reparented_ = false; // the ancestors must be looked up again
+    // The shape from the last reading, while no event has said it changed since.
+    std::optional<PlacementShape> shape_;
+};
+
+} // namespace kleevo::x11

@@ -1,0 +1,84 @@
+#pragma once
+
+// The window services' own connection to the X server: the atoms they use, and a count of the
+// round trips they cost.
+
+#include "XcbReply.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xcb_ewmh.h>
+
+#include <cstdint>
+#include <span>
+
+namespace kleevo::x11 {
+
+class XcbConnection {
+public:
+    // Connects to displayName, or to $DISPLAY when null, and looks up the atoms in one batch.
+    // On failure the connection is not Up() and must not be used.
+    explicit XcbConnection(const char* displayName);
+    ~XcbConnection();
+
+    XcbConnection(const XcbConnection&) = delete;
+    XcbConnection& operator=(const XcbConnection&) = delete;
+
+    // Whether an X display can be reached at all, by a connection opened and closed again.
+    static bool Reachable(const char* displayName);
+
+    bool Up() const { return root_ != XCB_WINDOW_NONE && !xcb_connection_has_error(connection_); }
+
+    xcb_connection_t* Xcb() const { return connection_; }
+    xcb_ewmh_connection_t* Ewmh() { return &ewmh_; }
+    int Screen() const { return screen_; }
+    xcb_window_t Root() const { return root_; }
+    xcb_atom_t WmStateAtom() const { return wmState_; }
+    xcb_atom_t CompoundTextAtom() const { return compoundText_; }
+
+    // Round trips are counted from the sequence numbers, not declared by the code that waits:
+    // waiting for the reply to a request sent after our last wait costs a round trip; waiting
+    // for one sent before it does not, as that request went out with the earlier batch. So every
+    // request goes through Sent, and every wait through Take (or CountWaitFor).
+    template <typename Cookie> Cookie Sent(Cookie cookie) {
+        newestSent_ = cookie.sequence;
+        return cookie;
+    }
+
+    template <typename T, typename Cookie>
+    Reply<T> Take(T* (*replyOf)(xcb_connection_t*, Cookie, xcb_generic_error_t**), Cookie cookie) {
+        CountWaitFor(cookie.sequence);
+        return TakeReply(connection_, replyOf, cookie);
+    }
+
+    void CountWaitFor(unsigned int sequence);
+
+    std::uint64_t RoundTrips() const { return roundTrips_; }
+
+    xcb_get_property_cookie_t RequestProperty(xcb_window_t window, xcb_atom_t property,
+                                              std::uint32_t units);
+    Reply<xcb_get_property_reply_t> TakeProperty(xcb_get_property_cookie_t cookie);
+
+    // Unchecked: a window that is gone by now has nothing left to select on, and the error is
+    // dropped with the events nobody listens to.
+    void SelectEvents(xcb_window_t window, std::uint32_t mask);
+
+    // A checked configure request of one of our own windows, waited for: false when the window
+    // is gone, so that this reports here instead of as a stray error. One round trip.
+    bool Configure(xcb_window_t window, std::uint16_t valueMask,
+                   std::span<const std::uint32_t> values);
+
+private:
+    xcb_connection_t* connection_ = nullptr;
+    xcb_ewmh_connection_t ewmh_{};
+    bool ewmhReady_ = false;
+    int screen_ = 0;
+    xcb_window_t root_ = XCB_WINDOW_NONE;
+    xcb_atom_t wmState_ = XCB_ATOM_NONE;
+    xcb_atom_t compoundText_ = XCB_ATOM_NONE;
+    std::uint64_t roundTrips_ = 0;
+    unsigned int newestSent_ = 0;
+    unsigned int sentBeforeLastWait_ = 0;
+    bool waited_ = false;
+};
+
+} // namespace kleevo::x11

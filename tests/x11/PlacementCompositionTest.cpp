@@ -1,0 +1,122 @@
+// The reading of a placement from the facts X gives about a window, with no X server: where the
+// outer frame lies around the client, and which show state the window's states make.
+
+#include "PlacementReading.h"
+
+#include <gtest/gtest.h>
+
+#include <xcb/xcb_icccm.h>
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace kleevo {
+
+void PrintTo(const PixelRect& r, std::ostream* out) {
+    *out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
+}
+
+namespace x11 {
+namespace {
+
+struct CompositionCase {
+    const char* name;
+    PlacementShape shape;
+    std::int32_t originX;
+    std::int32_t originY;
+    PixelRect expected;
+};
+
+void PrintTo(const CompositionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+PlacementShape Shape(FrameExtents extents, std::int32_t border, std::int32_t width,
+                     std::int32_t height, std::int32_t showCmd = ShowNormal) {
+    PlacementShape shape;
+    shape.extents = extents;
+    shape.border = border;
+    shape.width = width;
+    shape.height = height;
+    shape.showCmd = showCmd;
+    return shape;
+}
+
+class Composition : public testing::TestWithParam<CompositionCase> {};
+
+TEST_P(Composition, PutsTheOuterFrameAroundTheClient) {
+    const CompositionCase& c = GetParam();
+    const PlacementFacts facts = ComposePlacement(c.shape, c.originX, c.originY);
+    EXPECT_EQ(facts.placement.rcNormalPosition, c.expected);
+    EXPECT_EQ(facts.placement.showCmd, c.shape.showCmd);
+    EXPECT_EQ(facts.shape.extents.top, c.shape.extents.top); // kept for the next reading
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, Composition,
+    testing::Values(
+        // No window manager: the client is the whole window.
+        CompositionCase{"bare", Shape({}, 0, 320, 200), 30, 40, {30, 40, 350, 240}},
+        // Its own X border lies on every side of the client.
+        CompositionCase{"x border", Shape({}, 3, 320, 200), 30, 40, {27, 37, 353, 243}},
+        // Openbox's frame around an xterm asked for at 200,150: the client at 201,170.
+        CompositionCase{
+            "openbox frame", Shape({1, 1, 20, 5}, 0, 400, 300), 201, 170, {200, 150, 602, 475}},
+        CompositionCase{
+            "frame and border", Shape({4, 6, 8, 10}, 2, 100, 50), 10, 20, {4, 10, 118, 82}},
+        // Partly off the screen's left and top edges: no clamping, no wrap.
+        CompositionCase{
+            "off screen", Shape({1, 1, 20, 5}, 0, 400, 300), -50, -10, {-51, -30, 351, 295}},
+        CompositionCase{"maximized",
+                        Shape({0, 0, 19, 0}, 0, 1024, 749, ShowMaximized),
+                        0,
+                        19,
+                        {0, 0, 1024, 768}}),
+    [](const testing::TestParamInfo<CompositionCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name) {
+            if (ch == ' ') {
+                ch = '_';
+            }
+        }
+        return name;
+    });
+
+constexpr ShowStateAtoms Atoms{.hidden = 101, .maximizedVert = 102, .maximizedHorz = 103};
+constexpr xcb_atom_t Above = 104;
+
+struct ShowStateCase {
+    const char* name;
+    std::optional<std::uint32_t> wmState;
+    std::vector<std::uint32_t> netWmState;
+    std::int32_t expected;
+};
+
+TEST(ShowState, ComesFromEitherStateAndBothMaximizedDirections) {
+    const std::vector<ShowStateCase> cases = {
+        {"no states at all", std::nullopt, {}, ShowNormal},
+        {"normal, above", XCB_ICCCM_WM_STATE_NORMAL, {Above}, ShowNormal},
+        // Some window managers set only one of the two marks of a minimized window.
+        {"iconic only", XCB_ICCCM_WM_STATE_ICONIC, {}, ShowMinimized},
+        {"hidden only", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.hidden}, ShowMinimized},
+        {"both", XCB_ICCCM_WM_STATE_ICONIC, {Atoms.hidden}, ShowMinimized},
+        {"maximized one way", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedVert}, ShowNormal},
+        {"maximized",
+         XCB_ICCCM_WM_STATE_NORMAL,
+         {Above, Atoms.maximizedHorz, Atoms.maximizedVert},
+         ShowMaximized},
+        {"maximized and minimized",
+         XCB_ICCCM_WM_STATE_ICONIC,
+         {Atoms.maximizedVert, Atoms.maximizedHorz},
+         ShowMinimized},
+    };
+    for (const ShowStateCase& c : cases) {
+        EXPECT_EQ(ShowStateOf(c.wmState, c.netWmState, Atoms), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace x11
+} // namespace kleevo

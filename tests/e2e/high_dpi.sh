@@ -3,7 +3,8 @@
 # size in inches, its pixel art stays sharp, and the offset rule holds in the
 # screen's own pixels: a target moved by (10, 20) pixels moves the note by as much.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 dpi=${XSESSION_DPI:-96}
 scaled() { echo $(((($1) * dpi + 48) / 96)); }
 

@@ -3,7 +3,8 @@
 # choose a window, Apply, follow it as it moves and minimizes, stay above
 # another window, drag the note, detach, and end the program with the cross.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-whole-road-failure.png}
 
 xterm -T "Road Term" -geometry 60x20+100+100 2>/dev/null &

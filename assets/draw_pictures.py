@@ -3,8 +3,8 @@
 
     python3 assets/draw_pictures.py
 
-Writes titlebar.png, buttons.png, grip.png, the program icon (kleevo.png,
-kleevo-16/32/48/256.png, kleevo.ico) and assets.qrc. Everything is drawn
+Writes titlebar.png, buttons.png, grip.png and the program icon
+(kleevo-16/32/48/256.png, kleevo.ico): what the build uses. Everything is drawn
 pixel by pixel; bigger icon sizes are whole-number nearest-neighbour
 enlargements of the small hand-drawn ones, so nothing is ever blurred.
 Only the Python standard library is used.
@@ -386,7 +386,6 @@ def main():
         'titlebar.png': draw_titlebar(),
         'buttons.png': draw_buttons(),
         'grip.png': draw_grip(),
-        'kleevo.png': icons[256],
     }
     for size, pic in icons.items():
         files['kleevo-%d.png' % size] = pic
@@ -396,12 +395,6 @@ def main():
             f.write(png_bytes(pic))
     with open(os.path.join(out, 'kleevo.ico'), 'wb') as f:
         f.write(ico_bytes([icons[s] for s in sorted(icons)]))
-
-    qrc = ['<!DOCTYPE RCC>', '<RCC version="1.0">', '<qresource prefix="/">']
-    qrc += ['    <file>%s</file>' % name for name in sorted(files)]
-    qrc += ['</qresource>', '</RCC>', '']
-    with open(os.path.join(out, 'assets.qrc'), 'w', newline='\n') as f:
-        f.write('\n'.join(qrc))
 
 
 if __name__ == '__main__':

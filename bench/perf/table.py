@@ -1,6 +1,10 @@
-"""Prints run-all.sh's table from the results it left in a folder.
+"""Prints run-all.sh's table from the results it left in a folder, and puts it in a page.
 
-    python3 bench/perf/table.py RESULTS_DIR SOAK_SECONDS
+    python3 bench/perf/table.py RESULTS_DIR SOAK_SECONDS [PAGE]
+    python3 bench/perf/table.py --snapshot RESULTS_DIR WINDOW_COUNT...
+
+PAGE (docs/performance.md) gets the table between its two table markers; the rest of the page,
+the method, is written by hand.
 """
 
 import json
@@ -10,7 +14,14 @@ import statistics
 import subprocess
 import sys
 
-out, soak = sys.argv[1], float(sys.argv[2])
+snapshot_only = sys.argv[1] == "--snapshot"
+if snapshot_only:
+    out, counts = sys.argv[2], [int(c) for c in sys.argv[3:]]
+    soak, page = 0.0, None
+else:
+    out, soak = sys.argv[1], float(sys.argv[2])
+    counts = [50, 500, 2000]
+    page = sys.argv[3] if len(sys.argv) > 3 else None
 
 
 def path(name):
@@ -47,7 +58,7 @@ def row(what, figure, goal, met):
 
 # Window-list snapshot beside wmctrl -lG.
 trips = {}
-for count in (50, 500, 2000):
+for count in counts:
     snap = bench(f"snapshot.{count}.json", f"BM_Snapshot/{count}/real_time")
     s_text, s_med = spread([b["real_time"] for b in snap], 2)
     trips[count] = median_of(snap, "round_trips")
@@ -62,8 +73,46 @@ for count in (50, 500, 2000):
         f"{s_text} ms, {trips[count]:.0f} round trips; wmctrl -lG {w_text} ms; wmctrl/snapshot {ratio:.1f}x",
         goal, met)
 constant = len(set(trips.values())) == 1
-rows[0] = rows[0][:3] + ("met" if constant else "NOT MET",)
-rows[2] = rows[2][:3] + ("met" if constant else "NOT MET",)
+rows[:] = [r if r[2] != "round trips constant in N" else r[:3] + ("met" if constant else "NOT MET",)
+           for r in rows]
+
+cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")),
+           platform.processor())
+
+
+def version(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=10).stdout.split("\n")[0]
+    except OSError:
+        return "?"
+
+
+def table(footer):
+    lines = ["| what | figure (median, min-max) | goal | |", "| --- | --- | --- | --- |"]
+    lines += [f"| {what} | {figure} | {goal} | {met} |" for what, figure, goal, met in rows]
+    lines.append("")
+    lines += footer
+    return "\n".join(lines) + "\n"
+
+
+machine = (f"Machine: {cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}; "
+           f"Xvfb 1280x800 at 96 dpi with {version(['openbox', '--version']) or 'openbox'}.")
+
+if snapshot_only:
+    # The follow tick's own read and the chooser's, on the first desktop.
+    for name, what in (("BM_PlacementRead", "placement read"), ("BM_TitleRead", "title read")):
+        with open(path(f"snapshot.{counts[0]}.json")) as f:
+            r = [b for b in json.load(f)["benchmarks"]
+                 if b.get("run_type") == "iteration" and b["run_name"].startswith(name + "/")]
+        if r:
+            text, _ = spread([b["real_time"] for b in r], 1)
+            row(f"{what}, {counts[0]} windows",
+                f"{text} us, {median_of(r, 'round_trips'):.0f} round trip(s)", "(for reference)", True)
+    print()
+    print(table([machine, "wmctrl -lG is timed as a command (process start and connection included)"
+                 " and lists at most 1,024 windows; the snapshot is timed in process on an open"
+                 " connection."]), end="")
+    sys.exit(0)
 
 # The dialog, 500 windows.
 bare = bench("dialog.json", "BM_BareShow/iterations:5/manual_time")
@@ -160,23 +209,18 @@ for kind in ("lines", "paragraph"):
     row(f"1 MB note text ({label}): longest stall, ms", "; ".join(parts),
         "apply, drag, resize: no stall > 100 ms", worst <= 100)
 
-cpu = next((l.split(":", 1)[1].strip() for l in open("/proc/cpuinfo") if l.startswith("model name")),
-           platform.processor())
-
-
-def version(command):
-    try:
-        return subprocess.run(command, capture_output=True, text=True, timeout=10).stdout.split("\n")[0]
-    except OSError:
-        return "?"
-
-
+text = table([machine, f"Soak: {soaked:.0f} s (asked for {soak:.0f} s)."])
 print()
-print("| what | figure (median, min-max) | goal | |")
-print("| --- | --- | --- | --- |")
-for what, figure, goal, met in rows:
-    print(f"| {what} | {figure} | {goal} | {met} |")
-print()
-print(f"Machine: {cpu}, {os.cpu_count()} CPUs, Linux {platform.release()}; "
-      f"Xvfb 1280x800 at 96 dpi with {version(['openbox', '--version']) or 'openbox'}.")
-print(f"Soak: {soaked:.0f} s (asked for {soak:.0f} s).")
+print(text, end="")
+
+if page:
+    begin, end = "<!-- table: bench/perf/run-all.sh writes from here -->", "<!-- end of table -->"
+    with open(page) as f:
+        doc = f.read()
+    if begin not in doc or end not in doc:
+        sys.exit(f"table.py: {page} has no table markers")
+    head, rest = doc.split(begin, 1)
+    _, foot = rest.split(end, 1)
+    with open(page, "w") as f:
+        f.write(head + begin + "\n" + text + end + foot)
+    print(f"Written to {page}.")

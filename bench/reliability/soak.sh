@@ -14,7 +14,7 @@ duration=${1:-600}
 export KLEEVO=${2:-${KLEEVO:-$root/build/test/kleevo}}
 [ -x "$KLEEVO" ] || { echo "soak: no program at $KLEEVO (build first, or pass its path)" >&2; exit 2; }
 
-source "$root/tests/reliability/lib.sh"
+source "$root/tests/support/kleevo.sh"
 source "$root/tests/support/xsession.sh"
 xsession_start || exit 1
 # The program and the terminal go first, then the session they run on.

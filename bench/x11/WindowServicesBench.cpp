@@ -93,8 +93,9 @@ xcb_window_t FollowedWindow() {
     return window;
 }
 
-// The read a follow tick makes of the window the note is stuck to.
-void BM_PlacementRead(benchmark::State& state) {
+// One read of the followed window, over and over, with the round trips it costs. Read returns
+// false when the window cannot be read.
+template <typename Read> void TimeRead(benchmark::State& state, Read read) {
     X11WindowServices services;
     if (!services.Connected()) {
         state.SkipWithError("no X display");
@@ -103,30 +104,32 @@ void BM_PlacementRead(benchmark::State& state) {
     const auto window = static_cast<WindowHandle>(FollowedWindow());
     const std::uint64_t before = services.RoundTrips();
     for (auto _ : state) {
-        WindowPlacement placement;
-        if (!services.GetWindowPlacement(window, placement)) {
+        if (!read(services, window)) {
             state.SkipWithError("the window cannot be read");
             break;
         }
-        benchmark::DoNotOptimize(placement);
     }
     SetRoundTrips(state, services.RoundTrips() - before);
 }
 
+// The read a follow tick makes of the window the note is stuck to.
+void BM_PlacementRead(benchmark::State& state) {
+    TimeRead(state, [](X11WindowServices& services, WindowHandle window) {
+        WindowPlacement placement;
+        const bool read = services.GetWindowPlacement(window, placement);
+        benchmark::DoNotOptimize(placement);
+        return read;
+    });
+}
+
+// The read the chooser makes of every window.
 void BM_TitleRead(benchmark::State& state) {
-    X11WindowServices services;
-    if (!services.Connected()) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    const auto window = static_cast<WindowHandle>(FollowedWindow());
-    const std::uint64_t before = services.RoundTrips();
-    for (auto _ : state) {
+    TimeRead(state, [](X11WindowServices& services, WindowHandle window) {
         std::string title;
         services.GetWindowText(window, title);
         benchmark::DoNotOptimize(title.data());
-    }
-    SetRoundTrips(state, services.RoundTrips() - before);
+        return true;
+    });
 }
 
 } // namespace

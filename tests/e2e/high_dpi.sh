@@ -3,18 +3,16 @@
 # size in inches, its pixel art stays sharp, and the offset rule holds in the
 # screen's own pixels: a target moved by (10, 20) pixels moves the note by as much.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 dpi=${XSESSION_DPI:-96}
 scaled() { echo $(((($1) * dpi + 48) / 96)); }
 
-xterm -T "Dpi Term" -geometry 50x15+60+60 2>/dev/null &
-E2E_PIDS+=($!)
-wait_until 10 window_named "Dpi Term" || fail "xterm did not appear"
-term=$(window_named "Dpi Term")
+start_term "Dpi Term" 60 60 50x15
+term=$TERM_WINDOW
 
-start_kleevo
-wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"
-note=$(window_of_pid "$KLEEVO_PID")
+start_note
+note=$NOTE
 sleep 0.5
 read -r nx ny nw nh < <(geometry_of "$note")
 # 3675 x 2085 twips is 2.55 x 1.45 inches at any dpi.
@@ -55,8 +53,7 @@ wait_until 3 sh -c "[ \"\$(xwininfo -id $term | awk '/Absolute upper-left X/ {pr
     fail "xterm did not move"
 read -r tx2 ty2 _ _ < <(geometry_of "$term")
 expect_eq "$((tx2 - tx)),$((ty2 - ty))" "10,20" "the terminal's move"
-note_at() { [ "$(geometry_of "$note" | cut -d' ' -f1,2)" = "$1 $2" ]; }
-wait_until 3 note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+wait_until 3 at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
     fail "target moved by ($((tx2 - tx)), $((ty2 - ty))) but the note is at $(geometry_of "$note"), was at $nx $ny"
 expect_quiet_stderr
 echo "ok at $dpi dpi: note ${nw}x$nh, moved with the target by ($((tx2 - tx)), $((ty2 - ty)))"

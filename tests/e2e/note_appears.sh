@@ -2,7 +2,8 @@
 # The note appears centred, frameless, 245 x 139 pixels at 96 dpi and yellow,
 # and the program prints nothing.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 start_kleevo
 wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window appeared"

@@ -2,7 +2,8 @@
 # The note resizes by its thin frame, from a corner and from the edges, the
 # window system doing the resize as it would for any framed window.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 start_kleevo
 wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"

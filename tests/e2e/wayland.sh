@@ -3,7 +3,8 @@
 # quiet; with XWayland beside it the note runs on the X display, where other
 # programs' windows can be listed. Runs inside a private X session.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 command -v weston >/dev/null || fail "weston is not installed"
 weston --backend=headless-backend.so --socket=kleevo-wl --idle-time=0 \

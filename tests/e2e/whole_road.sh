@@ -3,17 +3,15 @@
 # choose a window, Apply, follow it as it moves and minimizes, stay above
 # another window, drag the note, detach, and end the program with the cross.
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-whole-road-failure.png}
 
-xterm -T "Road Term" -geometry 60x20+100+100 2>/dev/null &
-E2E_PIDS+=($!)
-wait_until 10 window_named "Road Term" || fail "xterm did not appear"
-term=$(window_named "Road Term")
+start_term "Road Term" 100 100 60x20
+term=$TERM_WINDOW
 
-start_kleevo
-wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"
-note=$(window_of_pid "$KLEEVO_PID")
+start_note
+note=$NOTE
 sleep 0.5
 read -r nx ny _ _ < <(geometry_of "$note")
 
@@ -43,7 +41,6 @@ expect_eq "$(pixel_at $((nx + 120)) $((ny + 90)))" "255,128,0" "note colour afte
 import -window root "$E2E_DIR/attached.png"
 [ -n "${E2E_SCREENSHOT-}" ] && cp "$E2E_DIR/attached.png" "$E2E_SCREENSHOT"
 
-note_at() { [ "$(geometry_of "$note" | cut -d' ' -f1,2)" = "$1 $2" ]; }
 
 # The terminal moves: the note keeps its offset from the terminal's corner.
 read -r tx ty _ _ < <(geometry_of "$term")
@@ -51,7 +48,7 @@ xdotool windowmove "$term" 300 250
 wait_until 3 sh -c "xwininfo -id $term | grep -q 'upper-left X: *30[0-9]'" || fail "xterm did not move"
 sleep 0.1
 read -r tx2 ty2 _ _ < <(geometry_of "$term")
-wait_until 2 note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+wait_until 2 at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
     fail "the note did not follow: it is at $(geometry_of "$note"), expected $((nx + tx2 - tx)) $((ny + ty2 - ty))"
 nx=$((nx + tx2 - tx))
 ny=$((ny + ty2 - ty))
@@ -87,10 +84,10 @@ for step in 20 40 60 80 100; do
     sleep 0.05
 done
 xdotool mouseup 1
-wait_until 2 note_at $((nx + 100)) "$ny" || fail "the drag left the note at $(geometry_of "$note")"
+wait_until 2 at "$note" $((nx + 100)) "$ny" || fail "the drag left the note at $(geometry_of "$note")"
 expect_eq "$(xdotool getactivewindow)" "$term" "the window with the focus after the note was dragged"
 xdotool windowmove "$term" 300 300
-wait_until 3 note_at $((nx + 100)) $((ny + 50)) ||
+wait_until 3 at "$note" $((nx + 100)) $((ny + 50)) ||
     fail "after the drag the note is at $(geometry_of "$note"), expected $((nx + 100)) $((ny + 50))"
 nx=$((nx + 100))
 ny=$((ny + 50))
@@ -104,7 +101,7 @@ xdotool mousemove $((dx + 247)) $((dy + 125)) click 1
 wait_until 5 sh -c "! xwininfo -id $dialog | grep -q IsViewable" || fail "Apply did not close the dialog"
 xdotool windowmove "$term" 500 400
 sleep 0.5
-note_at "$nx" "$ny" || fail "a detached note moved: $(geometry_of "$note")"
+at "$note" "$nx" "$ny" || fail "a detached note moved: $(geometry_of "$note")"
 
 # The cross ends the program at once.
 xdotool mousemove $((nx + 230)) $((ny + 5)) click 1

@@ -4,8 +4,8 @@
 # above and left of the screen, offsets just inside 2,184 pixels, and a drag and an apply that
 # would take them past it. The rule holds or fails; it never wraps.
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/reliability/lib.sh
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 start_term "Edge Term" 100 100
 start_note

@@ -3,8 +3,8 @@
 # times with one that works and 50 times to let go, and the note's cross while the failure
 # message is open (the message is modal to the dialog alone, so the cross still ends the program).
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/reliability/lib.sh
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 start_term "Click Term" 100 100
 start_note

@@ -3,8 +3,8 @@
 # visible and on top, the follow timer goes on (it puts the note back on top when that is
 # taken away), and nothing is printed.
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/reliability/lib.sh
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 
 start_term "Doomed Term" 100 100
 start_note

@@ -4,8 +4,8 @@
 # WM_STATE; with the new one, the note is put back on top and follows on.
 # Nothing is printed.
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/reliability/lib.sh
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 [ -n "${XSESSION_WM_PID-}" ] || fail "run under with-xsession.sh with a window manager"
 
 start_term "Survivor Term" 100 100

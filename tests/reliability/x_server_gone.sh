@@ -6,8 +6,8 @@
 #   following  attached to an xterm, the follow timer running
 #   message    the failure message open over the dialog (its own event loop)
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/reliability/lib.sh
-source "$here/lib.sh"
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
 [ -n "${XSESSION_XVFB_PID-}" ] || fail "run under with-xsession.sh"
 
 start_note

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,13 +15,6 @@ using namespace kleevo;
 using namespace kleevo::test;
 
 namespace {
-
-QStringList Entries(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i)
-        items << combo->itemText(i);
-    return items;
-}
 
 // Presses Apply and, when the failure message appears, records it and presses OK.
 struct ApplyResult {
@@ -47,8 +41,8 @@ ApplyResult PressApply(NoteFixture& f, config& dialog) {
                 r->buttons = box->standardButtons();
                 // Follow ticks go on while the message is open.
                 const int shown = desktop->calls.Topmost;
-                QTest::qWait(250);
-                r->timerRanDuringMessage = desktop->calls.Topmost > shown;
+                r->timerRanDuringMessage =
+                    QTest::qWaitFor([&] { return desktop->calls.Topmost > shown; }, 2000);
                 box->button(QMessageBox::Ok)->click();
             });
         });
@@ -64,7 +58,7 @@ TEST(Dialog, OpensWithTheDesignContents) {
     EXPECT_EQ(dialog.windowTitle(), "Kleevo Note Configuration");
     EXPECT_EQ(dialog.size(), QSize(298, 143));
     EXPECT_EQ(dialog.Combo1->currentText(), "## Not Sticky ##");
-    EXPECT_EQ(Entries(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor "}));
+    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor "}));
     EXPECT_EQ(dialog.Text1->toPlainText(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
     EXPECT_EQ(dialog.Combo2->count(), 20);
@@ -89,7 +83,7 @@ TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
         dialog.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     }
-    EXPECT_EQ(Entries(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
+    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
     EXPECT_EQ(dialog.Combo1->currentText(), "typed by hand");
 }
 
@@ -194,8 +188,8 @@ TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
     EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
     const QPoint at = f.note.pos();
     f.desktop.Move(target, 600, 600);
-    QTest::qWait(250);
-    EXPECT_EQ(f.note.pos(), at);
+    EXPECT_FALSE(QTest::qWaitFor([&] { return f.note.pos() != at; }, 300))
+        << "the detached note followed to " << f.note.pos().x() << ", " << f.note.pos().y();
 }
 
 TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
@@ -208,7 +202,9 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     const QPoint start = f.note.pos();
     SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
     SendMouse(f.note.TitleBar, QEvent::MouseMove, 600 + 1500, 75);
-    QTest::qWait(250); // ticks during the drag change nothing
+    // Ticks during the drag change nothing.
+    QSignalSpy ticks(f.note.App_Move, &QTimer::timeout);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 2000));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
     SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600 + 1500, 75);
     f.desktop.Move(target, 100, 90);

@@ -6,8 +6,13 @@
 #include "config.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QStringList>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,44 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yT
 // Waits until a condition holds, letting events run, for at most two seconds.
 template <typename Condition> bool WaitFor(Condition condition) {
     return QTest::qWaitFor(condition, 2000);
+}
+
+// The entries of a combo box, in order.
+inline QStringList ComboItems(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items << combo->itemText(i);
+    return items;
+}
+
+// Answers each failure message of the dialog with OK as soon as it is open, for as long as it
+// lives, and counts them. The message runs its own event loop inside the apply, so the answer
+// is queued to run in it.
+class AnswerFailures {
+public:
+    explicit AnswerFailures(config& dialog)
+        : connection_(QObject::connect(&dialog, &config::ApplyFailed, &dialog, [this, &dialog] {
+              ++count;
+              QTimer::singleShot(0, &dialog, [&dialog] {
+                  if (auto* box = dialog.findChild<QMessageBox*>())
+                      box->done(QMessageBox::Ok);
+              });
+          })) {}
+    ~AnswerFailures() { QObject::disconnect(connection_); }
+    AnswerFailures(const AnswerFailures&) = delete;
+    AnswerFailures& operator=(const AnswerFailures&) = delete;
+
+    int count = 0;
+
+private:
+    QMetaObject::Connection connection_;
+};
+
+// Presses Apply; a failure message is answered at once. Returns whether the apply worked.
+inline bool PressApply(config& dialog) {
+    AnswerFailures failures(dialog);
+    dialog.Check1->click();
+    return failures.count == 0;
 }
 
 // The real note and its star wiring on a fake desktop.

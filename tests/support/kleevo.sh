@@ -1,10 +1,90 @@
 # shellcheck shell=bash
 # shellcheck disable=SC2034 # TERM_WINDOW, DIALOG, DX and DY are for the scripts that source this
-# What the reliability scripts add to the end-to-end helpers: the dialog driven as the user drives
-# it, and checks on the note from outside. Source it from a script run under with-xsession.sh;
+# Drives the real program on a private X session as a user does, and checks it from outside: for
+# the end-to-end tests, the reliability tests and the benchmarks. Source it after
+# tests/support/xsession.sh has started the session (or run the script under with-xsession.sh).
 # KLEEVO must name the built program.
-# shellcheck source=tests/e2e/lib.sh
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")/../e2e" && pwd)/lib.sh"
+
+set -u
+E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kleevo-e2e.XXXXXX")
+mkdir -m 700 "$E2E_DIR/runtime"
+export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
+E2E_PIDS=()
+
+e2e_cleanup() {
+    local pid
+    for pid in "${E2E_PIDS[@]}"; do
+        { kill "$pid" && wait "$pid"; } 2>/dev/null || true
+    done
+    rm -rf "$E2E_DIR"
+}
+trap e2e_cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    [ -s "$E2E_DIR/kleevo.err" ] && sed 's/^/    stderr: /' "$E2E_DIR/kleevo.err" >&2
+    if [ -n "${E2E_SHOT_ON_FAIL-}" ]; then
+        import -window root "$E2E_SHOT_ON_FAIL" 2>/dev/null && echo "screenshot: $E2E_SHOT_ON_FAIL" >&2
+    fi
+    exit 1
+}
+
+# Polls a command until it succeeds, for at most $1 seconds.
+wait_until() {
+    local seconds=$1 i
+    shift
+    for ((i = 0; i < seconds * 20; i++)); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Starts the program with its stderr in $E2E_DIR/kleevo.err; sets KLEEVO_PID.
+start_kleevo() {
+    "$KLEEVO" </dev/null >"$E2E_DIR/kleevo.out" 2>"$E2E_DIR/kleevo.err" &
+    KLEEVO_PID=$!
+    E2E_PIDS+=("$KLEEVO_PID")
+}
+
+# The first viewable X window of a process, by its _NET_WM_PID.
+window_of_pid() {
+    local id
+    for id in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        echo "$id"
+        return 0
+    done
+    return 1
+}
+
+# The window titled exactly $1.
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1 | grep .
+}
+
+# "x y width height" of a window's client area in root coordinates.
+geometry_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+# The colour of one screen pixel as "r,g,b".
+pixel_at() {
+    import -window root "$E2E_DIR/pixel.png" 2>/dev/null
+    convert "$E2E_DIR/pixel.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
+}
+
+# Fails unless the program printed nothing on stderr.
+expect_quiet_stderr() {
+    if [ -s "$E2E_DIR/kleevo.err" ]; then
+        sed 's/^/    stderr: /' "$E2E_DIR/kleevo.err" >&2
+        fail "the program printed on stderr"
+    fi
+}
+
+expect_eq() {
+    [ "$1" = "$2" ] || fail "$3: expected '$2', got '$1'"
+}
 
 # Starts the program and waits for its note; sets KLEEVO_PID and NOTE.
 start_note() {
@@ -24,21 +104,26 @@ at() { [ "$(corner_of "$1")" = "$2 $3" ]; }
 # Whether the note is in the always-on-top band.
 above() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_ABOVE; }
 
-# Starts an xterm titled $1 at +$2+$3 and waits for it; sets TERM_PID and TERM_WINDOW.
+# Starts an xterm titled $1 at +$2+$3, $4 characters large (default 40x10), and waits for it;
+# sets TERM_PID and TERM_WINDOW.
 start_term() {
-    xterm -T "$1" -geometry "40x10+$2+$3" 2>/dev/null &
+    xterm -T "$1" -geometry "${4:-40x10}+$2+$3" </dev/null >/dev/null 2>&1 &
     TERM_PID=$!
     E2E_PIDS+=("$TERM_PID")
     wait_until 10 window_named "$1" || fail "xterm \"$1\" did not appear"
     TERM_WINDOW=$(window_named "$1")
 }
 
-# Presses the star (the left half of the picture at the note's top right) and waits for the
-# dialog to be shown and active; sets DIALOG, DX and DY.
-open_dialog() {
+# Presses the star: the left half of the picture at the note's top right.
+press_star() {
     local nx ny
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
+}
+
+# Presses the star and waits for the dialog to be shown; sets DIALOG, DX and DY.
+open_dialog() {
+    press_star
     wait_until 5 window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
     DIALOG=$(window_named "Kleevo Note Configuration")
     wait_until 5 viewable "$DIALOG" || fail "the dialog is not shown"

@@ -26,22 +26,15 @@ TEST(WindowLimit, TheDialogGoesOnPastTheLimit) {
     ASSERT_EQ(dialog.Combo1->count(), MaxWindowCount + 1);
     EXPECT_EQ(dialog.Combo1->itemText(MaxWindowCount), QStringLiteral("w %1 ").arg(MaxWindowCount));
 
-    int failures = 0;
-    QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
-        ++failures;
-        QTimer::singleShot(0, &dialog, [&] {
-            if (auto* box = dialog.findChild<QMessageBox*>())
-                box->done(QMessageBox::Ok);
-        });
-    });
+    AnswerFailures failures(dialog);
     dialog.Combo1->setEditText(QStringLiteral("w %1 ").arg(MaxWindowCount + 1));
     dialog.Check1->click();
-    EXPECT_EQ(failures, 1) << "a window past the limit is not in the snapshot";
+    EXPECT_EQ(failures.count, 1) << "a window past the limit is not in the snapshot";
     EXPECT_TRUE(dialog.isVisible());
 
     dialog.Combo1->setCurrentIndex(MaxWindowCount);
     dialog.Check1->click();
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures.count, 1);
     EXPECT_EQ(f.state.TargetWindow, last);
     const QPoint at = f.note.pos();
     f.desktop.Move(last, 20, 30);

@@ -44,17 +44,10 @@ TEST(ApplyClicks, FiftyAppliesNeverTakeTheShownNoteOffTheScreen) {
     EXPECT_EQ(counter.hides, 0) << "a detached note keeps its place in the top band";
     EXPECT_FALSE(f.note.App_Move->isActive());
 
-    int failures = 0;
-    QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
-        ++failures;
-        QTimer::singleShot(0, &dialog, [&] {
-            if (auto* box = dialog.findChild<QMessageBox*>())
-                box->done(QMessageBox::Ok);
-        });
-    });
+    AnswerFailures failures(dialog);
     dialog.Combo1->setEditText("No such window ");
     dialog.Check1->click();
-    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(failures.count, 1);
     EXPECT_EQ(counter.hides, 1);
     EXPECT_FALSE(f.note.isVisible());
 }

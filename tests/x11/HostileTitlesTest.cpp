@@ -40,21 +40,6 @@ const HostileTitle hostileTitles[] = {
 };
 // clang-format on
 
-// Presses Apply; a failure message is answered at once. Returns whether the apply worked.
-bool PressApply(config& dialog) {
-    bool failed = false;
-    const auto connection = QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
-        failed = true;
-        QTimer::singleShot(0, &dialog, [&] {
-            if (auto* box = dialog.findChild<QMessageBox*>())
-                box->done(QMessageBox::Ok);
-        });
-    });
-    dialog.Check1->click();
-    QObject::disconnect(connection);
-    return !failed;
-}
-
 using HostileTitlesTest = RealDialogTest;
 
 TEST_F(HostileTitlesTest, ShownAsTextCutWholeAndChosenExactly) {

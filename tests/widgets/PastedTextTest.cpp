@@ -57,20 +57,6 @@ void Paste(QPlainTextEdit* edit, const QString& text) {
     edit->paste();
 }
 
-bool PressApply(config& dialog) {
-    bool failed = false;
-    const auto connection = QObject::connect(&dialog, &config::ApplyFailed, &dialog, [&] {
-        failed = true;
-        QTimer::singleShot(0, &dialog, [&] {
-            if (auto* box = dialog.findChild<QMessageBox*>())
-                box->done(QMessageBox::Ok);
-        });
-    });
-    dialog.Check1->click();
-    QObject::disconnect(connection);
-    return !failed;
-}
-
 QString Megabyte() {
     // Words and line breaks, as a pasted document has them: 1 MiB of them.
     const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789\n");
@@ -94,9 +80,9 @@ const TextCase textCases[] = {
     {"one_line_break", [](const Bait&) { return QStringLiteral("\n"); }},
 };
 
-class NoteTextTest : public testing::TestWithParam<TextCase> {};
+class PastedTextTest : public testing::TestWithParam<TextCase> {};
 
-TEST_P(NoteTextTest, ShownExactlyAsPastedAndReadsNoFile) {
+TEST_P(PastedTextTest, ShownExactlyAsPastedAndReadsNoFile) {
     const Bait bait;
     const QString text = GetParam().text(bait);
     OpenWatch watch(bait.folder.path());
@@ -113,7 +99,7 @@ TEST_P(NoteTextTest, ShownExactlyAsPastedAndReadsNoFile) {
     EXPECT_FALSE(watch.Opened()) << "showing the note text opened a file it names";
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, NoteTextTest, testing::ValuesIn(textCases),
+INSTANTIATE_TEST_SUITE_P(Table, PastedTextTest, testing::ValuesIn(textCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The watch itself: the same text shown as markup does open the picture.

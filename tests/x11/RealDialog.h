@@ -3,13 +3,15 @@
 #include "DesktopFixture.h"
 #include "Form1.h"
 #include "ServicesNotifier.h"
+#include "WidgetHelpers.h"
 #include "X11WindowServices.h"
 #include "config.h"
 
-#include <QComboBox>
 #include <QStringList>
 
 namespace kleevo::testkit {
+
+using test::PressApply;
 
 // The note and its dialog on the session's X display, reading other programs' windows through
 // the real X11 services, as in the program.
@@ -23,12 +25,7 @@ protected:
     // What the dialog does at each activation.
     void Refresh() { RefreshWindowList(state, services, dialog.Combo1, note.Handle()); }
 
-    QStringList ChooserItems() const {
-        QStringList items;
-        for (int i = 0; i < dialog.Combo1->count(); ++i)
-            items << dialog.Combo1->itemText(i);
-        return items;
-    }
+    QStringList ChooserItems() const { return test::ComboItems(dialog.Combo1); }
 
     TestDesktop desktop; // the other programs
     AttachmentState state;

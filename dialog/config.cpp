@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kleevo;
 
@@ -146,14 +147,32 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
 }
 
 void config::Open() {
-    // The list is taken once the dialog is up, so that it is among the windows listed. A hidden
-    // dialog takes it when it becomes active; one that is up already gets no activation from the
-    // star, since the note never takes the focus, and takes it here.
-    if (isVisible() && !refreshing_)
-        Refresh();
+    // The list is taken once the dialog is up, so that it is among the windows listed: a hidden
+    // dialog takes it when it is first on the screen or becomes active, whichever comes first (a
+    // window manager may refuse it the focus). One that is up already gets no activation from
+    // the star, since the note never takes the focus, and takes it here.
+    if (isVisible()) {
+        if (!refreshing_)
+            Refresh();
+    } else {
+        winId(); // the native window, whose exposure tells when the dialog is on the screen
+        if (QWindow* window = windowHandle(); window && !watchingExpose_) {
+            window->installEventFilter(this);
+            watchingExpose_ = true;
+        }
+        listDue_ = true;
+        listTakenOnScreen_ = false;
+    }
     show();
     raise();
     activateWindow();
+}
+
+void config::TakeListNowOnScreen() {
+    if (!listDue_ || refreshing_)
+        return;
+    listDue_ = false;
+    Refresh();
 }
 
 void config::Refresh() {
@@ -170,7 +189,12 @@ void config::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (!refreshing_)
+    // The activation that follows the showing finds the list taken already.
+    if (listDue_)
+        TakeListNowOnScreen();
+    else if (listTakenOnScreen_)
+        listTakenOnScreen_ = false;
+    else if (!refreshing_)
         Refresh();
     services_.SetTopmost(static_cast<WindowHandle>(winId()));
 }
@@ -182,6 +206,20 @@ void config::closeEvent(QCloseEvent* event) {
 }
 
 bool config::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && listDue_ &&
+        windowHandle()->isExposed()) {
+        // Once the expose is handled: the refresh lets events run.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (listDue_ && isVisible()) {
+                    listTakenOnScreen_ = true;
+                    TakeListNowOnScreen();
+                }
+            },
+            Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -251,6 +289,8 @@ void config::SetFollowing(bool on) {
 }
 void config::HideDialog() {
     hide();
+    listDue_ = false;
+    listTakenOnScreen_ = false;
     // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
     // desktop, a few hundred titles).
     ReplaceEntries(Combo1, {});

@@ -66,6 +66,11 @@ private:
     // Refreshes the list, one refresh at a time: a refresh lets events run, presses among them.
     void Refresh();
     bool refreshing_ = false;
+    // Shown and not yet listed: the list is taken when the dialog is first exposed or active.
+    bool listDue_ = false;
+    bool listTakenOnScreen_ = false; // by the expose, before the activation came
+    bool watchingExpose_ = false;
+    void TakeListNowOnScreen();
     std::optional<kleevo::WindowHandle> picked_; // the window of the entry last picked
 };
 

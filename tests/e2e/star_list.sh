@@ -3,6 +3,7 @@
 # itself, and a star press while the dialog is open and active takes the list anew. A title typed
 # into the chooser is applied only when the list holds it; otherwise the failure message appears.
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/lib.sh
 source "$here/lib.sh"
 E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-star-list-failure.png}
 

@@ -4,27 +4,6 @@
 
 namespace kleevo {
 
-namespace {
-
-struct NamedColour {
-    std::string_view Name;
-    Colour Value;
-};
-
-// First match wins; "Dark Green" really is the same value as "Light Green".
-constexpr NamedColour ColourTable[] = {
-    {"", 0x00FFFF},         {"Dark Yellow", 0x00CECE},
-    {"Yellow", 0x00FFFF},   {"Dark Blue", 0xB90000},
-    {"Blue", 0xFF0000},     {"Light Blue", 0xFFBBBB},
-    {"Dark Red", 0x0000AC}, {"Red", 0x0000FF},
-    {"Orange", 0x0080FF},   {"Light Green", 0x00C000},
-    {"Green", 0x008000},    {"Dark Green", 0x00C000},
-    {"White", 0xFFFFFF},    {"Dark Gray", 0x808080},
-    {"Gray", 0xC0C0C0},     {"Light Gray", 0xE0E0E0},
-};
-
-} // namespace
-
 std::optional<Colour> ColourForName(std::string_view name) {
     for (const NamedColour& entry : ColourTable) {
         if (entry.Name == name)
@@ -37,22 +16,59 @@ std::string AttachedStatus(WindowHandle window) {
     return window < 0 ? "hWnd:" + std::to_string(window) : "hWnd: " + std::to_string(window);
 }
 
+namespace {
+
+const WindowRecord* RecordOf(const AttachmentState& state, WindowHandle window) {
+    for (const WindowRecord& record : state.WindowList) {
+        if (record.hWnd == window)
+            return &record;
+    }
+    return nullptr;
+}
+
+const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoices& choices) {
+    if (choices.Picked) {
+        if (const WindowRecord* picked = RecordOf(state, *choices.Picked))
+            return picked;
+    }
+    // The user left the choice alone: the note stays with its window even when that window has
+    // been retitled since, or another window has taken the same title.
+    if (!state.TargetCaption.empty() && choices.Program == state.TargetCaption) {
+        if (const WindowRecord* same = RecordOf(state, state.TargetWindow))
+            return same;
+    }
+    if (const std::optional<int> index = FindByCaption(state, choices.Program))
+        return &state.WindowList[static_cast<std::size_t>(*index) - 1];
+    return nullptr;
+}
+
+} // namespace
+
 bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
-           const Units& units) {
-    view.HideNote();
+           WindowServices& services, const Units& units) {
     if (choices.Program == NotStickyEntry) {
         view.SetStatus(std::string(NotStickyStatus));
         view.SetFollowing(false);
+        state.TargetCaption.clear();
     } else {
-        const std::optional<int> index = FindByCaption(state, choices.Program);
-        if (index)
-            state.TargetWindow = state.WindowList[*index - 1].hWnd;
+        const WindowRecord* record = ChosenRecord(state, choices);
+        if (!record)
+            return false;
+        // A window closed since the list was taken would be followed to nowhere.
+        WindowPlacement placement;
+        if (!services.GetWindowPlacement(record->hWnd, placement))
+            return false;
+        // Measured aside and stored only once it fits: a failed apply keeps the offsets the note
+        // is placed by.
+        AttachmentState measured;
+        if (!ComputeOffsets(measured, view.NoteLeft(), view.NoteTop(), record->Left, record->Top,
+                            units))
+            return false;
+        state.TargetWindow = record->hWnd;
+        state.TargetCaption = choices.Program;
+        state.OffsetTop = measured.OffsetTop;
+        state.OffsetLeft = measured.OffsetLeft;
         view.SetStatus(AttachedStatus(state.TargetWindow));
-        if (!index)
-            return false;
-        const WindowRecord& record = state.WindowList[*index - 1];
-        if (!ComputeOffsets(state, view.NoteLeft(), view.NoteTop(), record.Left, record.Top, units))
-            return false;
         view.SetFollowing(true);
     }
     view.SetNoteText(choices.Text);

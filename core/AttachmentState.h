@@ -30,6 +30,8 @@ struct AttachmentState {
     std::int16_t OffsetTop = 0;  // note top minus target top, twips
     std::int16_t OffsetLeft = 0; // note left minus target left, twips
     WindowHandle TargetWindow = 0;
+    // The chooser text TargetWindow was attached by; empty while the note follows nothing.
+    std::string TargetCaption;
 };
 
 // An optional value that reads as 0 wherever it is used while it holds nothing.

@@ -17,6 +17,10 @@ std::string StateName(std::int32_t showCmd) {
     }
 }
 
+bool InChooser(const WindowRecord& record) {
+    return record.Caption != " ";
+}
+
 } // namespace
 
 bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
@@ -54,10 +58,20 @@ std::vector<std::string> ChooserEntries(const AttachmentState& state) {
     entries.reserve(state.WindowList.size() + 1);
     entries.emplace_back(NotStickyEntry);
     for (const WindowRecord& record : state.WindowList) {
-        if (record.Caption != " ")
+        if (InChooser(record))
             entries.push_back(record.Caption);
     }
     return entries;
+}
+
+std::vector<WindowHandle> ChooserEntryWindows(const AttachmentState& state) {
+    std::vector<WindowHandle> windows{0};
+    windows.reserve(state.WindowList.size() + 1);
+    for (const WindowRecord& record : state.WindowList) {
+        if (InChooser(record))
+            windows.push_back(record.hWnd);
+    }
+    return windows;
 }
 
 std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption) {

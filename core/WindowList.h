@@ -30,6 +30,8 @@ void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, Window
 // The program chooser's entries: "## Not Sticky ##", then every titled record's
 // caption (trailing space included) in list order.
 std::vector<std::string> ChooserEntries(const AttachmentState& state);
+// The window of each of those entries, in the same order; 0 for "## Not Sticky ##".
+std::vector<WindowHandle> ChooserEntryWindows(const AttachmentState& state);
 
 // The lowest index (1-based) whose caption equals caption exactly, if any.
 std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption);

@@ -8,12 +8,15 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kleevo;
 
@@ -29,12 +32,15 @@ QString FromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The box's list becomes entries; the text in the box stays as it was (a new first entry would
-// otherwise take its place).
-void ReplaceEntries(QComboBox* box, const QStringList& entries) {
+// The box's list becomes entries, each holding the window at the same place of windows, if
+// given; the text in the box stays as it was (a new first entry would otherwise take its place).
+void ReplaceEntries(QComboBox* box, const QStringList& entries,
+                    const std::vector<WindowHandle>& windows = {}) {
     const QString typed = box->currentText();
     box->clear();
     box->addItems(entries);
+    for (std::size_t i = 0; i < windows.size() && i < static_cast<std::size_t>(box->count()); ++i)
+        box->setItemData(static_cast<int>(i), windows[i]);
     box->setEditText(typed);
 }
 
@@ -53,7 +59,7 @@ void RefreshWindowList(AttachmentState& state, WindowServices& services, QComboB
     QStringList entries;
     for (const std::string& entry : ChooserEntries(state))
         entries.append(FromUtf8(entry));
-    ReplaceEntries(chooser, entries);
+    ReplaceEntries(chooser, entries, ChooserEntryWindows(state));
 }
 
 config::config(AttachmentState& state, WindowServices& services, Form1& note)
@@ -89,6 +95,14 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     Paint(Combo1, QPalette::Base);
     Paint(Combo1, QPalette::Button);
     place(Combo1, 1440, 30, 2970, 345);
+    // An entry picked from the list names its window, which the title alone may not: two
+    // windows can be titled alike. Typing makes the text the user's own again.
+    connect(Combo1, &QComboBox::activated, this, [this](int index) {
+        bool ok = false;
+        const int window = Combo1->itemData(index).toInt(&ok);
+        picked_ = ok && window != 0 ? std::optional<WindowHandle>(window) : std::nullopt;
+    });
+    connect(Combo1->lineEdit(), &QLineEdit::textEdited, this, [this] { picked_.reset(); });
 
     Label2 = label("Stick on Text:");
     place(Label2, 60, 480, 1755, 255);
@@ -105,8 +119,8 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     place(Label3, 30, 1320, 1755, 255);
 
     Combo2 = new QComboBox(this);
-    for (std::string_view name : ColourNames)
-        Combo2->addItem(FromUtf8(name));
+    for (const NamedColour& colour : ColourTable)
+        Combo2->addItem(FromUtf8(colour.Name));
     Combo2->setCurrentIndex(-1);
     Paint(Combo2, QPalette::Base);
     Paint(Combo2, QPalette::Button);
@@ -117,6 +131,12 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     Paint(Check1, QPalette::Button);
     place(Check1, 3075, 1710, 1275, 345);
     connect(Check1, &QPushButton::clicked, this, &config::OnApply);
+    Check1->installEventFilter(this);
+    // Tab types a tab in the note text, as in any multi-line box; Ctrl+Tab leaves it.
+    Text1->installEventFilter(this);
+    setTabOrder(Combo1, Text1);
+    setTabOrder(Text1, Combo2);
+    setTabOrder(Combo2, Check1);
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());
@@ -127,22 +147,41 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
 }
 
 void config::Open() {
-    // The list is taken before the dialog goes up, while the X server is quiet: once the window
-    // manager is at work on the dialog, the same snapshot takes two or three times as long on a
-    // crowded desktop. The activation that follows finds the list fresh. A dialog that is
-    // active already gets no activation, and keeps its list as before.
-    if (!isActiveWindow() && !refreshing_) {
-        Refresh();
-        refreshedForActivation_ = true;
+    // The list is taken once the dialog is up, so that it is among the windows listed: a hidden
+    // dialog takes it when it is first on the screen or becomes active, whichever comes first (a
+    // window manager may refuse it the focus). One that is up already gets no activation from
+    // the star, since the note never takes the focus, and takes it here.
+    if (isVisible()) {
+        if (!refreshing_)
+            Refresh();
+    } else {
+        winId(); // the native window, whose exposure tells when the dialog is on the screen
+        if (QWindow* window = windowHandle(); window && !watchingExpose_) {
+            window->installEventFilter(this);
+            watchingExpose_ = true;
+        }
+        listDue_ = true;
+        listTakenOnScreen_ = false;
     }
     show();
     raise();
     activateWindow();
 }
 
+void config::TakeListNowOnScreen() {
+    if (!listDue_ || refreshing_)
+        return;
+    listDue_ = false;
+    Refresh();
+}
+
 void config::Refresh() {
     refreshing_ = true;
     RefreshWindowList(state_, services_, Combo1, note_.Handle());
+    // The picked entry stays the current one: when the box loses the focus, the toolkit makes the
+    // first entry that matches the text current, and would take the pick to a namesake.
+    if (PickedWindow())
+        Combo1->setCurrentIndex(Combo1->findData(*picked_));
     refreshing_ = false;
 }
 
@@ -150,8 +189,11 @@ void config::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::ActivationChange || !isActiveWindow())
         return;
-    if (refreshedForActivation_)
-        refreshedForActivation_ = false;
+    // The activation that follows the showing finds the list taken already.
+    if (listDue_)
+        TakeListNowOnScreen();
+    else if (listTakenOnScreen_)
+        listTakenOnScreen_ = false;
     else if (!refreshing_)
         Refresh();
     services_.SetTopmost(static_cast<WindowHandle>(winId()));
@@ -163,20 +205,45 @@ void config::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+bool config::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && listDue_ &&
+        windowHandle()->isExposed()) {
+        // Once the expose is handled: the refresh lets events run.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (listDue_ && isVisible()) {
+                    listTakenOnScreen_ = true;
+                    TakeListNowOnScreen();
+                }
+            },
+            Qt::QueuedConnection);
+        return QWidget::eventFilter(watched, event);
+    }
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == Check1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        Check1->click();
+        return true;
+    }
+    if (watched == Text1 && key->modifiers() & Qt::ControlModifier) {
+        if (key->key() == Qt::Key_Tab)
+            return focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
+        if (key->key() == Qt::Key_Backtab)
+            return focusNextPrevChild(false);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void config::OnApply() {
     const ApplyChoices choices{Combo1->currentText().toStdString(),
                                Text1->toPlainText().toStdString(),
-                               Combo2->currentText().toStdString()};
-    noteHideDue_ = false;
-    const bool applied = Apply(state_, choices, *this, note_.ScreenUnits());
-    // The apply hides the note first and shows it again at its end. Carried out on the screen,
-    // that pair unmaps and maps the window at once: the window manager drops it from the top
-    // band, and a run of applies quicker than the window manager (Apply clicked faster than the
-    // program) can leave the note withdrawn while the toolkit takes it for shown, so that nothing
-    // ever shows it again. Only a hide that stands is carried out.
-    if (noteHideDue_)
-        note_.hide();
-    if (applied)
+                               Combo2->currentText().toStdString(), PickedWindow()};
+    // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
+    // hidden and shown again at once, the window would be unmapped and mapped, and the window
+    // manager would drop it from the top band.
+    if (Apply(state_, choices, *this, services_, note_.ScreenUnits()))
         return;
     emit ApplyFailed();
     // Modal to the dialog only: the follow timer keeps ticking and the note's
@@ -188,11 +255,17 @@ void config::OnApply() {
     box.exec();
 }
 
-void config::HideNote() {
-    noteHideDue_ = true;
+std::optional<WindowHandle> config::PickedWindow() const {
+    if (!picked_)
+        return std::nullopt;
+    // Held across refreshes of the list; the entry's text is the window's title as last listed.
+    const int at = Combo1->findData(*picked_);
+    if (at < 0 || Combo1->itemText(at) != Combo1->currentText())
+        return std::nullopt;
+    return picked_;
 }
+
 void config::ShowNote() {
-    noteHideDue_ = false;
     if (!note_.isVisible())
         note_.show();
 }
@@ -203,10 +276,10 @@ float config::NoteTop() const {
     return note_.TopTwips();
 }
 void config::SetStatus(const std::string& status) {
-    note_.Label2->setText(FromUtf8(status));
+    note_.SetStatusText(FromUtf8(status));
 }
 void config::SetNoteText(const std::string& text) {
-    note_.Label1->setText(FromUtf8(text));
+    note_.SetNoteText(FromUtf8(text));
 }
 void config::SetNoteColour(Colour colour) {
     note_.SetColour(colour);
@@ -216,6 +289,8 @@ void config::SetFollowing(bool on) {
 }
 void config::HideDialog() {
     hide();
+    listDue_ = false;
+    listTakenOnScreen_ = false;
     // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
     // desktop, a few hundred titles).
     ReplaceEntries(Combo1, {});

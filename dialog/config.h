@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <optional>
+
 class Form1;
 class QComboBox;
 class QLabel;
@@ -13,8 +15,8 @@ class QPlainTextEdit;
 class QPushButton;
 
 // Retakes the window snapshot and fills the program chooser with "## Not
-// Sticky ##" and every titled window but the note. The text the user typed or
-// chose stays.
+// Sticky ##" and every titled window but the note, each entry holding its
+// window. The text the user typed or chose stays.
 void RefreshWindowList(kleevo::AttachmentState& state, kleevo::WindowServices& services,
                        QComboBox* chooser, kleevo::WindowHandle note);
 
@@ -42,11 +44,13 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void OnApply();
+    // The window of the chooser entry the user picked, while the chooser shows that entry still.
+    std::optional<kleevo::WindowHandle> PickedWindow() const;
 
-    void HideNote() override;
     void ShowNote() override;
     float NoteLeft() const override;
     float NoteTop() const override;
@@ -59,11 +63,15 @@ private:
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;
     Form1& note_;
-    bool noteHideDue_ = false; // the apply hid the note and has not shown it again yet
     // Refreshes the list, one refresh at a time: a refresh lets events run, presses among them.
     void Refresh();
     bool refreshing_ = false;
-    bool refreshedForActivation_ = false; // Open took the list the coming activation would take
+    // Shown and not yet listed: the list is taken when the dialog is first exposed or active.
+    bool listDue_ = false;
+    bool listTakenOnScreen_ = false; // by the expose, before the activation came
+    bool watchingExpose_ = false;
+    void TakeListNowOnScreen();
+    std::optional<kleevo::WindowHandle> picked_; // the window of the entry last picked
 };
 
 // Opens the dialog at each star press of the note, creating it at the first.

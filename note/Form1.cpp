@@ -183,6 +183,13 @@ void Form1::SetColour(kleevo::Colour colour) {
     update();
 }
 
+void Form1::SetNoteText(const QString& text) {
+    Label1->setText(text);
+}
+void Form1::SetStatusText(const QString& text) {
+    Label2->setText(text);
+}
+
 Units Form1::ScreenUnits() const {
     return UnitsFor(*this);
 }

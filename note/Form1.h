@@ -48,6 +48,10 @@ public:
     kleevo::WindowHandle Handle() const;
     kleevo::Colour NoteColour() const { return colour_; }
     void SetColour(kleevo::Colour colour);
+    // The note text (Label1) and the status line (Label2), shown as plain text.
+    void SetNoteText(const QString& text);
+    void SetStatusText(const QString& text);
+
     kleevo::NoteState& State() { return note_; }
     kleevo::Units ScreenUnits() const;
 

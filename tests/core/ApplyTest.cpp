@@ -19,10 +19,6 @@ struct RecordingView : ApplyView {
     std::string status = "hWnd: Not Sticky", text;
     Colour colour = DefaultNoteColour;
 
-    void HideNote() override {
-        steps.push_back("hide note");
-        noteVisible = false;
-    }
     void ShowNote() override {
         steps.push_back("show note");
         noteVisible = true;
@@ -53,19 +49,25 @@ struct RecordingView : ApplyView {
 
 using Steps = std::vector<std::string>;
 
+ApplyChoices Typed(std::string program, std::string text = "", std::string colour = "") {
+    return {std::move(program), std::move(text), std::move(colour), std::nullopt};
+}
+
 TEST(Apply, NotStickyDetachesAndCarriesTextAndColour) {
+    FakeDesktop desktop;
     AttachmentState state;
     state.TargetWindow = 55;
+    state.TargetCaption = "Editor ";
     state.OffsetLeft = 9;
     RecordingView view;
     view.following = true;
-    ASSERT_TRUE(Apply(state, {"## Not Sticky ##", "Hello", ""}, view, Units{}));
-    EXPECT_EQ(view.steps,
-              (Steps{"hide note", "status", "stop", "text", "colour", "hide dialog", "show note"}));
+    ASSERT_TRUE(Apply(state, Typed("## Not Sticky ##", "Hello"), view, desktop, Units{}));
+    EXPECT_EQ(view.steps, (Steps{"status", "stop", "text", "colour", "hide dialog", "show note"}));
     EXPECT_EQ(view.status, "hWnd: Not Sticky");
     EXPECT_EQ(view.colour, 0x00FFFFu) << "nothing selected gives yellow";
     EXPECT_EQ(state.TargetWindow, 55) << "the last target is kept";
     EXPECT_EQ(state.OffsetLeft, 9);
+    EXPECT_EQ(state.TargetCaption, "");
 }
 
 TEST(Apply, FoundWindowAttachesMeasuredAgainstTheRecordedCorner) {
@@ -76,8 +78,12 @@ TEST(Apply, FoundWindowAttachesMeasuredAgainstTheRecordedCorner) {
     TakeWindowSnapshot(state, desktop);
     desktop.Move(editor, 900, 900); // moved since the snapshot: the record counts
     RecordingView view;
-    ASSERT_TRUE(Apply(state, {"Editor ", "Note", "Orange"}, view, Units{}));
+    view.noteVisible = false; // hidden by the follow timer, its last target minimized
+    ASSERT_TRUE(Apply(state, Typed("Editor ", "Note", "Orange"), view, desktop, Units{}));
+    EXPECT_EQ(view.steps,
+              (Steps{"status", "follow", "text", "colour", "hide dialog", "show note"}));
     EXPECT_EQ(state.TargetWindow, editor);
+    EXPECT_EQ(state.TargetCaption, "Editor ");
     EXPECT_EQ(view.status, "hWnd: " + std::to_string(editor));
     EXPECT_EQ(state.OffsetLeft, 1000);
     EXPECT_EQ(state.OffsetTop, 500);
@@ -92,44 +98,128 @@ struct FailureCase {
     const char* name;
     const char* program;
     float noteLeft;
-    const char* status; // status line left by the failed apply
-    WindowHandle target;
+    bool closeEditor; // the window closes after the list was taken
 };
 
-TEST(Apply, FailuresStopWhereTheyHappen) {
+// A failed apply changes nothing at all: the note keeps following the window it followed, from
+// the same offsets, with its text, colour and status line, shown where it was.
+TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
     const FailureCase cases[] = {
-        {"unknown_title_first_time", "No such window ", 2500, "hWnd: 0", 0},
-        {"title_without_trailing_space", "Editor", 2500, "hWnd: 0", 0},
-        {"note_40000_twips_right", "Editor ", 1500 + 40000, "hWnd: 1000", 1000},
+        {"unknown_title", "No such window ", 2500, false},
+        {"title_without_trailing_space", "Editor", 2500, false},
+        {"note_40000_twips_right", "Editor ", 1500 + 40000, false},
+        {"note_40000_twips_left", "Editor ", 1500 - 40000, false},
+        {"window_closed_since_the_list", "Editor ", 2500, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDesktop desktop;
-        desktop.Add("Editor", {100, 40, 500, 400});
+        const WindowHandle home = desktop.Add("Home", {10, 20, 500, 400});
+        const WindowHandle editor = desktop.Add("Editor", {100, 40, 500, 400});
         AttachmentState state;
         TakeWindowSnapshot(state, desktop);
         RecordingView view;
+        ASSERT_TRUE(Apply(state, Typed("Home ", "before", "Blue"), view, desktop, Units{}));
+        const AttachmentState before = state;
+        const RecordingView seen = view;
+
+        TakeWindowSnapshot(state, desktop);
+        if (c.closeEditor)
+            desktop.Close(editor);
+        view.steps.clear();
+        view.dialogVisible = true;
         view.left = c.noteLeft;
-        EXPECT_FALSE(Apply(state, {c.program, "typed", "Red"}, view, Units{}));
-        EXPECT_EQ(view.status, c.status);
-        EXPECT_EQ(state.TargetWindow, c.target);
-        EXPECT_FALSE(view.noteVisible) << "the hide before the failure stays done";
+        EXPECT_FALSE(Apply(state, Typed(c.program, "typed", "Red"), view, desktop, Units{}));
+        EXPECT_EQ(view.steps, Steps{}) << "the note was touched";
+        EXPECT_EQ(state.TargetWindow, home);
+        EXPECT_EQ(state.TargetCaption, "Home ");
+        EXPECT_EQ(state.OffsetLeft, before.OffsetLeft);
+        EXPECT_EQ(state.OffsetTop, before.OffsetTop);
+        EXPECT_EQ(view.status, seen.status);
+        EXPECT_EQ(view.text, "before");
+        EXPECT_EQ(view.colour, seen.colour);
+        EXPECT_TRUE(view.following);
+        EXPECT_TRUE(view.noteVisible);
         EXPECT_TRUE(view.dialogVisible);
-        EXPECT_FALSE(view.following);
-        EXPECT_EQ(view.text, "") << "nothing after the failure is done";
     }
 }
 
-TEST(Apply, UnknownTitleShowsThePreviousHandle) {
+TEST(Apply, NeverAttachedAFailureLeavesTheNoteDetached) {
     FakeDesktop desktop;
-    const WindowHandle editor = desktop.Add("Editor");
+    desktop.Add("Editor");
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
     RecordingView view;
-    ASSERT_TRUE(Apply(state, {"Editor ", "", ""}, view, Units{}));
-    EXPECT_FALSE(Apply(state, {"Typed by hand", "", ""}, view, Units{}));
-    EXPECT_EQ(view.status, "hWnd: " + std::to_string(editor));
-    EXPECT_EQ(state.TargetWindow, editor);
+    EXPECT_FALSE(Apply(state, Typed("Typed by hand"), view, desktop, Units{}));
+    EXPECT_EQ(view.status, "hWnd: Not Sticky");
+    EXPECT_EQ(state.TargetWindow, 0);
+    EXPECT_FALSE(view.following);
+}
+
+// Three windows, two of them titled alike, and a note attached to the first ("Editor ", typed)
+// before the list was taken anew. Which window the next apply takes.
+struct ChoiceCase {
+    const char* name;
+    const char* program;
+    int picked;           // index of the picked record, or -1 for text typed by hand
+    const char* retitled; // the first Editor's caption in the new list, or null
+    bool closeFirst;      // the first Editor is gone from the new list
+    int expected;         // index of the record attached to
+};
+
+TEST(Apply, PickedEntriesTypedTextAndTheKeptChoice) {
+    const ChoiceCase cases[] = {
+        {"second_duplicate_picked", "Editor ", 1, nullptr, false, 1},
+        {"first_duplicate_picked", "Editor ", 0, nullptr, false, 0},
+        {"duplicate_typed_takes_the_first", "Editor ", -1, nullptr, false, 0},
+        {"kept_choice_after_a_retitle", "Editor ", -1, "Editor - file.txt ", false, 0},
+        {"kept_choice_beats_a_new_namesake", "Editor ", -1, "Renamed ", false, 0},
+        {"kept_choice_gone_takes_the_namesake", "Editor ", -1, nullptr, true, 1},
+        {"other_picked", "Other ", 2, nullptr, false, 2},
+    };
+    for (const ChoiceCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeDesktop desktop;
+        const WindowHandle windows[] = {desktop.Add("Editor", {100, 40, 500, 400}),
+                                        desktop.Add("Editor", {200, 40, 500, 400}),
+                                        desktop.Add("Other", {300, 40, 500, 400})};
+        AttachmentState state;
+        TakeWindowSnapshot(state, desktop);
+        RecordingView view;
+        ASSERT_TRUE(Apply(state, Typed("Editor "), view, desktop, Units{}));
+        ASSERT_EQ(state.TargetWindow, windows[0]);
+
+        if (c.closeFirst)
+            desktop.Close(windows[0]);
+        TakeWindowSnapshot(state, desktop);
+        if (c.retitled)
+            state.WindowList[0].Caption = c.retitled;
+        ApplyChoices choices = Typed(c.program, "new text", "Green");
+        if (c.picked >= 0)
+            choices.Picked = windows[c.picked];
+        ASSERT_TRUE(Apply(state, choices, view, desktop, Units{}));
+        EXPECT_EQ(state.TargetWindow, windows[c.expected]);
+        EXPECT_EQ(view.status, AttachedStatus(windows[c.expected]));
+        EXPECT_EQ(state.OffsetLeft, 2500 - 15 * (100 + 100 * c.expected));
+        EXPECT_EQ(view.text, "new text");
+        EXPECT_EQ(view.colour, 0x008000u);
+    }
+}
+
+// Once detached, the old caption typed again is text typed by hand like any other.
+TEST(Apply, AfterADetachTheOldCaptionTakesTheFirstNamesake) {
+    FakeDesktop desktop;
+    desktop.Add("Editor");
+    const WindowHandle second = desktop.Add("Editor");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    RecordingView view;
+    ApplyChoices picked = Typed("Editor ");
+    picked.Picked = second;
+    ASSERT_TRUE(Apply(state, picked, view, desktop, Units{}));
+    ASSERT_TRUE(Apply(state, Typed("## Not Sticky ##"), view, desktop, Units{}));
+    ASSERT_TRUE(Apply(state, Typed("Editor "), view, desktop, Units{}));
+    EXPECT_EQ(state.TargetWindow, state.WindowList[0].hWnd);
 }
 
 TEST(AttachedStatus, SpaceBeforeNonNegativeHandlesOnly) {
@@ -138,7 +228,7 @@ TEST(AttachedStatus, SpaceBeforeNonNegativeHandlesOnly) {
     EXPECT_EQ(AttachedStatus(-5), "hWnd:-5");
 }
 
-TEST(ColourForName, TheWholeTable) {
+TEST(ColourTable, TheLookupAndTheChoosersEntries) {
     const std::pair<const char*, Colour> table[] = {
         {"", 0x00FFFF},         {"Dark Yellow", 0x00CECE},
         {"Yellow", 0x00FFFF},   {"Dark Blue", 0xB90000},
@@ -153,16 +243,38 @@ TEST(ColourForName, TheWholeTable) {
         EXPECT_EQ(ColourForName(name), value) << name;
     EXPECT_EQ(ColourForName("red"), std::nullopt);
     EXPECT_EQ(ColourForName("Purple"), std::nullopt);
-    // Every entry of the chooser names a colour.
-    for (std::string_view name : ColourNames)
-        EXPECT_TRUE(ColourForName(name)) << name;
+    // The chooser's entries, in order, separators included.
+    std::vector<std::string_view> names;
+    for (const NamedColour& colour : ColourTable)
+        names.push_back(colour.Name);
+    EXPECT_EQ(names, (std::vector<std::string_view>{"Dark Yellow",
+                                                    "Yellow",
+                                                    "",
+                                                    "Dark Blue",
+                                                    "Blue",
+                                                    "Light Blue",
+                                                    "",
+                                                    "Dark Red",
+                                                    "Red",
+                                                    "Orange",
+                                                    "",
+                                                    "Light Green",
+                                                    "Green",
+                                                    "Dark Green",
+                                                    "",
+                                                    "White",
+                                                    "",
+                                                    "Dark Gray",
+                                                    "Gray",
+                                                    "Light Gray"}));
 }
 
 TEST(Apply, TextThatNamesNoColourLeavesTheColour) {
+    FakeDesktop desktop;
     AttachmentState state;
     RecordingView view;
     view.colour = 0x123456;
-    ASSERT_TRUE(Apply(state, {"## Not Sticky ##", "", "Purple"}, view, Units{}));
+    ASSERT_TRUE(Apply(state, Typed("## Not Sticky ##", "", "Purple"), view, desktop, Units{}));
     EXPECT_EQ(view.colour, 0x123456u);
 }
 

@@ -22,7 +22,7 @@ struct HideCounter : QObject {
 
 // Apply pressed 50 times in a row, as clicks queued before the first one is handled arrive: the
 // dialog's button still gets them. The note, shown all along, is never taken off the screen, not
-// even for a moment; only a failed apply hides it.
+// even for a moment, and a failed apply leaves it where it was too.
 TEST(ApplyClicks, FiftyAppliesNeverTakeTheShownNoteOffTheScreen) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
@@ -48,8 +48,8 @@ TEST(ApplyClicks, FiftyAppliesNeverTakeTheShownNoteOffTheScreen) {
     dialog.Combo1->setEditText("No such window ");
     dialog.Check1->click();
     EXPECT_EQ(failures.count, 1);
-    EXPECT_EQ(counter.hides, 1);
-    EXPECT_FALSE(f.note.isVisible());
+    EXPECT_EQ(counter.hides, 0);
+    EXPECT_TRUE(f.note.isVisible());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -149,28 +150,139 @@ TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     EXPECT_EQ(r.title, "Kleevo");
     EXPECT_EQ(r.text, "Error in applying information.");
     EXPECT_EQ(r.buttons, QMessageBox::Ok);
-    EXPECT_EQ(f.note.Label2->text(), "hWnd: 0");
-    EXPECT_FALSE(f.note.isVisible());
+    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.note.Label1->text(), "Some text that goes in the note which goes here");
+    EXPECT_TRUE(f.note.isVisible()) << "a failed apply leaves the note as it was";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Combo1->currentText(), "Editor");
     EXPECT_EQ(dialog.Text1->toPlainText(), "typed");
 }
 
-TEST(Apply, NoteTooFarFromTheWindowFailsWhileTheTimerKeepsRunning) {
+// The offsets do not fit: the note goes on following the window it followed, from where it was.
+TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     NoteFixture f;
     const WindowHandle near = f.desktop.Add("Near", {0, 0, 100, 100});
     f.desktop.Add("Far", {-3000, 0, 100, 100});
     config& dialog = f.OpenDialog();
     dialog.Combo1->setEditText("Near ");
+    dialog.Combo2->setCurrentText("Blue");
     ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    const QPoint at = f.note.pos();
+    const QString status = f.note.Label2->text();
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1->setEditText("Far "); // about 50,000 twips right of that corner
+    dialog.Text1->setPlainText("typed");
+    dialog.Combo2->setCurrentText("Red");
     const ApplyResult r = PressApply(f, dialog);
     EXPECT_TRUE(r.failed);
     EXPECT_TRUE(r.timerRanDuringMessage);
-    EXPECT_NE(f.state.TargetWindow, near) << "the handle was set before the failure";
+    EXPECT_EQ(f.state.TargetWindow, near);
+    EXPECT_EQ(f.note.Label2->text(), status);
+    EXPECT_NE(f.note.Label1->text(), "typed");
+    EXPECT_EQ(f.note.NoteColour(), *ColourForName("Blue"));
+    EXPECT_TRUE(f.note.App_Move->isActive());
+    EXPECT_TRUE(f.note.isVisible());
     EXPECT_TRUE(dialog.isVisible());
+    QTest::qWait(250);
+    EXPECT_EQ(f.note.pos(), at) << "the note jumped";
+}
+
+// Two windows titled alike: an entry picked from the list attaches to its own window, also after
+// the list was taken anew; the same text typed by hand takes the first.
+TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
+    NoteFixture f;
+    const WindowHandle first = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle second = f.desktop.Add("Editor", {200, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    ASSERT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Editor "}));
+    const auto pickSecond = [&] {
+        dialog.Combo1->setFocus();
+        QTest::keyClick(dialog.Combo1, Qt::Key_Down);
+        QTest::keyClick(dialog.Combo1, Qt::Key_Down);
+        ASSERT_EQ(dialog.Combo1->currentIndex(), 2);
+    };
+    pickSecond();
+    f.FocusElsewhere();
+    dialog.activateWindow();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.state.TargetWindow, second);
+    EXPECT_EQ(f.note.Label2->text(), QString("hWnd: %1").arg(second));
+
+    f.PressStar();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    EXPECT_EQ(dialog.Combo1->currentText(), "Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed) << "the choice left alone";
+    EXPECT_EQ(f.state.TargetWindow, second);
+
+    f.PressStar();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    dialog.Combo1->setEditText("## Not Sticky ##");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    f.PressStar();
+    ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    pickSecond();
+    dialog.Combo1->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.Combo1->lineEdit(), "Editor "); // typed over the pick, by hand
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.state.TargetWindow, first);
+}
+
+// The star brings the dialog up with a fresh list, also while it is up and active: the note never
+// takes the focus, so the dialog sees no activation.
+TEST(Dialog, StarWhileTheDialogIsActiveTakesTheListAnew) {
+    NoteFixture f;
+    f.desktop.Add("Editor");
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("typed");
+    f.desktop.Add("Terminal");
+    SendMouse(f.note.Image1, QEvent::MouseButtonPress, 100, 80);
+    EXPECT_TRUE(dialog.isActiveWindow());
+    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
+    EXPECT_EQ(dialog.Combo1->currentText(), "typed");
+}
+
+// Tab leaves the chooser for the text box, types a tab there, Ctrl+Tab leaves it; then the colour
+// and Apply, which Enter presses.
+TEST(Dialog, KeyboardGoesChooserTextColourApply) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Combo1->hasFocus(); }));
+    const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(dialog.Text1->hasFocus());
+    dialog.Text1->setPlainText("a");
+    dialog.Text1->moveCursor(QTextCursor::End);
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(dialog.Text1->hasFocus());
+    EXPECT_EQ(dialog.Text1->toPlainText(), "a\t");
+    press(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_TRUE(dialog.Combo2->hasFocus());
+    press(Qt::Key_Tab);
+    EXPECT_TRUE(dialog.Check1->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog.Combo2->hasFocus());
+    press(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(dialog.Text1->hasFocus()) << "Shift+Tab comes back into the text box";
+    press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(dialog.Combo1->hasFocus());
+
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
+        if (!dialog.isVisible()) {
+            f.PressStar();
+            ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+        }
+        dialog.Check1->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return dialog.Check1->hasFocus(); }));
+        press(key);
+        EXPECT_FALSE(dialog.isVisible()) << "Enter on Apply did not apply";
+        EXPECT_EQ(f.note.Label1->text(), "a\t");
+    }
 }
 
 TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {

@@ -1,0 +1,104 @@
+#include "DesktopFixture.h"
+#include "Form1.h"
+#include "Picture.h"
+#include "WidgetHelpers.h"
+#include "config.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QScreen>
+#include <QStringList>
+
+#include <chrono>
+#include <thread>
+
+namespace kleevo::testkit {
+using kleevo::test::ComboItems;
+namespace {
+
+// Lets the toolkit run until condition holds, for at most five seconds.
+bool RunUntil(const std::function<bool()>& condition) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// The note and its star wiring on the session's X display, with a window manager.
+class StarListTest : public DesktopTest {
+protected:
+    StarListTest() {
+        // Clear of the dialog, which opens at the centre of the screen, and of the other windows.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        note.move(screen.right() - 300, screen.bottom() - 200);
+        note.show();
+        RunUntil([&] { return note.isVisible(); });
+    }
+    ~StarListTest() override {
+        if (launcher->Dialog())
+            launcher->Dialog()->hide();
+    }
+    // A real click, as the user's: the window manager gives the focus to a window shown in
+    // answer to one.
+    config& PressStar(bool untilActive = true) {
+        WindowPlacement placed;
+        EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
+        const int x = placed.rcNormalPosition.Left + note.Image1->x() + 6;
+        const int y = placed.rcNormalPosition.Top + note.Image1->y() + 5;
+        const int before = presses;
+        RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+        EXPECT_TRUE(RunUntil([&] {
+            return presses > before && launcher->Dialog() &&
+                   (!untilActive || launcher->Dialog()->isActiveWindow());
+        })) << "the dialog never became active: "
+            << (launcher->Dialog() ? "made" : "not made") << " "
+            << (launcher->Dialog() && launcher->Dialog()->isVisible() ? "shown" : "hidden")
+            << " click at " << x << "," << y << " presses " << presses << " before " << before;
+        return *launcher->Dialog();
+    }
+
+    AttachmentState state;
+    Form1 note{state, services};
+    ConfigLauncher* launcher = new ConfigLauncher(state, services, note);
+    int presses = 0;
+    QMetaObject::Connection counter =
+        QObject::connect(&note, &Form1::StarPressed, [this] { ++presses; });
+};
+
+// The list holds every top-level window there is once the dialog is up, the dialog among them,
+// at the first opening and at every later one; a star press while the dialog is up and active
+// takes it anew.
+TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
+    Open({.netWmName = "Star Editor"});
+    config& dialog = PressStar(false);
+    EXPECT_TRUE(RunUntil([&] {
+        return ComboItems(dialog.Combo1).contains("Kleevo Note Configuration ");
+    })) << ComboItems(dialog.Combo1).join('|').toStdString();
+    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Editor "));
+
+    // The new window takes the focus; the dialog stays up behind it. The star takes the list
+    // at once, whether or not the window manager passes the focus back to the dialog.
+    Open({.netWmName = "Star Late"});
+    PressStar(false);
+    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Late "))
+        << ComboItems(dialog.Combo1).join('|').toStdString();
+    EXPECT_EQ(ComboItems(dialog.Combo1).count("Kleevo Note Configuration "), 1);
+
+    // Shown again: listed once it is on the screen, whether or not the window manager gives it
+    // the focus.
+    dialog.hide();
+    dialog.Combo1->clear();
+    ASSERT_TRUE(RunUntil([&] { return !dialog.isActiveWindow(); }));
+    PressStar(false);
+    EXPECT_TRUE(RunUntil([&] {
+        return ComboItems(dialog.Combo1).count("Kleevo Note Configuration ") == 1 &&
+               ComboItems(dialog.Combo1).contains("Star Late ");
+    })) << ComboItems(dialog.Combo1).join('|').toStdString();
+}
+
+} // namespace
+} // namespace kleevo::testkit

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PixelRectPrinter.h"
 #include "TestDesktop.h"
 #include "X11WindowServices.h"
 
@@ -16,10 +17,6 @@
 #include <vector>
 
 namespace kleevo {
-
-inline void PrintTo(const PixelRect& r, std::ostream* out) {
-    *out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
-}
 
 namespace testkit {
 

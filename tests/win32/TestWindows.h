@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PixelRectPrinter.h"
 #include "Win32Handles.h"
 #include "WindowServices.h"
 
@@ -11,15 +12,6 @@
 #include <ostream>
 #include <string>
 #include <vector>
-
-namespace kleevo {
-
-// Found by argument-dependent lookup from inside GoogleTest's macros.
-inline void PrintTo(const PixelRect& r, std::ostream* os) {
-    *os << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
-}
-
-} // namespace kleevo
 
 namespace kleevo::test {
 

@@ -1,6 +1,7 @@
 // The reading of a placement from the facts X gives about a window, with no X server: where the
 // outer frame lies around the client, and which show state the window's states make.
 
+#include "PixelRectPrinter.h"
 #include "PlacementReading.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@
 #include <ostream>
 #include <vector>
 
-namespace kleevo {
-
-void PrintTo(const PixelRect& r, std::ostream* out) {
-    *out << "{" << r.Left << ", " << r.Top << ", " << r.Right << ", " << r.Bottom << "}";
-}
-
-namespace x11 {
+namespace kleevo::x11 {
 namespace {
 
 struct CompositionCase {
@@ -118,5 +113,4 @@ TEST(ShowState, ComesFromEitherStateAndBothMaximizedDirections) {
 }
 
 } // namespace
-} // namespace x11
-} // namespace kleevo
+} // namespace kleevo::x11

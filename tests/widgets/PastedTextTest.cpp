@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <sys/inotify.h>
@@ -100,6 +101,75 @@ TEST_P(PastedTextTest, ShownExactlyAsPastedAndReadsNoFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PastedTextTest, testing::ValuesIn(textCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct LimitCase {
+    const char* name;
+    QString before; // in the box, the cursor at its end
+    QString (*pasted)();
+    bool taken;
+};
+
+QString Lines(qsizetype total, qsizetype length) {
+    const QString line = QString(length - 1, QLatin1Char('x')) + QLatin1Char('\n');
+    QString text;
+    text.reserve(total);
+    while (text.size() + line.size() <= total)
+        text += line;
+    return text;
+}
+
+const LimitCase limitCases[] = {
+    {"longest_line", {}, [] { return QString(10000, QLatin1Char('Q')); }, true},
+    {"one_past_the_longest_line", {}, [] { return QString(10001, QLatin1Char('Q')); }, false},
+    // A megabyte of base64 or minified JSON: no space to break at.
+    {"megabyte_on_one_line", {}, [] { return QString(1 << 20, QLatin1Char('Q')); }, false},
+    {"megabyte_of_the_longest_lines", {}, [] { return Lines(1 << 20, 10000); }, true},
+    {"ten_megabytes_of_short_lines", {}, [] { return Lines(10 << 20, 80); }, false},
+    {"one_past_a_megabyte", {}, [] { return Megabyte() + QLatin1Char('.'); }, false},
+    // The pasted line joins the one the cursor stands in.
+    {"joined_to_the_line_it_lands_in", QString(5000, QLatin1Char('a')),
+     [] { return QString(5001, QLatin1Char('Q')); }, false},
+    {"joined_line_broken_by_the_paste", QString(5000, QLatin1Char('a')),
+     [] { return QString(5000, QLatin1Char('Q')) + QStringLiteral("\n") + QString(9000, 'Q'); },
+     true},
+};
+
+class PasteLimitTest : public testing::TestWithParam<LimitCase> {};
+
+// A paste the box cannot hold and still answer at once is refused whole, with a message that
+// says why; everything within the bounds is taken as pasted.
+TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
+    const LimitCase& c = GetParam();
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Text1->setPlainText(c.before);
+    dialog.Text1->moveCursor(QTextCursor::End);
+    QString message;
+    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+            if (auto* box = dialog.findChild<QMessageBox*>()) {
+                message = box->text();
+                box->done(QMessageBox::Ok);
+            }
+        });
+    });
+    const QString pasted = c.pasted();
+    QGuiApplication::clipboard()->setText(pasted);
+    dialog.Text1->paste();
+    if (c.taken) {
+        EXPECT_EQ(dialog.Text1->toPlainText(), c.before + pasted);
+        EXPECT_TRUE(message.isEmpty());
+    } else {
+        EXPECT_EQ(dialog.Text1->toPlainText(), c.before) << "a refused paste changed the text";
+        EXPECT_EQ(message, QStringLiteral("Nothing was pasted: the note holds at most %L1 "
+                                          "characters, and at most %L2 on one line.")
+                               .arg(1 << 20)
+                               .arg(10000));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PasteLimitTest, testing::ValuesIn(limitCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The watch itself: the same text shown as markup does open the picture.

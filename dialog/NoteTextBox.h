@@ -3,18 +3,21 @@
 #include <QPlainTextEdit>
 
 // The dialog's box for the note text. A paste or a drop that would give the text more
-// characters than MaxCharacters, or a line (between two line breaks) longer than MaxLineLength,
-// is refused whole, with a message that says so.
+// characters than MaxCharacters, a line (between two line breaks) longer than MaxLineLength or a
+// run of characters without a space longer than MaxWordLength is refused whole, with a message
+// that says so.
 //
 // The toolkit lays out a line of the box in full at every change to it, in a time that grows
-// with the square of its length where it has no space to break at: a pasted megabyte of base64
-// held the program for most of a minute, the follow timer with it. Within these bounds a paste,
-// each keystroke after it and the note that shows the text take a few tens of milliseconds.
+// with the square of the longest run it cannot break: a pasted megabyte of base64 held the
+// program for most of a minute, the follow timer with it. The note, which breaks lines only at
+// spaces, lays out every such run it shows in full. Within these bounds a paste, each keystroke
+// after it and each paint of the note take a few tens of milliseconds at most.
 class NoteTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:
     static constexpr qsizetype MaxCharacters = 1 << 20;
     static constexpr qsizetype MaxLineLength = 10000;
+    static constexpr qsizetype MaxWordLength = 2000;
 
     using QPlainTextEdit::QPlainTextEdit;
 

@@ -110,8 +110,17 @@ struct LimitCase {
     bool taken;
 };
 
-QString Lines(qsizetype total, qsizetype length) {
-    const QString line = QString(length - 1, QLatin1Char('x')) + QLatin1Char('\n');
+// A line of the given length of words of the given length, one space between them.
+QString Words(qsizetype length, qsizetype wordLength) {
+    QString line;
+    line.reserve(length);
+    while (line.size() < length)
+        line += line.size() % (wordLength + 1) == wordLength ? QLatin1Char(' ') : QLatin1Char('Q');
+    return line;
+}
+
+QString Lines(qsizetype total, qsizetype length, qsizetype wordLength) {
+    const QString line = Words(length, wordLength) + QLatin1Char('\n');
     QString text;
     text.reserve(total);
     while (text.size() + line.size() <= total)
@@ -119,20 +128,30 @@ QString Lines(qsizetype total, qsizetype length) {
     return text;
 }
 
+QString Repeated(char c, qsizetype n) {
+    return QString(n, QLatin1Char(c));
+}
+
 const LimitCase limitCases[] = {
-    {"longest_line", {}, [] { return QString(10000, QLatin1Char('Q')); }, true},
-    {"one_past_the_longest_line", {}, [] { return QString(10001, QLatin1Char('Q')); }, false},
-    // A megabyte of base64 or minified JSON: no space to break at.
-    {"megabyte_on_one_line", {}, [] { return QString(1 << 20, QLatin1Char('Q')); }, false},
-    {"megabyte_of_the_longest_lines", {}, [] { return Lines(1 << 20, 10000); }, true},
-    {"ten_megabytes_of_short_lines", {}, [] { return Lines(10 << 20, 80); }, false},
+    {"longest_line", {}, [] { return Words(10000, 2000); }, true},
+    {"one_past_the_longest_line", {}, [] { return Words(10001, 100); }, false},
+    {"longest_word", {}, [] { return Repeated('Q', 2000); }, true},
+    {"one_past_the_longest_word", {}, [] { return Repeated('Q', 2001); }, false},
+    {"no_break_space_keeps_one_word",
+     {},
+     [] { return Repeated('Q', 1500) + QChar::Nbsp + Repeated('Q', 1500); },
+     false},
+    // A megabyte of base64 or minified JSON: nowhere to break a line.
+    {"megabyte_without_a_space", {}, [] { return Repeated('Q', 1 << 20); }, false},
+    {"megabyte_of_the_longest_lines", {}, [] { return Lines(1 << 20, 10000, 2000); }, true},
+    {"ten_megabytes_of_short_lines", {}, [] { return Lines(10 << 20, 80, 10); }, false},
     {"one_past_a_megabyte", {}, [] { return Megabyte() + QLatin1Char('.'); }, false},
-    // The pasted line joins the one the cursor stands in.
-    {"joined_to_the_line_it_lands_in", QString(5000, QLatin1Char('a')),
-     [] { return QString(5001, QLatin1Char('Q')); }, false},
-    {"joined_line_broken_by_the_paste", QString(5000, QLatin1Char('a')),
-     [] { return QString(5000, QLatin1Char('Q')) + QStringLiteral("\n") + QString(9000, 'Q'); },
-     true},
+    // The pasted text joins the line and the word the cursor stands in.
+    {"joined_to_the_word_it_lands_in", Repeated('a', 1000), [] { return Repeated('Q', 1001); },
+     false},
+    {"joined_word_broken_by_the_paste", Repeated('a', 1000),
+     [] { return Repeated('Q', 1000) + QStringLiteral(" ") + Repeated('Q', 2000); }, true},
+    {"joined_to_the_line_it_lands_in", Words(5000, 10), [] { return Words(5001, 10); }, false},
 };
 
 class PasteLimitTest : public testing::TestWithParam<LimitCase> {};
@@ -163,9 +182,11 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     } else {
         EXPECT_EQ(dialog.Text1->toPlainText(), c.before) << "a refused paste changed the text";
         EXPECT_EQ(message, QStringLiteral("Nothing was pasted: the note holds at most %L1 "
-                                          "characters, and at most %L2 on one line.")
+                                          "characters, at most %L2 on one line and at most %L3 "
+                                          "without a space.")
                                .arg(1 << 20)
-                               .arg(10000));
+                               .arg(10000)
+                               .arg(2000));
     }
 }
 

@@ -18,8 +18,7 @@ using namespace kleevo;
 
 namespace {
 
-// The note's size at start, twips, its frame included: the note has the size and the layout it
-// always had, and its controls lie inside the frame.
+// The note's size at start, twips, its thin frame included; the controls lie inside the frame.
 constexpr float StartWidth = 3675;
 constexpr float StartHeight = 2085;
 

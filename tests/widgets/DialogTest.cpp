@@ -370,8 +370,9 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
     SendToFrame(f.note, QEvent::MouseMove, at + QPointF(c.by));
     SendToFrame(f.note, QEvent::MouseButtonRelease, at + QPointF(c.by));
     ASSERT_EQ(f.note.pos(), start + c.cornerMoved);
-    f.desktop.Move(target, 100, 90);
-    EXPECT_TRUE(WaitFor([&] { return f.note.pos() == start + c.cornerMoved + QPoint(0, 50); }))
+    // Along both axes: a tick moves the note only along those its window moved.
+    f.desktop.Move(target, 110, 90);
+    EXPECT_TRUE(WaitFor([&] { return f.note.pos() == start + c.cornerMoved + QPoint(10, 50); }))
         << "the note is at " << f.note.pos().x() << ", " << f.note.pos().y();
 }
 

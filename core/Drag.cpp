@@ -16,7 +16,8 @@ std::optional<NotePosition> DragTarget(const NoteState& note, NotePosition curre
                         (current.Top + y) - ValueOrZero(note.DragStartY)};
 }
 
-bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, const Units& units) {
+bool RetakeOffsets(AttachmentState& state, const NoteState& note, NotePosition current,
+                   const Units& units) {
     const std::int16_t oldTop = state.OffsetTop;
     const std::int16_t oldLeft = state.OffsetLeft;
     const bool taken =
@@ -26,6 +27,11 @@ bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, cons
         state.OffsetTop = oldTop;
         state.OffsetLeft = oldLeft;
     }
+    return taken;
+}
+
+bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, const Units& units) {
+    const bool taken = RetakeOffsets(state, note, current, units);
     note.Dragging = false;
     return taken;
 }

@@ -18,6 +18,12 @@ void StartDrag(NoteState& note, float x, float y);
 std::optional<NotePosition> DragTarget(const NoteState& note, NotePosition current, float x,
                                        float y);
 
+// Takes the offsets anew from the note's position and the target corner seen last, as after
+// anything the user did that moved the note's corner. An offset that does not fit in 16 bits is
+// refused: both offsets keep their values, so nothing ever wraps. Returns whether they were taken.
+bool RetakeOffsets(AttachmentState& state, const NoteState& note, NotePosition current,
+                   const Units& units);
+
 // The release: takes the offsets anew from the note's position and the target
 // corner seen last. An offset that does not fit in 16 bits is refused: both
 // offsets keep their values from before the drag, so nothing ever wraps.

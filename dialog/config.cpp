@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Form1.h"
+#include "NoteTextBox.h"
 #include "ScreenUnits.h"
 #include "WindowList.h"
 
@@ -107,7 +108,7 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     Label2 = label("Stick on Text:");
     place(Label2, 60, 480, 1755, 255);
 
-    Text1 = new QPlainTextEdit(this);
+    Text1 = new NoteTextBox(this);
     Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Line breaks are kept as the toolkit's own, never as stray carriage returns.
     Text1->setPlainText(QStringLiteral(

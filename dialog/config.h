@@ -2,6 +2,7 @@
 
 #include "Apply.h"
 #include "AttachmentState.h"
+#include "NoteTextBox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,7 +12,6 @@
 class Form1;
 class QComboBox;
 class QLabel;
-class QPlainTextEdit;
 class QPushButton;
 
 // Retakes the window snapshot and fills the program chooser with "## Not
@@ -32,7 +32,7 @@ public:
     QLabel* Label1;
     QComboBox* Combo1;
     QLabel* Label2;
-    QPlainTextEdit* Text1;
+    NoteTextBox* Text1;
     QLabel* Label3;
     QComboBox* Combo2;
     QPushButton* Check1;

@@ -18,7 +18,7 @@ using namespace kleevo;
 
 namespace {
 
-// Client area at start, twips.
+// The note's size at start, twips, its thin frame included; the controls lie inside the frame.
 constexpr float StartWidth = 3675;
 constexpr float StartHeight = 2085;
 
@@ -51,18 +51,27 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
       state_(state), services_(services) {
     setAttribute(Qt::WA_ShowWithoutActivating);
 
+    // The frame lies around the client area, as a window manager's would: the controls keep
+    // every pixel of theirs for their own presses, and every edge still resizes the note.
+    client_ = new QWidget(this);
+    // The resize cursors belong to the frame alone.
+    client_->setCursor(Qt::ArrowCursor);
+
     App_Move = new QTimer(this);
     App_Move->setInterval(100);
     connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
 
     Label2 =
-        MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, this);
-    Image2 = new Picture(QStringLiteral(":/grip.png"), this);
-    Image1 = new Picture(QStringLiteral(":/buttons.png"), this);
+        MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, client_);
+    Image2 = new Picture(QStringLiteral(":/grip.png"), client_);
+    // A press is the star or the cross by the half of the box it falls in, so the picture's
+    // middle, the gap between its two buttons, lies at the box's middle also at a scale where
+    // the picture is smaller than its box.
+    Image1 = new Picture(QStringLiteral(":/buttons.png"), client_, Qt::AlignHCenter);
     Label1 = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
-                                 9, this);
+                                 9, client_);
     Label1->setWordWrap(true);
-    TitleBar = new Picture(QStringLiteral(":/titlebar.png"), this);
+    TitleBar = new Picture(QStringLiteral(":/titlebar.png"), client_);
     // The star and cross lie above the strip.
     Image1->raise();
 
@@ -198,7 +207,7 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor background = ToQColor(colour_);
     painter.fillRect(rect(), background);
-    // A thin frame, drawn, since the window manager draws none.
+    // The frame in the note's colour, with a thin line at its outer edge.
     painter.setPen(background.darker(160));
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
@@ -227,10 +236,13 @@ void Form1::Relayout() {
     for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
                              static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
         PlaceControl(control, geometry_[control]);
+    static_cast<NoteText*>(Label1)->SetLinesEndAbove(Label2->y() - Label1->y());
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    constexpr int frame = FrameResize::Width;
+    client_->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
     Relayout();
 }
 
@@ -254,6 +266,10 @@ void Form1::OnTitleBarMoved(float x, float y) {
 
 void Form1::OnTitleBarReleased() {
     EndDrag(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+}
+
+void Form1::CornerMovedByHand() {
+    RetakeOffsets(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
 }
 
 void Form1::OnFollowTick() {

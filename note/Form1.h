@@ -53,6 +53,10 @@ public:
     void SetStatusText(const QString& text);
 
     kleevo::NoteState& State() { return note_; }
+    // The user moved the note's corner other than by the strip (a resize by its left or top
+    // edge): its place relative to the target is taken anew, as at the end of a drag, so that
+    // the next move of the target does not undo it.
+    void CornerMovedByHand();
     kleevo::Units ScreenUnits() const;
 
 signals:
@@ -89,6 +93,8 @@ private:
     kleevo::WindowServices& services_;
     kleevo::NoteState note_;
     kleevo::Colour colour_ = kleevo::DefaultNoteColour;
+    // The client area inside the frame, parent of every control.
+    QWidget* client_;
     QHash<const QWidget*, TwipsRect> geometry_;
     bool tickScheduled_ = false;
     bool watching_ = false;

@@ -11,9 +11,6 @@ using namespace kleevo;
 
 namespace {
 
-// Width in logical pixels of the band along the edges.
-constexpr int Band = 3;
-
 Qt::CursorShape CursorFor(Qt::Edges edges) {
     static const std::pair<Qt::Edges, Qt::CursorShape> shapes[] = {
         {Qt::LeftEdge | Qt::TopEdge, Qt::SizeFDiagCursor},
@@ -45,13 +42,13 @@ FrameResize::FrameResize(Form1& note, WindowServices& services)
 
 Qt::Edges FrameResize::EdgesAt(const QPoint& pos) const {
     Qt::Edges edges;
-    if (pos.x() < Band)
+    if (pos.x() < Width)
         edges |= Qt::LeftEdge;
-    if (pos.x() >= note_.width() - Band)
+    if (pos.x() >= note_.width() - Width)
         edges |= Qt::RightEdge;
-    if (pos.y() < Band)
+    if (pos.y() < Width)
         edges |= Qt::TopEdge;
-    if (pos.y() >= note_.height() - Band)
+    if (pos.y() >= note_.height() - Width)
         edges |= Qt::BottomEdge;
     return edges;
 }
@@ -69,8 +66,12 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
     if (resizing_) {
         if (type == QEvent::MouseMove)
             Follow(mouse->globalPosition());
-        else if (type == QEvent::MouseButtonRelease)
+        else if (type == QEvent::MouseButtonRelease) {
+            const bool cornerMoved = resizing_->Edges & (Qt::LeftEdge | Qt::TopEdge);
             resizing_.reset();
+            if (cornerMoved)
+                note_.CornerMovedByHand();
+        }
         return true;
     }
     const Qt::Edges edges = EdgesAt(widget->mapTo(&note_, mouse->position().toPoint()));
@@ -94,8 +95,8 @@ void FrameResize::Follow(const QPointF& global) {
     const int dx = qRound(moved.x());
     const int dy = qRound(moved.y());
     // The edge that is not dragged stays where it is; the note never gets
-    // smaller than its frame band.
-    constexpr int smallest = 2 * Band + 1;
+    // smaller than its frame.
+    constexpr int smallest = 2 * Width + 1;
     int width = r.Size.width();
     int height = r.Size.height();
     if (r.Edges & Qt::RightEdge)

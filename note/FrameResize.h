@@ -11,9 +11,9 @@
 class Form1;
 class QPoint;
 
-// The note's thin frame: a press in the band along any edge resizes the note
-// from that edge, whichever control lies under it, and the pointer shows the
-// resize cursor over the band.
+// The note's thin frame: a press on the band around the client area resizes
+// the note from the edges it lies on, and the pointer shows the resize cursor
+// over it. The controls lie inside the band and keep their presses.
 //
 // The note does the resize itself rather than hand it to the window manager,
 // which would be told where the pointer is from the toolkit's copy of the
@@ -21,6 +21,9 @@ class QPoint;
 // window system's own events and are right.
 class FrameResize : public QObject {
 public:
+    // How wide the band is, in logical pixels.
+    static constexpr int Width = 3;
+
     // Watches the note and the controls it has by now.
     FrameResize(Form1& note, kleevo::WindowServices& services);
 

@@ -3,6 +3,13 @@
 #include <QPainter>
 #include <QTextLayout>
 
+void NoteText::SetLinesEndAbove(int y) {
+    if (linesEndAbove_ == y)
+        return;
+    linesEndAbove_ = y;
+    update();
+}
+
 void NoteText::paintEvent(QPaintEvent*) {
     const QRect area = contentsRect();
     const QString& whole = text();
@@ -43,8 +50,12 @@ void NoteText::paintEvent(QPaintEvent*) {
         QPainter painter(this);
         painter.setClipRect(area);
         painter.setPen(palette().color(foregroundRole()));
-        for (int i = 0; i < visible; ++i)
-            layout.lineAt(i).draw(&painter, area.topLeft());
+        for (int i = 0; i < visible; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (linesEndAbove_ && area.top() + line.y() + line.height() > *linesEndAbove_)
+                break;
+            line.draw(&painter, area.topLeft());
+        }
         return;
     }
 }

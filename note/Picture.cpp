@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
-Picture::Picture(const QString& resource, QWidget* parent) : QWidget(parent), resource_(resource) {
+Picture::Picture(const QString& resource, QWidget* parent, Qt::Alignment alignment)
+    : QWidget(parent), resource_(resource), alignment_(alignment) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -24,7 +26,14 @@ void Picture::paintEvent(QPaintEvent*) {
     const qreal ratio = devicePixelRatioF();
     const qreal scale = std::max<qreal>(1.0, std::floor(ratio)) / ratio;
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.drawPixmap(QRectF(0, 0, pixmap_.width() * scale, pixmap_.height() * scale), pixmap_,
+    const qreal drawnWidth = pixmap_.width() * scale;
+    qreal left = 0;
+    if (alignment_ & Qt::AlignHCenter) {
+        // On whole screen pixels, so that no column of the art is doubled or lost.
+        left = std::floor((width() - drawnWidth) / 2 * ratio) / ratio;
+        left = std::max<qreal>(0, left);
+    }
+    painter.drawPixmap(QRectF(left, 0, drawnWidth, pixmap_.height() * scale), pixmap_,
                        QRectF(pixmap_.rect()));
 }
 

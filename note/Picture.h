@@ -10,7 +10,9 @@
 class Picture : public QWidget {
     Q_OBJECT
 public:
-    Picture(const QString& resource, QWidget* parent);
+    // The picture lies at the top of its box, at its left or, with Qt::AlignHCenter, in its
+    // middle where the box is wider than the picture.
+    Picture(const QString& resource, QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft);
 
 signals:
     void Pressed(float x, float y);
@@ -27,5 +29,6 @@ private:
     QPointF ToTwips(const QPointF& logical) const;
 
     QString resource_;
+    Qt::Alignment alignment_;
     QPixmap pixmap_;
 };

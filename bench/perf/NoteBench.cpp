@@ -234,8 +234,8 @@ void BM_DialogOpen(benchmark::State& state) {
         // the window system; the toolkit's copy can lag behind the window manager.
         WindowPlacement placed;
         services.GetWindowPlacement(note->Handle(), placed);
-        const QPoint star(placed.rcNormalPosition.Left + note->Image1->x() + 6,
-                          placed.rcNormalPosition.Top + note->Image1->y() + 5);
+        const QPoint star = QPoint(placed.rcNormalPosition.Left, placed.rcNormalPosition.Top) +
+                            note->Image1->mapTo(note.get(), QPoint(6, 5));
         if (reopen) {
             ClickAt(star);
             if (!RunUntil(

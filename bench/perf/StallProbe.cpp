@@ -1,13 +1,17 @@
 // kleevo-stall-probe: the real note and dialog with a 1 MB note text, on a real X display. A
 // timer that fires every millisecond measures how long the event loop goes without running it
-// while the text is pasted into the dialog, applied, and the note dragged and resized at the
-// pace of a pointer (one step every 16 ms). Prints one line per phase: "PHASE LONGEST_STALL_MS".
+// while the text is pasted into the dialog (through the clipboard, as the user does), one key is
+// typed at its end, the text is applied, and the note dragged and resized at the pace of a
+// pointer (one step every 16 ms). Prints one line per phase: "PHASE LONGEST_STALL_MS".
 //
-//   kleevo-stall-probe [lines|paragraph] [TARGET_TITLE]
+//   kleevo-stall-probe [lines|paragraph|blob|longest] [TARGET_TITLE]
 //
-// lines: 1 MB of 80-character lines; paragraph: 1 MB with no line break at all. With a target
-// title (the window's title and the list's trailing space) the apply attaches the note to it,
-// else it leaves the note unattached.
+// lines: 1 MB of 80-character lines; paragraph: 1 MB of words with no line break at all; blob:
+// 1 MB with neither a space nor a line break (base64, minified JSON); longest: 1 MiB of the
+// longest lines the text box takes, made of the longest words it takes. The text box refuses
+// paragraph and blob with a message, which the probe closes at once. With a target title (the
+// window's title and the list's trailing space) the apply attaches the note to it, else it leaves
+// the note unattached.
 
 #include "CountingServices.h"
 #include "Form1.h"
@@ -17,10 +21,13 @@
 #include "config.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QPlainTextEdit>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTimer>
 
 #include <cstdio>
@@ -33,7 +40,29 @@ namespace {
 using namespace kleevo;
 using namespace kleevo::perf;
 
-QString MegabyteOfText(bool lineBreaks) {
+QString MegabyteOfText(const std::string& kind) {
+    if (kind == "blob") {
+        QString text;
+        text.reserve(1 << 20);
+        while (text.size() < (1 << 20))
+            text += QStringLiteral("QmFzZTY0IGJsb2Igb2YgYSBub3Rl");
+        text.truncate(1 << 20);
+        return text;
+    }
+    if (kind == "longest") {
+        // Lines as long as the box takes, of words as long as it takes.
+        QString line;
+        while (line.size() < NoteTextBox::MaxLineLength)
+            line += line.size() % (NoteTextBox::MaxWordLength + 1) == NoteTextBox::MaxWordLength
+                        ? QLatin1Char(' ')
+                        : QLatin1Char('Q');
+        line += QLatin1Char('\n');
+        QString text;
+        while (text.size() + line.size() <= NoteTextBox::MaxCharacters)
+            text += line;
+        return text;
+    }
+    const bool lineBreaks = kind == "lines";
     static const char* const words[] = {"sticky", "note",   "window", "follow", "the",   "a",
                                         "corner", "offset", "twips",  "apply",  "colour"};
     QString text;
@@ -106,7 +135,7 @@ void Idle(int ms) {
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    const bool lines = argc < 2 || std::string(argv[1]) != "paragraph";
+    const std::string kind = argc > 1 ? argv[1] : "lines";
     const QString target = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
 
     X11WindowServices services;
@@ -131,10 +160,26 @@ int main(int argc, char** argv) {
     config& dialog = *launcher->Dialog();
     Idle(100);
     meter.Take();
-    const QString text = MegabyteOfText(lines);
-    dialog.Text1->setPlainText(text);
+    const QString text = MegabyteOfText(kind);
+    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&dialog] {
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* box = dialog.findChild<QMessageBox*>())
+                box->done(QMessageBox::Ok);
+        });
+    });
+    QGuiApplication::clipboard()->setText(text);
+    dialog.Text1->selectAll();
+    dialog.Text1->paste();
     Idle(300);
     report("paste");
+
+    dialog.Text1->moveCursor(QTextCursor::End);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
+    QApplication::sendEvent(dialog.Text1, &press);
+    QApplication::sendEvent(dialog.Text1, &release);
+    Idle(300);
+    report("type");
 
     dialog.Combo1->setEditText(target.isEmpty() ? QStringLiteral("## Not Sticky ##") : target);
     dialog.Check1->click();

@@ -184,7 +184,7 @@ echo "$((previous - first)) 1000000000" >"$out/idle.total"
 # ---- stalls with a 1 MB note text, in a program of their own attached to the same xterm
 echo "1 MB note text ..."
 : >"$out/stall"
-for kind in lines paragraph; do
+for kind in lines paragraph blob longest; do
     for ((i = 0; i < 3; i++)); do
         "$stall_probe" "$kind" "Perf Term " 2>>"$out/stall.err" | sed "s/^/$kind /" >>"$out/stall" ||
             fail "the stall probe failed"

@@ -196,18 +196,23 @@ with open(path("stall")) as f:
     for line in f:
         kind, phase, ms = line.split()
         stalls.setdefault((kind, phase), []).append(float(ms))
-for kind in ("lines", "paragraph"):
+labels = {
+    "lines": "80-column lines",
+    "paragraph": "one paragraph, refused",
+    "blob": "one line without a space, refused",
+    "longest": "the longest lines and words the box takes",
+}
+for kind, label in labels.items():
     parts = []
     worst = 0.0
-    for phase in ("paste", "apply", "drag", "resize", "idle"):
+    for phase in ("paste", "type", "apply", "drag", "resize", "idle"):
         values = stalls.get((kind, phase), [])
         if values:
             parts.append(f"{phase} {spread(values, 0)[0]}")
-            if phase in ("apply", "drag", "resize"):
+            if phase != "idle":
                 worst = max(worst, max(values))
-    label = "80-column lines" if kind == "lines" else "one paragraph"
     row(f"1 MB note text ({label}): longest stall, ms", "; ".join(parts),
-        "apply, drag, resize: no stall > 100 ms", worst <= 100)
+        "paste, type, apply, drag, resize: no stall > 100 ms", worst <= 100)
 
 text = table([machine, f"Soak: {soaked:.0f} s (asked for {soak:.0f} s)."])
 print()

@@ -324,6 +324,61 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
 }
 
+// A pointer event on the note's own window (its frame), at a point of it in logical pixels.
+void SendToFrame(Form1& note, QEvent::Type type, QPointF at) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton;
+    QMouseEvent event(type, at, at, note.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&note, &event);
+}
+
+struct FrameResizeCase {
+    const char* name;
+    // The point of the frame pressed, given the note's size, and how far it is dragged.
+    QPointF (*grab)(QSize);
+    QPoint by;
+    // How the drag moves the note's corner.
+    QPoint cornerMoved;
+};
+
+const FrameResizeCase frameResizeCases[] = {
+    {"left_edge", [](QSize s) { return QPointF(1, s.height() / 2); }, {-30, 0}, {-30, 0}},
+    {"top_edge", [](QSize s) { return QPointF(s.width() / 2, 1); }, {0, -20}, {0, -20}},
+    {"top_left_corner", [](QSize) { return QPointF(1, 1); }, {20, 10}, {20, 10}},
+    {"bottom_right_corner",
+     [](QSize s) { return QPointF(s.width() - 1, s.height() - 1); },
+     {30, 20},
+     {0, 0}},
+};
+
+class FrameResizeTest : public testing::TestWithParam<FrameResizeCase> {};
+
+// A resize by the left or top edge moves the note's corner, and the attached note keeps that
+// place relative to its window when the window moves next.
+TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
+    const FrameResizeCase& c = GetParam();
+    NoteFixture f;
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    const QPoint start = f.note.pos();
+    const QPointF at = c.grab(f.note.size());
+    SendToFrame(f.note, QEvent::MouseButtonPress, at);
+    ASSERT_FALSE(f.note.State().Dragging);
+    SendToFrame(f.note, QEvent::MouseMove, at + QPointF(c.by));
+    SendToFrame(f.note, QEvent::MouseButtonRelease, at + QPointF(c.by));
+    ASSERT_EQ(f.note.pos(), start + c.cornerMoved);
+    // Along both axes: a tick moves the note only along those its window moved.
+    f.desktop.Move(target, 110, 90);
+    EXPECT_TRUE(WaitFor([&] { return f.note.pos() == start + c.cornerMoved + QPoint(10, 50); }))
+        << "the note is at " << f.note.pos().x() << ", " << f.note.pos().y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A report from the window system runs the tick in the very next pass of the event loop, once
 // however many reports came before it, and not at all once following stopped.
 TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {

@@ -1,8 +1,13 @@
 #include "ScreenUnits.h"
 #include "WidgetHelpers.h"
 
+#include <QGuiApplication>
 #include <QLabel>
+#include <QWindow>
+
 #include <QTimer>
+#include <algorithm>
+#include <vector>
 
 using namespace kleevo;
 using namespace kleevo::test;
@@ -136,5 +141,172 @@ TEST_P(CornerButtonsTest, SplitAtHalfTheWidth) {
 
 INSTANTIATE_TEST_SUITE_P(Table, CornerButtonsTest, testing::ValuesIn(cornerCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A press as the window system delivers it: to the note's window at a point of it, which the
+// toolkit hands to whatever control lies there.
+void PressNoteAt(Form1& note, QPointF at, QEvent::Type type = QEvent::MouseButtonPress) {
+    const Qt::MouseButtons buttons =
+        type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton;
+    QMouseEvent event(type, at, at, note.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QGuiApplication::sendEvent(note.windowHandle(), &event);
+}
+
+// The drawn pixels of the star's and the cross's buttons, in device pixels of the picture's
+// own box: the two runs of columns that hold anything opaque.
+struct ButtonsDrawn {
+    QRect star, cross;
+};
+
+ButtonsDrawn FindButtons(Picture* image1) {
+    const QImage image = image1->grab().toImage();
+    std::vector<int> columns;
+    int top = image.height(), bottom = -1;
+    for (int x = 0; x < image.width(); ++x) {
+        bool opaque = false;
+        for (int y = 0; y < image.height(); ++y) {
+            if (qAlpha(image.pixel(x, y)) > 0) {
+                opaque = true;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+        if (opaque)
+            columns.push_back(x);
+    }
+    ButtonsDrawn found;
+    if (columns.empty())
+        return found;
+    std::size_t gap = 1;
+    while (gap < columns.size() && columns[gap] == columns[gap - 1] + 1)
+        ++gap;
+    if (gap == columns.size())
+        return found;
+    found.star = QRect(QPoint(columns.front(), top), QPoint(columns[gap - 1], bottom));
+    found.cross = QRect(QPoint(columns[gap], top), QPoint(columns.back(), bottom));
+    return found;
+}
+
+enum class Control { Star, Cross, Strip };
+
+struct PressCase {
+    const char* name;
+    Control control;
+    // The device pixel pressed, within the control's drawn pixels (the strip's whole box).
+    QPoint (*pixel)(const QRect&);
+};
+
+const PressCase pressCases[] = {
+    {"star_top_left", Control::Star, [](const QRect& r) { return r.topLeft(); }},
+    {"star_top_right", Control::Star, [](const QRect& r) { return r.topRight(); }},
+    {"star_bottom_left", Control::Star, [](const QRect& r) { return r.bottomLeft(); }},
+    {"star_bottom_right", Control::Star, [](const QRect& r) { return r.bottomRight(); }},
+    {"star_top_row", Control::Star, [](const QRect& r) { return QPoint(r.center().x(), r.top()); }},
+    {"star_centre", Control::Star, [](const QRect& r) { return r.center(); }},
+    {"cross_top_left", Control::Cross, [](const QRect& r) { return r.topLeft(); }},
+    {"cross_top_right", Control::Cross, [](const QRect& r) { return r.topRight(); }},
+    {"cross_bottom_left", Control::Cross, [](const QRect& r) { return r.bottomLeft(); }},
+    {"cross_bottom_right", Control::Cross, [](const QRect& r) { return r.bottomRight(); }},
+    {"cross_top_row", Control::Cross,
+     [](const QRect& r) { return QPoint(r.center().x(), r.top()); }},
+    {"cross_centre", Control::Cross, [](const QRect& r) { return r.center(); }},
+    {"strip_top_left", Control::Strip, [](const QRect& r) { return r.topLeft(); }},
+    {"strip_top_row", Control::Strip, [](const QRect& r) { return QPoint(60, r.top()); }},
+    {"strip_left_edge", Control::Strip, [](const QRect& r) { return QPoint(r.left(), 5); }},
+};
+
+class PressesOnTheControlsTest : public testing::TestWithParam<PressCase> {};
+
+// Every pixel the star and the cross show is theirs, at any scale (the suite also runs at 150 %
+// and 200 %), and the strip takes presses up to its edges: the frame that resizes the note
+// takes none of them.
+TEST_P(PressesOnTheControlsTest, TheControlDrawnThereTakesThePress) {
+    const PressCase& c = GetParam();
+    NoteFixture f;
+    f.FocusElsewhere();
+    const qreal ratio = f.note.devicePixelRatioF();
+    const Picture* control = c.control == Control::Strip ? f.note.TitleBar : f.note.Image1;
+    QRect drawn(QPoint(0, 0), control->size() * ratio);
+    if (c.control != Control::Strip) {
+        const ButtonsDrawn buttons = FindButtons(f.note.Image1);
+        ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
+        drawn = c.control == Control::Star ? buttons.star : buttons.cross;
+    }
+    const QPoint pixel = c.pixel(drawn);
+    // The middle of that device pixel.
+    const QPointF at = control->mapTo(&f.note, QPointF(pixel.x() + 0.5, pixel.y() + 0.5) / ratio);
+    const QSize size = f.note.size();
+    PressNoteAt(f.note, at);
+    switch (c.control) {
+    case Control::Star:
+        EXPECT_TRUE(WaitFor([&] {
+            return f.launcher->Dialog() && f.launcher->Dialog()->isVisible();
+        })) << "the star opened no dialog at "
+            << at.x() << ", " << at.y();
+        break;
+    case Control::Cross:
+        EXPECT_FALSE(f.note.isVisible()) << "the cross did not end the program";
+        EXPECT_EQ(f.launcher->Dialog(), nullptr);
+        break;
+    case Control::Strip:
+        EXPECT_TRUE(f.note.State().Dragging) << "no drag started at " << at.x() << ", " << at.y();
+        break;
+    }
+    if (f.note.isVisible()) {
+        PressNoteAt(f.note, at + QPointF(-20, -20), QEvent::MouseMove);
+        PressNoteAt(f.note, at + QPointF(-20, -20), QEvent::MouseButtonRelease);
+        EXPECT_EQ(f.note.size(), size) << "the press resized the note";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PressesOnTheControlsTest, testing::ValuesIn(pressCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The rows of a grab from first to last that hold a pixel other than the background, within the
+// given columns, as runs: one run is one line of text.
+std::vector<std::pair<int, int>> InkedRows(const QImage& image, int left, int right, int top,
+                                           int bottom, QRgb background) {
+    std::vector<std::pair<int, int>> runs;
+    for (int y = top; y < bottom; ++y) {
+        bool ink = false;
+        for (int x = left; x < right && !ink; ++x)
+            ink = image.pixel(x, y) != background;
+        if (!ink)
+            continue;
+        if (!runs.empty() && runs.back().second == y)
+            runs.back().second = y + 1;
+        else
+            runs.emplace_back(y, y + 1);
+    }
+    return runs;
+}
+
+class LongTextTest : public testing::TestWithParam<int> {};
+
+// A text longer than the note shows whole lines only, all of them above the status line, however
+// far down the note's height puts that line.
+TEST_P(LongTextTest, ShowsWholeLinesAboveTheStatusLine) {
+    NoteFixture f;
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("IIII IIII\n");
+    f.note.SetNoteText(text);
+    f.note.SetStatusText(QString()); // nothing but the note text is drawn there
+    f.note.resize(245, GetParam());
+    ASSERT_TRUE(WaitFor([&] { return f.note.height() == GetParam(); }));
+    const QImage shot = f.note.grab().toImage();
+    ASSERT_EQ(shot.devicePixelRatio(), 1);
+    const QRect text1(f.note.Label1->mapTo(&f.note, QPoint(0, 0)), f.note.Label1->size());
+    const int status = f.note.Label2->mapTo(&f.note, QPoint(0, 0)).y();
+    const auto lines = InkedRows(shot, text1.left(), text1.right(), text1.top(),
+                                 f.note.height() - 4, qRgb(255, 255, 0));
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_LE(lines.back().second, status) << "a line is drawn over the status line";
+    const int whole = lines.front().second - lines.front().first;
+    EXPECT_GE(lines.back().second - lines.back().first, whole - 1) << "the last line is cut";
+}
+
+// From the start height up by steps smaller than a line, so that the status line falls at every
+// part of a line.
+INSTANTIATE_TEST_SUITE_P(Heights, LongTextTest, testing::Values(139, 142, 145, 148, 151, 154, 157));
 
 } // namespace

@@ -47,8 +47,9 @@ protected:
     config& PressStar(bool untilActive = true) {
         WindowPlacement placed;
         EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
-        const int x = placed.rcNormalPosition.Left + note.Image1->x() + 6;
-        const int y = placed.rcNormalPosition.Top + note.Image1->y() + 5;
+        const QPoint star = note.Image1->mapTo(&note, QPoint(6, 5));
+        const int x = placed.rcNormalPosition.Left + star.x();
+        const int y = placed.rcNormalPosition.Top + star.y();
         const int before = presses;
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
         EXPECT_TRUE(RunUntil([&] {

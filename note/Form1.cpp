@@ -307,6 +307,7 @@ void Form1::OnFollowTick() {
     tickMove_.reset();
     if (move.Left || move.Top)
         Place(move.Left, move.Top);
+    emit FollowTicked();
 }
 
 Qt::Edges Form1::FrameEdgesAt(const QPoint& pos) const {

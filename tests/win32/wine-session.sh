@@ -10,7 +10,8 @@
 #
 # KEEPALIVE_EXE is wine_keepalive.exe of a Windows build (tests/win32/WineKeepAlive.cpp).
 # LOGPIXELS sets the prefix's dots per inch (default 96), as the display settings of Windows do.
-# wine_session_stop must run before the X session ends; nothing here adds to the EXIT trap.
+# wine_session_stop must run before the X session ends; nothing here adds to the EXIT trap. Safe
+# under set -euo pipefail.
 
 # Per session: the keep-alive ends itself after this long even if nobody stops it.
 WINE_SESSION_LIFETIME=${WINE_SESSION_LIFETIME:-1100}
@@ -76,12 +77,12 @@ wine_session_stop() {
     if [ -d "$WINEPREFIX" ]; then
         # Ends this prefix's server and with it every Wine process of the session, the
         # keep-alive and the desktop process included; other prefixes are not touched.
-        timeout 30 wineserver -k >/dev/null 2>&1
-        timeout 30 wineserver -w >/dev/null 2>&1
+        timeout 30 wineserver -k >/dev/null 2>&1 || true
+        timeout 30 wineserver -w >/dev/null 2>&1 || true
     fi
     if [ -n "${WINE_SESSION_KEEPALIVE_PID-}" ]; then
-        kill "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null
-        wait "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null
+        kill "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null || true
+        wait "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null || true
     fi
     rm -rf "$WINE_SESSION_DIR"
     unset WINE_SESSION_DIR WINE_SESSION_KEEPALIVE_PID

@@ -16,6 +16,8 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=tests/win32/wine-session.sh
 source "$here/../win32/wine-session.sh"
 
+# The installed program must find everything it needs in its own folder, nothing on a path.
+unset WINEPATH
 setup=${KLEEVO_SETUP:?the installer kleevo-setup.exe}
 dpi=${KLEEVO_DPI:-96}
 [ -f "$setup" ] || { echo "no installer at $setup (scripts/build-windows.sh makes it)" >&2; exit 1; }
@@ -167,9 +169,11 @@ check "the star and cross show, black on light grey" \
 check "the grip shows in the corner" \
     test "$(pixels "$work/note.png" "$(px 300)x$(px 300)+$((W - $(px 300)))+$((H - $(px 300)))" \
         '(r == 153 || r == 102) && r == g && g == b')" -gt 3
-# Text as dark as the toolkit draws it on X11: most strokes reach near black.
-text_dark=$(pixels "$work/note.png" "$((W - 10))x$(px 400)+5+$(px 195)" 'r < 60 && g < 60')
-check "the note's text is drawn dark ($text_dark pixels near black)" test "$text_dark" -gt 60
+# Text as dark as the X11 build draws it: there the first line has about 370 pixels darker than
+# (110,110,0); drawn thin and grey, as it once was under Wine, it had 22.
+text_dark=$(pixels "$work/note.png" "$((W - 10))x$(px 400)+5+$(px 195)" 'r < 110 && g < 110')
+check "the note's text is drawn dark ($text_dark pixels darker than (110,110,0))" \
+    test "$text_dark" -gt $((200 * dpi * dpi / 9216))
 
 # The star and the cross: the left and right halves of the 390-twip picture at the top right.
 image1_left=$(px $((W * 1440 / dpi - 390 - 100)))
@@ -216,7 +220,7 @@ screenshot "$work/attached.png"
 # stay as they were; the rest changes.
 status_top=$((H - $(px 300)))
 status_h=$(px 195)
-prefix_w=$(px 420)
+prefix_w=$(px 330)
 crop() { convert "$1" -crop "$2" +repage -depth 8 rgb:- | sha256sum; }
 check "the status line still begins with \"hWnd:\"" test \
     "$(crop "$work/start.png" "${prefix_w}x${status_h}+$((X + $(px 30)))+$((Y + status_top))")" = \

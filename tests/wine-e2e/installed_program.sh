@@ -7,7 +7,7 @@
 #
 # Environment: KLEEVO_SETUP (the installer), KLEEVO_KEEPALIVE (wine_keepalive.exe of the same
 # build), KLEEVO_DPI (the prefix's dots per inch, default 96), KLEEVO_E2E_SHOT (if set, where to
-# save a screenshot of the attached note), KLEEVO_E2E_ARTIFACTS (if set, a folder that receives
+# save a screenshot of the note attached to notepad, after notepad moved), KLEEVO_E2E_ARTIFACTS (if set, a folder that receives
 # the screenshots and logs).
 # shellcheck disable=SC2016 # the conditions given to wait_until are evaluated there
 set -euo pipefail
@@ -215,7 +215,6 @@ sleep 0.5
 geometry_of "$note"
 NX=$X NY=$Y
 screenshot "$work/attached.png"
-[ -z "${KLEEVO_E2E_SHOT-}" ] || cp "$work/attached.png" "$KLEEVO_E2E_SHOT"
 # The status line: "hWnd: Not Sticky" before, "hWnd: " and the handle after. Its first letters
 # stay as they were; the rest changes.
 status_top=$((H - $(px 300)))
@@ -236,6 +235,8 @@ check "moving notepad by (60, 45) moves the note by (60, 45)" \
     wait_until 'geometry_of "$note" && [ "$X" -eq $((NX + 60)) ] && [ "$Y" -eq $((NY + 45)) ]' 30
 geometry_of "$note"
 echo "note after the move: +$X+$Y (was +$NX+$NY)"
+screenshot "$work/moved.png"
+[ -z "${KLEEVO_E2E_SHOT-}" ] || cp "$work/moved.png" "$KLEEVO_E2E_SHOT"
 
 # --- Minimizing notepad hides the note, restoring it shows the note -------------------------
 xdotool windowminimize "$notepad"

@@ -212,11 +212,12 @@ rm -rf "$work" "$prefix"
 mkdir -p "$work" "$prefix"
 touch "$partial"
 log=$work/build.log
-trap 'echo "build-qt-windows: failed; the log is $log" >&2' ERR
+trap 'tail -n 20 "$log" >&2; echo "build-qt-windows: failed; the whole log is $log" >&2' ERR
 
 cores=$(nproc)
 jobs=${KLEEVO_QT_WINDOWS_JOBS:-$cores}
-# About 1,560 CPU-seconds of compiling and linking, measured (194 s at -j10 on 15 cores).
+# About 1,560 CPU-seconds of compiling and linking, measured (194 s at -j10 on an idle 15-core
+# machine; 2,600 CPU-seconds and 347 s on a busy one).
 minutes=$(((1560 / (jobs < cores ? jobs : cores) + 59) / 60 + 1))
 echo "Building Qt $upstream for Windows into $prefix: about $minutes minutes on $jobs cores (once; later runs reuse it)"
 

@@ -33,8 +33,10 @@ cmake --build build/asan -j"$jobs" >/dev/null
     run_ctest build/asan -E '^e2e\.'
 )
 
-echo "== the Windows window services and the core, cross-built, under Wine"
-tests/win32/run-wine-tests.sh build/win32
+echo "== Windows: Qt for Windows (once, into ~/.cache/kleevo), kleevo.exe and its installer"
+scripts/build-windows.sh build/windows
+echo "== the Windows window services, core and widgets, and the installed program, under Wine"
+tests/win32/run-wine-tests.sh build/windows
 
 echo "== the .deb package: install, start, remove"
 tests/package/deb_installs.sh build/package

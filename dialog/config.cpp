@@ -304,6 +304,12 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
             dialog_ = new config(state_, services_, note_);
         dialog_->Open();
     });
+    // The tick raises the attached note above every window, ten times a second: an open dialog
+    // goes back above it each time, or it would be buried under the note it configures.
+    connect(&note, &Form1::FollowTicked, this, [this] {
+        if (dialog_ && dialog_->isVisible())
+            services_.SetTopmost(static_cast<WindowHandle>(dialog_->winId()));
+    });
 }
 
 ConfigLauncher::~ConfigLauncher() {

@@ -10,5 +10,10 @@ QFont NoteFont(qreal pointSize) {
     QFont font;
     font.setFamilies({QStringLiteral("Comic Sans MS"), QStringLiteral("Comic Neue")});
     font.setPointSizeF(pointSize);
+    // Stems snapped to whole pixels vertically only, as the X11 desktops' usual "slight" hinting
+    // does. Left to the default, Qt for Windows draws small text through GDI, and Comic Neue,
+    // which carries no hints of its own, then comes out thin and grey (under Wine at 96 dpi
+    // its darkest stroke was (140,140,0) on the yellow).
+    font.setHintingPreference(QFont::PreferVerticalHinting);
     return font;
 }

@@ -276,4 +276,5 @@ void Form1::OnFollowTick() {
     TickSurface surface(*this);
     FollowTick(state_, note_, surface, services_, ScreenUnits());
     surface.PlaceGathered();
+    emit FollowTicked();
 }

@@ -62,6 +62,8 @@ public:
 signals:
     // The star was pressed: the configuration dialog should open.
     void StarPressed();
+    // A follow tick ran, and may have put the note above every other window.
+    void FollowTicked();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -39,9 +39,10 @@ void NoteText::paintEvent(QPaintEvent*) {
                 break;
             }
             line.setLineWidth(area.width());
-            y += leading;
+            // The leading goes between lines, as in the label's own layout; only fonts with a
+            // leading (most of those on Windows) show where it goes.
             line.setPosition(QPointF(0, y));
-            y += line.height();
+            y += line.height() + leading;
             ++visible;
         }
         layout.endLayout();

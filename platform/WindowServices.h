@@ -84,6 +84,11 @@ public:
     // no desktop) nothing is watched and changed is never called.
     virtual void WatchWindow(WindowHandle window, std::function<void()> changed) = 0;
 
+    // Readies one of the program's own top-level windows, already created but
+    // not yet shown, for stacking among other programs' windows as an ordinary
+    // window would. Does nothing where no backend needs it.
+    virtual void PrepareOwnWindow(WindowHandle /*ownWindow*/) {}
+
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the
     // watch's changed for it. The event loop calls DispatchEvents when the

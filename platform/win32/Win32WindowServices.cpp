@@ -151,6 +151,21 @@ public:
                        SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
     }
 
+    // A window without a caption gets the system-menu style. Windows draws a
+    // window menu only on a caption, so on Windows nothing changes (and the
+    // note never takes the focus that Alt+Space would need). Wine's X11 driver,
+    // though, gives a captionless popup without it to the X server as an
+    // override-redirect window, which no window manager stacks: it floats above
+    // every managed window, so the configuration dialog opened underneath the
+    // note, and another window activated over the note could never go below it.
+    void PrepareOwnWindow(WindowHandle ownWindow) override {
+        const HWND hwnd = ToHwnd(ownWindow);
+        const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+        if (style == 0 || (style & WS_CAPTION) == WS_CAPTION || (style & WS_SYSMENU) != 0)
+            return;
+        ::SetWindowLongPtrW(hwnd, GWL_STYLE, style | WS_SYSMENU);
+    }
+
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
         return ::SetWindowPos(ToHwnd(ownWindow), nullptr, 0, 0, width, height,
                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;

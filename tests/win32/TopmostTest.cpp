@@ -65,5 +65,39 @@ TEST_F(Win32Test, RaiseLeavesTheActiveWindowActive) {
     EXPECT_EQ(GetForegroundWindow(), editor);
 }
 
+// A captionless popup like the note gains only the system-menu style, which
+// makes Wine hand it to the window manager; a window with a caption, and every
+// other style bit, stay as they were.
+struct PrepareCase {
+    const char* name;
+    LONG_PTR style;
+    bool gainsSystemMenu;
+};
+
+const PrepareCase PrepareCases[] = {
+    {"Popup", WS_POPUP, true},
+    {"PopupWithBorder", WS_POPUP | WS_BORDER, true},
+    {"Captioned", WS_OVERLAPPEDWINDOW, false},
+};
+
+class PrepareTest : public Win32Test, public ::testing::WithParamInterface<PrepareCase> {};
+
+TEST_P(PrepareTest, GivesACaptionlessWindowTheSystemMenuStyleOnly) {
+    const HWND window = CreateTestWindow(L"Prepared");
+    SetWindowLongPtrW(window, GWL_STYLE, GetParam().style);
+    // As the system keeps it: it adds bits of its own to some styles.
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(window, GWL_EXSTYLE);
+
+    services->PrepareOwnWindow(HandleOf(window));
+
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_STYLE),
+              GetParam().gainsSystemMenu ? style | WS_SYSMENU : style);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWL_EXSTYLE), exStyle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, PrepareTest, ::testing::ValuesIn(PrepareCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kleevo::test

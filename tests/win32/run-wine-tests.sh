@@ -1,19 +1,32 @@
 #!/usr/bin/env bash
-# Cross-builds the core, the Win32 window services and their tests with mingw-w64 and runs them
-# under Wine, in a fresh prefix, on a private Xvfb display with openbox.
+# Runs the Windows side's tests under Wine, in a fresh prefix, on a private Xvfb display with
+# openbox: the Win32 window services, the core and the widgets, cross-built with mingw-w64, and
+# the installed program end to end.
 #
-#   tests/win32/run-wine-tests.sh [BUILD_DIR [CTEST_ARGS...]]
+#   tests/win32/run-wine-tests.sh [--no-qt] [BUILD_DIR [CTEST_ARGS...]]
 #
-# BUILD_DIR defaults to build/win32 at the top of the tree. Extra arguments go to ctest
-# (for instance -R Placement). Prints ctest's summary when everything passes, the failures and
-# the logs otherwise, and exits with ctest's status. Every step is bounded in time; everything
-# the script starts it stops again by PID.
-# shellcheck disable=SC2317 # end_child and cleanup run from the EXIT trap
+# By default builds everything with scripts/build-windows.sh into BUILD_DIR (default
+# build/windows), which builds Qt for Windows first if it is not in its cache. --no-qt builds
+# only the core, the window services and their tests, with no Qt, into BUILD_DIR (default
+# build/win32): a quick check of the Windows side. Extra arguments go to ctest (for instance
+# -R Placement). Prints ctest's summary when everything passes, the failures and the logs
+# otherwise, and exits with ctest's status. Every step is bounded in time; everything the script
+# starts it stops again by PID.
+# shellcheck disable=SC2317 # cleanup runs from the EXIT trap
 set -uo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
-build=$(realpath -m "${1:-$root/build/win32}")
+with_qt=1
+if [ "${1-}" = --no-qt ]; then
+    with_qt=0
+    shift
+fi
+if [ "$with_qt" = 1 ]; then
+    build=$(realpath -m "${1:-$root/build/windows}")
+else
+    build=$(realpath -m "${1:-$root/build/win32}")
+fi
 shift $(($# > 0 ? 1 : 0))
 
 # Per test, and for the whole ctest run; the keep-alive outlives the run by a margin.
@@ -31,50 +44,39 @@ for tool in x86_64-w64-mingw32-g++-posix wine wineboot wineserver; do
         fail "$tool is missing: apt-get install g++-mingw-w64-x86-64 wine wine64 xvfb openbox"
 done
 
-mkdir -p "$build" || fail "cannot create $build"
-if ! {
-    timeout 300 cmake -S "$root" -B "$build" \
-        -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-        -DKLEEVO_WITH_QT=OFF -DKLEEVO_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-        timeout 1800 cmake --build "$build" -j"$(nproc)"
-} >"$build/build.log" 2>&1; then
-    tail -n 40 "$build/build.log" >&2
-    fail "the cross build failed; its whole log is $build/build.log"
+if [ "$with_qt" = 1 ]; then
+    "$root/scripts/build-windows.sh" "$build" || fail "the Windows build failed"
+    # The Qt DLLs and the compiler's runtime DLLs, for the tests that run from the build folder.
+    qt=$("$root/scripts/build-qt-windows.sh" --print-prefix)
+    runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+    pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
+else
+    mkdir -p "$build" || fail "cannot create $build"
+    if ! {
+        timeout 300 cmake -S "$root" -B "$build" \
+            -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+            -DKLEEVO_WITH_QT=OFF -DKLEEVO_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+            timeout 1800 cmake --build "$build" -j"$(nproc)"
+    } >"$build/build.log" 2>&1; then
+        tail -n 40 "$build/build.log" >&2
+        fail "the cross build failed; its whole log is $build/build.log"
+    fi
 fi
 
 # shellcheck source=tests/support/xsession.sh
 source "$root/tests/support/xsession.sh" || fail "tests/support/xsession.sh is missing"
+# shellcheck source=tests/win32/wine-session.sh
+source "$here/wine-session.sh" || fail "tests/win32/wine-session.sh is missing"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/kleevo-wine.XXXXXX") || fail "cannot create a temp dir"
 ctest_pid=
-keepalive_pid=
-
-# A fresh prefix each run: nothing left from an earlier run can change a result. The overrides
-# keep wineboot from installing Mono and Gecko (and from asking to download them), keep menu
-# entries out of the host, and turn the crash debugger off: with it on, a crashed test may exit
-# 0, and its dialog would wait for a click for ever.
-export WINEPREFIX="$work/prefix" WINEARCH=win64 WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
-
-end_child() {
-    [ -n "$1" ] || return 0
-    kill "$1" 2>/dev/null
-    wait "$1" 2>/dev/null
-}
 
 cleanup() {
-    end_child "$ctest_pid"
-    if [ -d "$WINEPREFIX" ]; then
-        # Ends this prefix's server and with it every Wine process of the session, the
-        # keep-alive and the desktop process included; other prefixes are not touched.
-        timeout 30 wineserver -k >/dev/null 2>&1
-        timeout 30 wineserver -w >/dev/null 2>&1
+    if [ -n "$ctest_pid" ]; then
+        kill "$ctest_pid" 2>/dev/null
+        wait "$ctest_pid" 2>/dev/null
     fi
-    end_child "$keepalive_pid"
-    rm -rf "$work"
+    wine_session_stop
 }
-
-trap cleanup EXIT
 
 # openbox, because with no window manager every DestroyWindow of a shown window waits 2 s.
 # shellcheck disable=SC2119 # no options: the session comes with its window manager
@@ -82,28 +84,15 @@ xsession_start || fail "cannot start the X session"
 # xsession_start chained xsession_stop onto EXIT; Wine goes first, while its display is still up.
 trap 'cleanup; xsession_stop' EXIT
 
-# Without the wait for the server the first GUI program started afterwards stalls 10 s once.
-if ! { timeout 180 wineboot -i && timeout 60 wineserver -w; } >"$work/wineboot.log" 2>&1; then
-    cat "$work/wineboot.log" >&2
-    fail "wineboot did not finish in a fresh prefix"
+WINE_SESSION_LIFETIME=$keepalive_lifetime
+# With Qt every executable lands at the top of the build folder, so that it finds the DLLs there.
+keepalive=$(find "$build" -name wine_keepalive.exe -print -quit)
+[ -n "$keepalive" ] || fail "no wine_keepalive.exe in $build"
+wine_session_start "$keepalive" || fail "cannot start the Wine session"
+if [ "$with_qt" = 1 ]; then
+    WINEPATH="$(wine_path "$qt/bin");$(wine_path "$runtime");$(wine_path "$pthread")"
+    export WINEPATH
 fi
-
-# ctest and Wine's desktop process: the first Wine GUI program of a session starts the desktop
-# process (explorer.exe), which inherits that program's standard handles. Started by a test,
-# it would hold ctest's output pipe open, and ctest would wait for it until the session ended.
-# So a keep-alive with its handles on /dev/null starts the desktop first and holds it open; the
-# server stays a while after its last client so that nothing restarts between two tests.
-timeout 30 wineserver -p30 >/dev/null 2>&1 || fail "cannot start wineserver"
-ready="$work/keepalive.ready"
-wine "$build/tests/win32/wine_keepalive.exe" "Z:${ready//\//\\}" "$keepalive_lifetime" \
-    </dev/null >/dev/null 2>&1 &
-keepalive_pid=$!
-for ((i = 0; i < 600; i++)); do
-    [ -e "$ready" ] && break
-    kill -0 "$keepalive_pid" 2>/dev/null || fail "the Wine keep-alive exited before it was ready"
-    sleep 0.1
-done
-[ -e "$ready" ] || fail "the Wine keep-alive did not come up within a minute"
 
 # In the background so that a signal reaches the traps at once rather than after ctest.
 log="$build/ctest.log"

@@ -1,0 +1,285 @@
+#!/usr/bin/env bash
+# The Windows program as a user gets it: kleevo-setup.exe installed silently into a fresh Wine
+# prefix, the installed kleevo.exe stuck to notepad and driven only by the pointer and keyboard,
+# checked from outside (X window geometry, stacking, screenshots), then uninstalled.
+#
+#   tests/support/with-xsession.sh tests/wine-e2e/installed_program.sh
+#
+# Environment: KLEEVO_SETUP (the installer), KLEEVO_KEEPALIVE (wine_keepalive.exe of the same
+# build), KLEEVO_DPI (the prefix's dots per inch, default 96), KLEEVO_E2E_SHOT (if set, where to
+# save a screenshot of the note attached to notepad, after notepad moved), KLEEVO_E2E_ARTIFACTS (if set, a folder that receives
+# the screenshots and logs).
+# shellcheck disable=SC2016 # the conditions given to wait_until are evaluated there
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=tests/win32/wine-session.sh
+source "$here/../win32/wine-session.sh"
+
+# The installed program must find everything it needs in its own folder, nothing on a path.
+unset WINEPATH
+setup=${KLEEVO_SETUP:?the installer kleevo-setup.exe}
+dpi=${KLEEVO_DPI:-96}
+[ -f "$setup" ] || { echo "no installer at $setup (scripts/build-windows.sh makes it)" >&2; exit 1; }
+[ -n "${DISPLAY-}" ] || { echo "no X display: run this through tests/support/with-xsession.sh" >&2; exit 1; }
+
+failures=0
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok: $what"
+    else
+        echo "FAILED: $what" >&2
+        failures=$((failures + 1))
+    fi
+}
+die() {
+    echo "FAILED: $*" >&2
+    exit 1
+}
+
+kleevo_pid=
+cleanup() {
+    if [ -n "${KLEEVO_E2E_ARTIFACTS-}" ] && [ -n "${WINE_SESSION_DIR-}" ]; then
+        mkdir -p "$KLEEVO_E2E_ARTIFACTS"
+        cp "$WINE_SESSION_DIR"/*.png "$WINE_SESSION_DIR"/*.log "$WINE_SESSION_DIR"/kleevo.* \
+            "$KLEEVO_E2E_ARTIFACTS/" 2>/dev/null || true
+    fi
+    wine_session_stop
+}
+trap cleanup EXIT
+wine_session_start "${KLEEVO_KEEPALIVE:?wine_keepalive.exe}" "$dpi" || die "no Wine session"
+work=$WINE_SESSION_DIR
+drive_c=$WINEPREFIX/drive_c
+
+# Waits up to $2 tenths of a second for "$1" (a command) to succeed.
+wait_until() {
+    local i
+    for ((i = 0; i < $2; i++)); do
+        eval "$1" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# The X window of the visible top-level window titled exactly $1, or nothing.
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+
+# Sets X, Y, W, H to an X window's position on the screen and size.
+geometry_of() {
+    local info
+    info=$(xwininfo -id "$1") || return 1
+    X=$(awk '/Absolute upper-left X/ { print $4 }' <<<"$info")
+    Y=$(awk '/Absolute upper-left Y/ { print $4 }' <<<"$info")
+    W=$(awk '/^ *Width:/ { print $2 }' <<<"$info")
+    H=$(awk '/^ *Height:/ { print $2 }' <<<"$info")
+}
+
+viewable() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+
+# True if X window $1 is above X window $2 in the window manager's stacking order.
+above() {
+    local order
+    order=$(xprop -root _NET_CLIENT_LIST_STACKING | tr ',' ' ' | sed 's/.*# //')
+    local i=0 top=-1 bottom=-1 id
+    for id in $order; do
+        [ $((id)) -eq $(($1)) ] && top=$i
+        [ $((id)) -eq $(($2)) ] && bottom=$i
+        i=$((i + 1))
+    done
+    [ "$top" -ge 0 ] && [ "$bottom" -ge 0 ] && [ "$top" -gt "$bottom" ]
+}
+
+screenshot() {
+    import -window root "$1"
+}
+
+# Number of pixels in region WxH+X+Y of image $1 whose colour is in the awk condition $3 (on r,g,b).
+pixels() {
+    convert "$1" -crop "$2" +repage -depth 8 txt:- |
+        awk "NR > 1 { split(\$2, c, /[(),]/); r = c[2]; g = c[3]; b = c[4]; if ($3) n++ } END { print n + 0 }"
+}
+
+# Twips to screen pixels at the prefix's dpi.
+px() {
+    echo $(((($1) * dpi + 720) / 1440))
+}
+
+# --- Install ---------------------------------------------------------------------------------
+if [ "$dpi" = 96 ]; then
+    # For every user (the prefix's user is an administrator): into Program Files.
+    timeout 120 wine "$setup" /S </dev/null >"$work/setup.log" 2>&1 || die "the installer failed"
+    folder=$drive_c/Program\ Files/Kleevo
+    folder_win='C:\Program Files\Kleevo'
+    menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kleevo.lnk
+else
+    timeout 120 wine "$setup" /S /CurrentUser '/D=C:\Kleevo' </dev/null >"$work/setup.log" 2>&1 ||
+        die "the installer failed"
+    folder=$drive_c/Kleevo
+    folder_win='C:\Kleevo'
+    menu=$(find "$drive_c/users" -path '*Start Menu/Programs/Kleevo.lnk' -print -quit)
+fi
+check "the installer puts kleevo.exe, its DLLs and plugins into $folder_win" \
+    test -f "$folder/kleevo.exe" -a -f "$folder/Qt6Widgets.dll" -a -f "$folder/platforms/qwindows.dll" \
+    -a -f "$folder/styles/qwindowsvistastyle.dll" -a -f "$folder/Uninstall.exe"
+check "the installer adds a Start-menu entry" test -n "$menu" -a -f "$menu"
+check "the Start-menu entry carries the program's icon" grep -qa 'kleevo.exe' "$menu"
+
+# --- The target: notepad, away from the middle of the screen --------------------------------
+wine notepad </dev/null >/dev/null 2>&1 &
+wait_until '[ -n "$(window_named "Untitled - Notepad")" ]' 200 || die "notepad did not show"
+notepad=$(window_named "Untitled - Notepad")
+xdotool windowmove "$notepad" 40 40
+xdotool windowsize "$notepad" 400 300
+sleep 0.5
+
+# --- The note appears ------------------------------------------------------------------------
+wine "$folder_win\\kleevo.exe" </dev/null >"$work/kleevo.out" 2>"$work/kleevo.err" &
+kleevo_pid=$!
+wait_until '[ -n "$(window_named Kleevo)" ]' 200 || die "the note did not show"
+note=$(window_named Kleevo)
+sleep 1
+geometry_of "$note"
+read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+# The note's client area is 3675 x 2085 twips: 2.55 x 1.45 inches at any dpi.
+want_w=$((3675 * dpi / 1440))
+want_h=$((2085 * dpi / 1440))
+echo "note: ${W}x${H}+${X}+${Y} at $dpi dpi (wanted about ${want_w}x${want_h})"
+check "the note is 3675 x 2085 twips: ${want_w}x${want_h} pixels at $dpi dpi" \
+    test $((W - want_w)) -ge 0 -a $((W - want_w)) -le 1 -a $((H - want_h)) -ge 0 -a $((H - want_h)) -le 1
+check "the note is centred on the screen" \
+    test $(((sw - W) / 2 - X)) -ge -1 -a $(((sw - W) / 2 - X)) -le 1 \
+    -a $(((sh - H) / 2 - Y)) -ge -1 -a $(((sh - H) / 2 - Y)) -le 1
+
+screenshot "$work/start.png"
+convert "$work/start.png" -crop "${W}x${H}+${X}+${Y}" +repage "$work/note.png"
+check "the note is yellow" test "$(pixels "$work/note.png" "$((W / 2))x$((H / 3))+$((W / 4))+$((H / 2))" \
+    'r == 255 && g == 255 && b == 0')" -gt $((W * H / 8))
+strip=$(px 165)
+check "the title strip shows its dark grey lettering" \
+    test "$(pixels "$work/note.png" "$((W / 3))x${strip}+0+0" 'r == 51 && g == 51 && b == 51')" -gt 20
+check "the star and cross show, black on light grey" \
+    test "$(pixels "$work/note.png" "$(px 600)x${strip}+$((W - $(px 600)))+0" 'r < 40 && g < 40 && b < 40')" -gt 10 \
+    -a "$(pixels "$work/note.png" "$(px 600)x${strip}+$((W - $(px 600)))+0" 'r == 204 && g == 204 && b == 204')" -gt 10
+check "the grip shows in the corner" \
+    test "$(pixels "$work/note.png" "$(px 300)x$(px 300)+$((W - $(px 300)))+$((H - $(px 300)))" \
+        '(r == 153 || r == 102) && r == g && g == b')" -gt 3
+# Text as dark as the X11 build draws it: there the first line has about 370 pixels darker than
+# (110,110,0); drawn thin and grey, as it once was under Wine, it had 22.
+text_dark=$(pixels "$work/note.png" "$((W - 10))x$(px 400)+5+$(px 195)" 'r < 110 && g < 110')
+check "the note's text is drawn dark ($text_dark pixels darker than (110,110,0))" \
+    test "$text_dark" -gt $((200 * dpi * dpi / 9216))
+
+# The star and the cross: the left and right halves of the 390-twip picture at the top right.
+image1_left=$(px $((W * 1440 / dpi - 390 - 100)))
+star_x=$((image1_left + $(px 97)))
+cross_x=$((image1_left + $(px 292)))
+button_y=$(px 80)
+
+# --- The star opens the dialog above the note -----------------------------------------------
+xdotool mousemove --window "$note" "$star_x" "$button_y" click 1
+wait_until '[ -n "$(window_named "Kleevo Note Configuration")" ]' 100 || die "the star did not open the dialog"
+dialog=$(window_named "Kleevo Note Configuration")
+sleep 1
+check "the dialog opens above the note" above "$dialog" "$note"
+screenshot "$work/dialog.png"
+geometry_of "$dialog"
+echo "dialog: ${W}x${H}+${X}+${Y}"
+# Wine draws the dialog's frame and caption inside its X window: where its client area starts.
+frame=$(((W - $(px 4470)) / 2))
+caption=$((H - $(px 2145) - frame))
+click_dialog() {
+    xdotool mousemove --window "$dialog" $((frame + $(px "$1"))) $((caption + $(px "$2"))) click 1
+}
+
+# --- The chooser lists notepad's window; choosing it and Apply attach the note --------------
+screenshot "$work/before-apply.png"
+# The chooser's drop-down arrow at the right end of its box (1440, 30, 2970, 345 twips).
+click_dialog $((1440 + 2970 - 120)) $((30 + 170))
+sleep 0.7
+# The open list finds an entry by its first letters as they are typed; Return takes it. Only an
+# entry of the list can be chosen so: the edit field itself would need the whole title.
+xdotool type --delay 60 "Untitled"
+xdotool key Return
+sleep 0.3
+click_dialog $((3075 + 637)) $((1710 + 172))
+wait_until '[ -z "$(window_named "Kleevo Note Configuration")" ]' 50 ||
+    echo "the dialog did not close after Apply" >&2
+check "Apply closes the dialog" test -z "$(window_named "Kleevo Note Configuration")"
+sleep 0.5
+geometry_of "$note"
+NX=$X NY=$Y
+screenshot "$work/attached.png"
+# The status line: "hWnd: Not Sticky" before, "hWnd: " and the handle after. Its first letters
+# stay as they were; the rest changes.
+status_top=$((H - $(px 300)))
+status_h=$(px 195)
+prefix_w=$(px 330)
+crop() { convert "$1" -crop "$2" +repage -depth 8 rgb:- | sha256sum; }
+check "the status line still begins with \"hWnd:\"" test \
+    "$(crop "$work/start.png" "${prefix_w}x${status_h}+$((X + $(px 30)))+$((Y + status_top))")" = \
+    "$(crop "$work/attached.png" "${prefix_w}x${status_h}+$((X + $(px 30)))+$((Y + status_top))")"
+check "the status line now shows the handle instead of \"Not Sticky\"" test \
+    "$(crop "$work/start.png" "$(px 900)x${status_h}+$((X + $(px 450)))+$((Y + status_top))")" != \
+    "$(crop "$work/attached.png" "$(px 900)x${status_h}+$((X + $(px 450)))+$((Y + status_top))")"
+
+# --- Moving notepad moves the note by as many pixels ----------------------------------------
+geometry_of "$notepad"
+xdotool windowmove "$notepad" $((X + 60)) $((Y + 45))
+check "moving notepad by (60, 45) moves the note by (60, 45)" \
+    wait_until 'geometry_of "$note" && [ "$X" -eq $((NX + 60)) ] && [ "$Y" -eq $((NY + 45)) ]' 30
+geometry_of "$note"
+echo "note after the move: +$X+$Y (was +$NX+$NY)"
+screenshot "$work/moved.png"
+[ -z "${KLEEVO_E2E_SHOT-}" ] || cp "$work/moved.png" "$KLEEVO_E2E_SHOT"
+
+# --- Minimizing notepad hides the note, restoring it shows the note -------------------------
+xdotool windowminimize "$notepad"
+check "minimizing notepad hides the note" wait_until '! viewable "$note"' 30
+xdotool windowactivate "$notepad" 2>/dev/null || xdotool windowmap "$notepad"
+check "restoring notepad shows the note" wait_until 'viewable "$note"' 30
+
+# --- Another Wine window activated over the note stays below it -----------------------------
+wine winemine </dev/null >/dev/null 2>&1 &
+wait_until '[ -n "$(window_named "WineMine")" ]' 200 || die "winemine did not show"
+mine=$(window_named "WineMine")
+geometry_of "$note"
+xdotool windowmove "$mine" "$X" "$Y"
+xdotool windowactivate "$mine" 2>/dev/null || true
+sleep 0.6
+check "a window activated over the note stays below it" above "$note" "$mine"
+
+# --- Opened while the note is attached, the dialog stays above it through the follow ticks ---
+geometry_of "$note"
+xdotool mousemove --window "$note" "$star_x" "$button_y" click 1
+wait_until '[ -n "$(window_named "Kleevo Note Configuration")" ]' 100 || die "the star did not open the dialog again"
+sleep 1.5
+screenshot "$work/dialog-attached.png"
+check "opened again while attached, the dialog stays above the note" above "$dialog" "$note"
+# Apply again with the same choice: attached as before, the dialog closes.
+click_dialog $((3075 + 637)) $((1710 + 172))
+check "Apply closes the dialog again" \
+    wait_until '[ -z "$(window_named "Kleevo Note Configuration")" ]' 50
+
+# --- The cross ends the program --------------------------------------------------------------
+xdotool mousemove --window "$note" "$cross_x" "$button_y" click 1
+check "the cross ends the program" wait_until '! kill -0 "$kleevo_pid" 2>/dev/null' 100
+check "the note is gone" test -z "$(window_named Kleevo)"
+wait "$kleevo_pid" 2>/dev/null || true
+check "the program printed nothing on stderr" test ! -s "$work/kleevo.err"
+[ -s "$work/kleevo.err" ] && sed 's/^/    stderr: /' "$work/kleevo.err" >&2
+
+# --- The uninstaller removes it ---------------------------------------------------------------
+timeout 60 wine "$folder_win\\Uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 ||
+    die "the uninstaller failed"
+# It copies itself away and runs from there, so the files go a moment later.
+check "the uninstaller removes the program's folder" wait_until '[ ! -e "$folder" ]' 300
+check "the uninstaller removes the Start-menu entry" test ! -e "$menu"
+
+[ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
+echo "all checks passed at $dpi dpi"

@@ -87,7 +87,9 @@ TEST(Design, EveryControlWhereItWasDesignedWithItsCaptionAndFont) {
         if (c.pointSize > 0) {
             EXPECT_DOUBLE_EQ(control->font().pointSizeF(), c.pointSize);
         } else if (c.caption) {
-            EXPECT_EQ(control->font(), QApplication::font()) << "the toolkit's own font";
+            // The toolkit's own face and size; the hinting comes from the dialog's font.
+            EXPECT_EQ(control->font().family(), QApplication::font().family());
+            EXPECT_DOUBLE_EQ(control->font().pointSizeF(), QApplication::font().pointSizeF());
         }
     }
 }

@@ -116,4 +116,14 @@ struct NoteFixture {
     }
 };
 
+inline QString MegabyteOfLines() {
+    // Words and line breaks, as a pasted document has them: 1 MiB of them.
+    const QString line = QStringLiteral("The quick brown fox jumps over the lazy dog 0123456789\n");
+    QString text;
+    text.reserve(1 << 20);
+    while (text.size() + line.size() <= (1 << 20))
+        text += line;
+    return text.leftJustified(1 << 20, QLatin1Char('.'));
+}
+
 } // namespace kleevo::test

@@ -1,0 +1,200 @@
+// Other programs write whatever they like into their own windows' properties and the root's:
+// frame extents no frame can have, window states of megabytes, client lists that name one
+// window hundreds of times or name no windows at all. What the window services read of that
+// stays sane and costs what a sane desktop costs.
+
+#include "DesktopFixture.h"
+
+#include <cstdint>
+#include <numeric>
+#include <string>
+#include <vector>
+
+namespace kleevo::testkit {
+namespace {
+
+using HostileDesktopTest = DesktopTest;
+
+// The placement of every listed window, read while listing, as the dialog reads it.
+std::vector<std::pair<WindowHandle, WindowPlacement>> ListPlacements(WindowServices& services) {
+    std::vector<std::pair<WindowHandle, WindowPlacement>> listed;
+    services.EnumWindows([&](WindowHandle window) {
+        WindowPlacement placement;
+        services.GetWindowPlacement(window, placement);
+        listed.emplace_back(window, placement);
+        return true;
+    });
+    return listed;
+}
+
+struct ExtentsCase {
+    const char* name;
+    std::vector<std::uint32_t> extents; // left, right, top, bottom
+    bool framed;                        // read as the frame they say, else as no frame
+};
+
+// clang-format off
+const ExtentsCase extentsCases[] = {
+    {"two_to_the_31st", {1u << 31, 1u << 31, 1u << 31, 1u << 31}, false},
+    {"all_bits", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, false},
+    {"largest_signed", {0x7FFFFFFF, 0, 0x7FFFFFFF, 0}, false},
+    {"one_side_wider_than_the_screen", {0, 100000, 0, 0}, false},
+    {"too_few_values", {5, 5}, false},
+    // A frame a program claims for itself is believed as long as one could be that size.
+    {"plausible", {3, 4, 25, 6}, true},
+};
+// clang-format on
+
+TEST_F(HostileDesktopTest, FrameExtentsNoFrameCanHaveReadAsNoFrame) {
+    for (const ExtentsCase& c : extentsCases) {
+        SCOPED_TRACE(c.name);
+        const xcb_window_t window = Open({.netWmName = c.name, .x = 217, .y = 130});
+        desktop.SetProperty32(window, "_NET_FRAME_EXTENTS", "CARDINAL", c.extents);
+        const auto client = XwininfoRect(window);
+        ASSERT_TRUE(client);
+        PixelRect expected = *client;
+        if (c.framed) {
+            expected = {client->Left - static_cast<std::int32_t>(c.extents[0]),
+                        client->Top - static_cast<std::int32_t>(c.extents[2]),
+                        client->Right + static_cast<std::int32_t>(c.extents[1]),
+                        client->Bottom + static_cast<std::int32_t>(c.extents[3])};
+        }
+
+        // Any listed window: every window's placement is read at the star.
+        bool listed = false;
+        for (const auto& [handle, placement] : ListPlacements(services)) {
+            if (handle == static_cast<WindowHandle>(window)) {
+                listed = true;
+                EXPECT_EQ(placement.rcNormalPosition, expected) << "in the listing";
+            }
+        }
+        EXPECT_TRUE(listed);
+
+        // The target, read through its watch as every follow tick reads it.
+        services.WatchWindow(static_cast<WindowHandle>(window), [] {});
+        for (int tick = 0; tick < 2; ++tick) {
+            WindowPlacement placement;
+            ASSERT_TRUE(services.GetWindowPlacement(static_cast<WindowHandle>(window), placement));
+            EXPECT_EQ(placement.rcNormalPosition, expected) << "followed, tick " << tick;
+        }
+        services.WatchWindow(0, {});
+        desktop.Destroy(window);
+    }
+}
+
+// A window state of a million atoms, four megabytes, with the one that matters first.
+std::vector<std::uint32_t> HugeState(TestDesktop& desktop) {
+    std::vector<std::uint32_t> atoms(1 << 20, desktop.Atom("_NET_WM_STATE_STICKY"));
+    atoms[0] = desktop.Atom("_NET_WM_STATE_HIDDEN");
+    return atoms;
+}
+
+constexpr std::uint64_t SaneWindowBytes = 4096; // a title, a state and a frame, generously
+
+TEST_F(HostileDesktopTest, AHugeWindowStateCostsWhatASmallOneDoes) {
+    const xcb_window_t window = Open({.netWmName = "huge state"});
+    desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop));
+    const auto handle = static_cast<WindowHandle>(window);
+
+    const std::uint64_t beforeListing = services.PropertyBytesRead();
+    const auto listed = ListPlacements(services);
+    const std::uint64_t listingBytes = services.PropertyBytesRead() - beforeListing;
+    EXPECT_LE(listingBytes, SaneWindowBytes * (listed.size() + 1));
+
+    // Every follow tick reads it afresh while the state keeps changing.
+    services.WatchWindow(handle, [] {});
+    constexpr int ticks = 10;
+    const std::uint64_t beforeTicks = services.PropertyBytesRead();
+    for (int tick = 0; tick < ticks; ++tick) {
+        desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop));
+        services.DispatchEvents();
+        WindowPlacement placement;
+        ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+        EXPECT_EQ(placement.showCmd, ShowMinimized) << "the state is still read";
+    }
+    EXPECT_LE(services.PropertyBytesRead() - beforeTicks, SaneWindowBytes * ticks);
+    services.WatchWindow(0, {});
+}
+
+// Writes the root's client list as a hostile client would, and puts the window manager's back
+// afterwards.
+class ClientListOverride {
+public:
+    ClientListOverride(TestDesktop& desktop, const std::vector<std::uint32_t>& list)
+        : desktop_(desktop), saved_(desktop.ClientList()) {
+        desktop_.SetProperty32(desktop_.Root(), "_NET_CLIENT_LIST", "WINDOW", list);
+    }
+    ~ClientListOverride() {
+        desktop_.SetProperty32(desktop_.Root(), "_NET_CLIENT_LIST", "WINDOW", saved_);
+    }
+    ClientListOverride(const ClientListOverride&) = delete;
+    ClientListOverride& operator=(const ClientListOverride&) = delete;
+
+private:
+    TestDesktop& desktop_;
+    std::vector<std::uint32_t> saved_;
+};
+
+struct ClientListCase {
+    const char* name;
+    // Given the two real windows: the list a hostile client writes.
+    std::vector<std::uint32_t> (*list)(xcb_window_t first, xcb_window_t second);
+};
+
+// Ids that the X server hands to no client: a resource base far above any test's connection.
+constexpr std::uint32_t NoWindowBase = 0x1F000000;
+
+const ClientListCase clientListCases[] = {
+    {"one_window_named_500_times",
+     [](xcb_window_t first, xcb_window_t second) {
+         std::vector<std::uint32_t> list(500, first);
+         list.push_back(second);
+         return list;
+     }},
+    {"a_million_ids_that_are_no_windows",
+     [](xcb_window_t first, xcb_window_t second) {
+         std::vector<std::uint32_t> list(1'000'000);
+         std::iota(list.begin(), list.end(), NoWindowBase);
+         list.front() = first;
+         list[1] = second;
+         return list;
+     }},
+    {"ids_no_window_can_have",
+     [](xcb_window_t first, xcb_window_t second) {
+         return std::vector<std::uint32_t>{0, first, 0xFFFFFFFF, 0xE0000001, second, 0x80000000};
+     }},
+};
+
+TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
+    const xcb_window_t first = Open({.netWmName = "first of the list"});
+    const xcb_window_t second = Open({.netWmName = "second of the list"});
+    desktop.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop));
+    // Seven requests a window (two names, a state, WM_STATE, the frame, geometry and the
+    // corner), a few for the list itself; the cap bounds a list of distinct ids.
+    constexpr std::uint64_t perWindow = 7;
+    constexpr std::uint64_t listCost = 8;
+    constexpr std::uint64_t listedAtMost = 32767;
+
+    for (const ClientListCase& c : clientListCases) {
+        SCOPED_TRACE(c.name);
+        const auto list = c.list(first, second);
+        const ClientListOverride hostile(desktop, list);
+        std::uint64_t distinctIds = 0;
+        for (const std::uint32_t id : list) {
+            distinctIds += id != first && id != second && id != 0 && (id & 0xE0000000) == 0;
+        }
+        const std::uint64_t asked = std::min(distinctIds + 2, listedAtMost);
+
+        const std::uint64_t requests = services.RequestsSent();
+        const std::uint64_t bytes = services.PropertyBytesRead();
+        const auto listed = ListWindows(services);
+        EXPECT_EQ(listed, (std::vector<WindowHandle>{static_cast<WindowHandle>(first),
+                                                     static_cast<WindowHandle>(second)}));
+        EXPECT_LE(services.RequestsSent() - requests, perWindow * asked + listCost);
+        EXPECT_LE(services.PropertyBytesRead() - bytes,
+                  SaneWindowBytes * 2 + 4 * (listedAtMost + 1));
+    }
+}
+
+} // namespace
+} // namespace kleevo::testkit

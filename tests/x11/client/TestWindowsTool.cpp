@@ -6,6 +6,10 @@
 //   kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]
 //                      [--wm-name-type STRING|UTF8_STRING|COMPOUND_TEXT] [--geometry WxH+X+Y]
 //                      [--no-wait]
+//   kleevo-x11-windows --destroy ID
+//
+// --destroy acts as a hostile client would: it destroys another program's window (ID as
+// 0x... or decimal) and returns once the server has done it.
 //
 // In TEXT, "{n}" becomes the window's number (1 to N) and "\xHH" a raw byte, so invalid UTF-8
 // can be written too. With neither name given, windows get _NET_WM_NAME "kleevo test window {n}".
@@ -37,7 +41,8 @@ void RequestStop(int) {
 
 int Usage() {
     std::fputs("usage: kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]\n"
-               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n",
+               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n"
+               "       kleevo-x11-windows --destroy ID\n",
                stderr);
     return 2;
 }
@@ -65,7 +70,26 @@ std::string Expand(std::string_view text, int number) {
 
 } // namespace
 
+int Destroy(const char* id) {
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(id, &end, 0);
+    if (!end || *end != '\0' || window == 0) {
+        return Usage();
+    }
+    try {
+        kleevo::testkit::TestDesktop desktop;
+        desktop.Destroy(static_cast<xcb_window_t>(window));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kleevo-x11-windows: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--destroy") {
+        return Destroy(argv[2]);
+    }
     int count = 1;
     std::optional<std::string> netName;
     std::optional<std::string> wmName;

@@ -33,6 +33,32 @@ std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const xcb_w
     return pending;
 }
 
+// A window manager's list holds only windows, but any client can write a list of ids that name
+// none, and every request about one costs as much as a request about a window. Past the size of
+// a real desktop, one request an id first finds the windows, so that an id that names none
+// costs one request instead of seven: one round trip more, for a list this long only.
+constexpr std::size_t ListLongEnoughToCheck = 1024;
+
+std::vector<xcb_window_t> ExistingWindows(XcbConnection& connection,
+                                          std::vector<xcb_window_t> ids) {
+    if (ids.size() <= ListLongEnoughToCheck) {
+        return ids;
+    }
+    std::vector<xcb_get_geometry_cookie_t> cookies;
+    cookies.reserve(ids.size());
+    for (const xcb_window_t id : ids) {
+        cookies.push_back(connection.Sent(xcb_get_geometry(connection.Xcb(), id)));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (connection.Take(&xcb_get_geometry_reply, cookies[i])) {
+            ids[kept++] = ids[i];
+        }
+    }
+    ids.resize(kept);
+    return ids;
+}
+
 } // namespace
 
 std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
@@ -75,7 +101,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
         // Each request is answered, so a window named a million times, or a million ids that
         // are no windows, would each cost us seven requests and the server seven replies.
-        pending = RequestAll(connection, ListableWindows(CardinalsOf(clientListReply.get())));
+        pending = RequestAll(
+            connection,
+            ExistingWindows(connection, ListableWindows(CardinalsOf(clientListReply.get()))));
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =

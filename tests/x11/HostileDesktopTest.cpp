@@ -170,7 +170,7 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     const xcb_window_t second = Open({.netWmName = "second of the list"});
     desktop.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop));
     // Seven requests a window (two names, a state, WM_STATE, the frame, geometry and the
-    // corner), a few for the list itself; the cap bounds a list of distinct ids.
+    // corner), a few for the list itself, and at most one for each other id, up to the cap.
     constexpr std::uint64_t perWindow = 7;
     constexpr std::uint64_t listCost = 8;
     constexpr std::uint64_t listedAtMost = 32767;
@@ -190,7 +190,7 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
         const auto listed = ListWindows(services);
         EXPECT_EQ(listed, (std::vector<WindowHandle>{static_cast<WindowHandle>(first),
                                                      static_cast<WindowHandle>(second)}));
-        EXPECT_LE(services.RequestsSent() - requests, perWindow * asked + listCost);
+        EXPECT_LE(services.RequestsSent() - requests, asked + perWindow * 2 + listCost);
         EXPECT_LE(services.PropertyBytesRead() - bytes,
                   SaneWindowBytes * 2 + 4 * (listedAtMost + 1));
     }

@@ -193,7 +193,8 @@ void BM_HostileSnapshot(benchmark::State& state) {
 }
 
 // A follow tick's read of a target whose state another program rewrites before every tick:
-// with a state of range(0) atoms (1: a sane one; 1,048,576: 4 MB). The rewrite is not timed.
+// with a state of range(0) atoms (1: a sane one; 64: as much as is read; 1,048,576: 4 MB). The
+// rewrite is not timed.
 void BM_HostileTick(benchmark::State& state) {
     X11WindowServices services;
     if (!services.Connected()) {
@@ -242,6 +243,7 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_HostileTick", BM_HostileTick)
         ->Arg(1)
+        ->Arg(64)
         ->Arg(1 << 20)
         ->Unit(benchmark::kMicrosecond)
         ->UseRealTime();

@@ -5,7 +5,9 @@
 
 #include "DesktopFixture.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -193,6 +195,75 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
         EXPECT_LE(services.RequestsSent() - requests, asked + perWindow * 2 + listCost);
         EXPECT_LE(services.PropertyBytesRead() - bytes,
                   SaneWindowBytes * 2 + 4 * (listedAtMost + 1));
+    }
+}
+
+// Properties of the wrong type or format, or holding garbage, as any client may write them on
+// its own window: read as absent, never as something else.
+struct OddProperty {
+    const char* name;
+    const char* property;
+    const char* type;
+    std::uint8_t format;
+    std::string bytes;
+};
+
+std::string Words(std::initializer_list<std::uint32_t> values) {
+    std::string bytes;
+    for (const std::uint32_t v : values) {
+        bytes.append(reinterpret_cast<const char*>(&v), 4);
+    }
+    return bytes;
+}
+
+const OddProperty oddProperties[] = {
+    {"title_of_format_32", "_NET_WM_NAME", "UTF8_STRING", 32, Words({0x6C6C6568, 0x0000006F})},
+    {"title_of_format_16", "_NET_WM_NAME", "UTF8_STRING", 16, "h\0e\0l\0"},
+    {"wm_name_of_format_32", "WM_NAME", "STRING", 32, Words({0x41414141})},
+    {"extents_as_text", "_NET_FRAME_EXTENTS", "STRING", 8, "1,1,20,5"},
+    {"extents_of_type_atom", "_NET_FRAME_EXTENTS", "ATOM", 32, Words({1, 1, 20, 5})},
+    {"extents_of_format_16", "_NET_FRAME_EXTENTS", "CARDINAL", 16, std::string(8, '\x05')},
+    {"state_of_format_8", "_NET_WM_STATE", "ATOM", 8, "HIDDEN"},
+    {"state_of_atoms_that_do_not_exist", "_NET_WM_STATE", "ATOM", 32,
+     Words({0xFFFFFFFF, 0, 0x7FFFFFFF})},
+    {"wm_state_of_garbage", "WM_STATE", "WM_STATE", 32, Words({12345, 0xFFFFFFFF})},
+    {"wm_state_of_format_8", "WM_STATE", "WM_STATE", 8, "\x03"},
+    {"wm_state_empty", "WM_STATE", "WM_STATE", 32, ""},
+};
+
+TEST_F(HostileDesktopTest, PropertiesOfTheWrongTypeOrFormatReadAsAbsent) {
+    for (const OddProperty& c : oddProperties) {
+        SCOPED_TRACE(c.name);
+        const xcb_window_t window = Open({.wmName = "odd", .x = 217, .y = 130});
+        const auto handle = static_cast<WindowHandle>(window);
+        const std::string property = c.property;
+        if (property == "_NET_FRAME_EXTENTS") {
+            desktop.DeleteProperty(window, "_NET_FRAME_EXTENTS");
+        }
+        desktop.SetPropertyRaw(window, c.property, c.type, c.format, c.bytes);
+        const auto client = XwininfoRect(window);
+        ASSERT_TRUE(client);
+
+        std::string title;
+        const int length = services.GetWindowText(handle, title);
+        if (property == "_NET_WM_NAME" || property == "WM_NAME") {
+            // _NET_WM_NAME absent: WM_NAME; WM_NAME unreadable too: untitled.
+            EXPECT_EQ(title, property == "_NET_WM_NAME" ? "odd" : "");
+        } else {
+            EXPECT_EQ(title, "odd");
+        }
+        EXPECT_EQ(length, static_cast<int>(title.size()));
+
+        WindowPlacement placement;
+        ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+        EXPECT_EQ(placement.showCmd, ShowNormal);
+        if (property == "_NET_FRAME_EXTENTS") {
+            EXPECT_EQ(placement.rcNormalPosition, *client) << "no frame";
+        }
+        // Listed all the same, with the same reading.
+        const auto listed = ListWindows(services);
+        EXPECT_NE(std::find(listed.begin(), listed.end(), handle), listed.end());
+        desktop.Destroy(window);
     }
 }
 

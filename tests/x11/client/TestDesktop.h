@@ -70,6 +70,10 @@ public:
     void DeleteProperty(xcb_window_t window, std::string_view name);
     void SetProperty32(xcb_window_t window, std::string_view name, std::string_view type,
                        std::span<const std::uint32_t> values);
+    // Any property, of any type and format (8, 16 or 32), as a hostile client may write it;
+    // bytes holds the values in the server's byte order.
+    void SetPropertyRaw(xcb_window_t window, std::string_view name, std::string_view type,
+                        std::uint8_t format, std::string_view bytes);
     // ICCCM's WM_STATE, which only a window manager writes; tests write it to stand in for one.
     void SetWmState(xcb_window_t window, std::uint32_t state);
 

@@ -48,6 +48,30 @@ TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
         WaitUntil([&] { return Sorted(ListWindows(services)) == Sorted(Handles(windows)); }));
 }
 
+// A window manager that is stopped (a debugger, SIGSTOP, a machine under load) answers nothing;
+// the services never wait for it, so a listing, the reads and the requests of a follow tick all
+// come back from the X server alone. A wait for it would hang the test.
+TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
+    Openbox openbox;
+    const auto windows = OpenMany(3, "stopped");
+    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{openbox.Pid()};
+
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        std::string title;
+        EXPECT_EQ(services.GetWindowText(windows[0], title), 9);
+        WindowPlacement placement;
+        EXPECT_TRUE(services.GetWindowPlacement(windows[0], placement));
+        services.SetTopmost(windows[1]);
+        EXPECT_TRUE(services.MoveWindow(windows[2], 40 + round, 50));
+        services.DispatchEvents();
+    }
+}
+
 // What a window manager that died leaves on the root, made by hand: a check window that no longer
 // names itself, and a client list that no longer holds.
 struct StaleCase {

@@ -198,6 +198,46 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     }
 }
 
+// Another client may send any event to any window: a flood of made-up moves of the target
+// reaches the watch, which reports each batch once and still reads the target where it is.
+TEST_F(HostileDesktopTest, AFloodOfMadeUpEventsIsReportedInBatches) {
+    const xcb_window_t window = Open({.netWmName = "flooded", .x = 217, .y = 130});
+    const auto handle = static_cast<WindowHandle>(window);
+    int reports = 0;
+    services.WatchWindow(handle, [&] { ++reports; });
+    WindowPlacement before;
+    ASSERT_TRUE(services.GetWindowPlacement(handle, before));
+
+    constexpr int flood = 100'000;
+    xcb_configure_notify_event_t event{};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = window;
+    event.window = window;
+    event.x = -30000;
+    event.y = 30000;
+    event.width = 1;
+    event.height = 1;
+    for (int i = 0; i < flood; ++i) {
+        xcb_send_event(desktop.Connection(), 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+    desktop.Sync();
+
+    int dispatches = 0;
+    WindowPlacement after;
+    // Until a read has waited behind the whole flood and the events it brought are taken.
+    for (; dispatches < 1000 && (dispatches == 0 || reports < 1); ++dispatches) {
+        services.DispatchEvents();
+        ASSERT_TRUE(services.GetWindowPlacement(handle, after));
+    }
+    services.DispatchEvents();
+    services.DispatchQueuedEvents();
+    EXPECT_GE(reports, 1);
+    EXPECT_LE(reports, dispatches + 2) << "one report a batch, not one an event";
+    EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
+    services.WatchWindow(0, {});
+}
+
 // Properties of the wrong type or format, or holding garbage, as any client may write them on
 // its own window: read as absent, never as something else.
 struct OddProperty {

@@ -78,7 +78,9 @@ xcb_window_t TestDesktop::Create(const WindowSpec& wanted) {
             connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, Atom(wanted.wmNameType),
             8, static_cast<std::uint32_t>(wanted.wmName->size()), wanted.wmName->data());
     }
-    xcb_map_window(connection_, window);
+    if (wanted.mapped) {
+        xcb_map_window(connection_, window);
+    }
     xcb_flush(connection_);
     return window;
 }

@@ -24,6 +24,7 @@ struct WindowSpec {
     int width = 320;
     int height = 200;
     int borderWidth = 0; // the X border, which reparenting window managers take away
+    bool mapped = true;  // unmapped, the server keeps no clip for it: for very many windows
 };
 
 // The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes
@@ -38,8 +39,8 @@ public:
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
 
-    // Creates and maps the window at the position it asks for (as the user would with
-    // -geometry); returns at once, before any window manager has taken it.
+    // Creates and maps (unless told not to) the window at the position it asks for (as the user
+    // would with -geometry); returns at once, before any window manager has taken it.
     xcb_window_t Create(const WindowSpec& wanted);
 
     // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and

@@ -33,6 +33,11 @@ cmake --build build/asan -j"$jobs" >/dev/null
     run_ctest build/asan -E '^e2e\.'
 )
 
+echo "== the decoders of what other programs write (titles, properties), fuzzed for 10 s each"
+cmake -S tests/fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+cmake --build build/fuzz -j"$jobs" >/dev/null
+tests/fuzz/run.sh build/fuzz 10
+
 echo "== Windows: Qt for Windows (once, into ~/.cache/kleevo), kleevo.exe and its installer"
 scripts/build-windows.sh build/windows
 echo "== the Windows window services, core and widgets, and the installed program, under Wine"

@@ -5,14 +5,17 @@
 #include "WindowServices.h"
 #include "config.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -34,6 +37,30 @@ void EndWhenTheDisplayIsLost(QtMsgType type, const QMessageLogContext& context,
     if (toolkitHandler)
         toolkitHandler(type, context, message);
 }
+
+// Any other X client may destroy the note's window. The toolkit would run on without it: no
+// note on the screen, nothing left for the user to close. Say so in one line and end, as when
+// the display goes away; the toolkit's own clean-up would only fail against the missing window.
+class EndWhenTheNoteIsDestroyed final : public QAbstractNativeEventFilter {
+public:
+    explicit EndWhenTheNoteIsDestroyed(const QWidget& note) : note_(note) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        // Zero once the toolkit destroys the window itself, before its notice comes back.
+        const WId window = note_.internalWinId();
+        if (window != 0 &&
+            kleevo::NativeEventEndsWindow(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message, static_cast<std::uintptr_t>(window))) {
+            std::fputs("kleevo: the note window was destroyed by another program\n", stderr);
+            std::_Exit(EXIT_FAILURE);
+        }
+        return false;
+    }
+
+private:
+    const QWidget& note_;
+};
 
 } // namespace
 
@@ -68,6 +95,8 @@ int main(int argc, char* argv[]) {
     Form1 note(state, *services);
     new ConfigLauncher(state, *services, note);
     services->PrepareOwnWindow(note.Handle());
+    EndWhenTheNoteIsDestroyed noteGuard(note);
+    app.installNativeEventFilter(&noteGuard);
     note.show();
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture

@@ -7,7 +7,7 @@ run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxc
     libxcb-icccm4-dev fonts-comic-neue qt6-wayland)
 test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils
     x11-xserver-utils imagemagick xterm hyperfine dpkg-dev weston g++-mingw-w64-x86-64 wine wine64
-    qt6-base-dev-tools ninja-build nsis)
+    qt6-base-dev-tools ninja-build nsis clang-14 libclang-rt-14-dev)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

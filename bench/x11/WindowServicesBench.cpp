@@ -7,7 +7,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -132,6 +136,91 @@ void BM_TitleRead(benchmark::State& state) {
     });
 }
 
+// The resident set of this process now, in MiB.
+double ResidentMiB() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) {
+            resident = 0;
+        }
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
+}
+
+// A window state of `atoms` atoms, the one that matters first.
+std::vector<std::uint32_t> StateOf(std::size_t atoms) {
+    std::vector<std::uint32_t> state(atoms, OwnWindows().Atom("_NET_WM_STATE_STICKY"));
+    state[0] = OwnWindows().Atom("_NET_WM_STATE_ABOVE");
+    return state;
+}
+
+// The listing on desktops that other programs have made hostile, as a star sees them: 0, one
+// window with a 4 MB state named 500 times in the client list; 1, a million ids that name no
+// window. Writes the root's client list, so run it on a session of its own
+// (tests/support/with-xsession.sh) with --benchmark_filter=Hostile.
+void BM_HostileSnapshot(benchmark::State& state) {
+    X11WindowServices services;
+    if (!services.Connected()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    auto& desktop = OwnWindows();
+    const xcb_window_t window = desktop.Create({.netWmName = "hostile"});
+    desktop.WaitManaged(std::span(&window, 1));
+    const auto saved = desktop.ClientList();
+    std::vector<std::uint32_t> list;
+    if (state.range(0) == 0) {
+        desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", StateOf(1 << 20));
+        list.assign(500, window);
+    } else {
+        list.resize(1'000'000);
+        std::iota(list.begin(), list.end(), 0x1F000000u);
+        list[0] = window;
+    }
+    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", list);
+    const double residentBefore = ResidentMiB();
+    int windows = 0;
+    for (auto _ : state) {
+        windows = CountWindows(services);
+    }
+    state.counters["windows"] = windows;
+    state.counters["resident_mib_before"] = residentBefore;
+    state.counters["resident_mib_after"] = ResidentMiB();
+    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", saved);
+    desktop.Destroy(window);
+}
+
+// A follow tick's read of a target whose state another program rewrites before every tick:
+// with a state of range(0) atoms (1: a sane one; 64: as much as is read; 1,048,576: 4 MB). The
+// rewrite is not timed.
+void BM_HostileTick(benchmark::State& state) {
+    X11WindowServices services;
+    if (!services.Connected()) {
+        state.SkipWithError("no X display");
+        return;
+    }
+    const xcb_window_t window = FollowedWindow();
+    const auto handle = static_cast<WindowHandle>(window);
+    const auto written = StateOf(static_cast<std::size_t>(state.range(0)));
+    services.WatchWindow(handle, [] {});
+    const std::uint64_t bytesBefore = services.PropertyBytesRead();
+    for (auto _ : state) {
+        state.PauseTiming();
+        OwnWindows().SetProperty32(window, "_NET_WM_STATE", "ATOM", written);
+        state.ResumeTiming();
+        services.DispatchEvents();
+        WindowPlacement placement;
+        services.GetWindowPlacement(handle, placement);
+        benchmark::DoNotOptimize(placement);
+    }
+    state.counters["property_bytes"] =
+        benchmark::Counter(static_cast<double>(services.PropertyBytesRead() - bytesBefore),
+                           benchmark::Counter::kAvgIterations);
+    services.WatchWindow(0, {});
+}
+
 } // namespace
 
 // Desktop sizes for BM_Snapshot: KLEEVO_BENCH_WINDOWS="50 500 2000" (the default) or any other
@@ -151,6 +240,17 @@ int main(int argc, char** argv) {
         ->UseRealTime();
     benchmark::RegisterBenchmark("BM_TitleRead", BM_TitleRead)
         ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostileTick", BM_HostileTick)
+        ->Arg(1)
+        ->Arg(64)
+        ->Arg(1 << 20)
+        ->Unit(benchmark::kMicrosecond)
+        ->UseRealTime();
+    benchmark::RegisterBenchmark("BM_HostileSnapshot", BM_HostileSnapshot)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -27,12 +27,13 @@ bool IsLowSurrogate(wchar_t u) {
     return u >= 0xDC00 && u <= 0xDFFF;
 }
 
-// Returns the title's length in code points. A trailing high surrogate is the
-// first half of a pair that the 255-unit limit cut off and is dropped; any
-// other unpaired surrogate (a program may set one) becomes U+FFFD so that the
-// rest of the program only ever sees valid UTF-8.
-int Utf16TitleToUtf8(const wchar_t* units, int count, std::string& title) {
-    if (count > 0 && IsHighSurrogate(units[count - 1]))
+// Returns the title's length in code points. cutPairAtTheEnd: the last unit is
+// the first half of a pair whose second half the 255-unit limit cut off, and
+// is dropped. Any other unpaired surrogate (a program may set one, at the end
+// too) becomes U+FFFD, so that the rest of the program only ever sees valid
+// UTF-8.
+int Utf16TitleToUtf8(const wchar_t* units, int count, bool cutPairAtTheEnd, std::string& title) {
+    if (cutPairAtTheEnd)
         --count;
     int codePoints = 0;
     for (int i = 0; i < count; ++i, ++codePoints) {
@@ -120,15 +121,20 @@ public:
 
     int GetWindowText(WindowHandle window, std::string& title) override {
         title.clear();
-        std::array<wchar_t, MaxTitleLength + 1> buffer{};
+        // One unit more than a title holds, to tell a pair cut at the limit
+        // from a lone high surrogate that ends the title.
+        std::array<wchar_t, MaxTitleLength + 2> buffer{};
         const int copied =
             ::GetWindowTextW(ToHwnd(window), buffer.data(), static_cast<int>(buffer.size()));
         if (copied <= 0)
             return 0;
         // For a window of this process the count is whatever the window's own
         // WM_GETTEXT handler returns, which nothing keeps within the buffer.
-        return Utf16TitleToUtf8(buffer.data(), copied < MaxTitleLength ? copied : MaxTitleLength,
-                                title);
+        const int read = copied < MaxTitleLength + 1 ? copied : MaxTitleLength + 1;
+        const int count = read < MaxTitleLength ? read : MaxTitleLength;
+        const bool cutPair = read > MaxTitleLength && IsHighSurrogate(buffer[count - 1]) &&
+                             IsLowSurrogate(buffer[count]);
+        return Utf16TitleToUtf8(buffer.data(), count, cutPair, title);
     }
 
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {

@@ -4,6 +4,8 @@
 
 #include "XcbConnection.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <string>
 
@@ -27,3 +29,15 @@ std::string DisplayProblem() {
 }
 
 } // namespace kleevo
+
+bool kleevo::NativeEventEndsWindow(std::string_view eventType, const void* message,
+                                   std::uintptr_t window) {
+    if (eventType != "xcb_generic_event_t" || !message) {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) {
+        return false;
+    }
+    return static_cast<const xcb_destroy_notify_event_t*>(message)->window == window;
+}

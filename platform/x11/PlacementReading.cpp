@@ -5,7 +5,35 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
+#include <limits>
+
 namespace kleevo::x11 {
+
+namespace {
+
+std::int32_t Saturated(std::int64_t v) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        v, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+} // namespace
+
+FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen) {
+    if (values.size() != 4) {
+        return {};
+    }
+    // Compared unsigned: a value of 2^31 or more, negative as a signed size, is above any screen.
+    const auto fits = [](std::uint32_t v, std::int32_t room) {
+        return room >= 0 && v <= static_cast<std::uint32_t>(room);
+    };
+    if (!fits(values[0], screen.width) || !fits(values[1], screen.width) ||
+        !fits(values[2], screen.height) || !fits(values[3], screen.height)) {
+        return {};
+    }
+    return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+            static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
+}
 
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms) {
@@ -34,17 +62,20 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
     PlacementFacts facts{.placement = {}, .shape = shape};
     facts.placement.showCmd = shape.showCmd;
     const FrameExtents& e = shape.extents;
+    const std::int64_t x = originX;
+    const std::int64_t y = originY;
+    const std::int64_t border = shape.border;
     PixelRect& rect = facts.placement.rcNormalPosition;
-    rect.Left = originX - shape.border - e.left;
-    rect.Top = originY - shape.border - e.top;
-    rect.Right = originX + shape.width + shape.border + e.right;
-    rect.Bottom = originY + shape.height + shape.border + e.bottom;
+    rect.Left = Saturated(x - border - e.left);
+    rect.Top = Saturated(y - border - e.top);
+    rect.Right = Saturated(x + shape.width + border + e.right);
+    rect.Bottom = Saturated(y + shape.height + border + e.bottom);
     return facts;
 }
 
 PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t window) {
     xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
-    return {connection.RequestProperty(window, ewmh._NET_WM_STATE, ListFetchUnits),
+    return {connection.RequestProperty(window, ewmh._NET_WM_STATE, WindowStateFetchUnits),
             connection.RequestProperty(window, connection.WmStateAtom(), 2),
             connection.RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
             connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
@@ -72,11 +103,8 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
     // No frame: an undecorated window, or no window manager.
-    if (xcb_ewmh_get_extents_reply_t extents{};
-        xcb_ewmh_get_frame_extents_from_reply(&extents, frameExtents.get())) {
-        shape.extents = {
-            static_cast<std::int32_t>(extents.left), static_cast<std::int32_t>(extents.right),
-            static_cast<std::int32_t>(extents.top), static_cast<std::int32_t>(extents.bottom)};
+    if (frameExtents->type == XCB_ATOM_CARDINAL) {
+        shape.extents = FrameExtentsOf(CardinalsOf(frameExtents.get()), connection.ScreenPixels());
     }
     shape.border = geometry->border_width;
     shape.width = geometry->width;

@@ -41,6 +41,11 @@ struct PlacementFacts {
     PlacementShape shape;
 };
 
+// The frame that a _NET_FRAME_EXTENTS of left, right, top, bottom describes. The property is
+// any client's to write: values that no frame on this screen can have (wider or taller than the
+// screen, negative once taken as signed) mean no frame, as does a list of the wrong length.
+FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen);
+
 // The _NET_WM_STATE atoms that decide the show state.
 struct ShowStateAtoms {
     xcb_atom_t hidden = XCB_ATOM_NONE;
@@ -54,7 +59,7 @@ std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms);
 
 // The outer frame in root coordinates, from the client's inside corner there (originX, originY)
-// and the shape around it.
+// and the shape around it. Summed in 64 bits; an edge beyond the 32-bit range ends at its end.
 PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t originX,
                                 std::int32_t originY);
 

@@ -10,10 +10,10 @@ namespace kleevo::x11 {
 
 namespace {
 
-// Room for MaxTitleLength four-byte characters with space to spare for the escapes of compound
-// text, in the 32-bit units GetProperty counts in. A longer title is cut anyway, so asking for
-// more would only move bytes we throw away.
-constexpr std::uint32_t TitleFetchUnits = 1024;
+// Room for MaxTitleLength four-byte characters, the longest a title of that many characters can
+// be in UTF-8, in the four-byte units GetProperty counts in. A longer title is cut anyway, so
+// asking for more would only move bytes we throw away, once per listed window.
+constexpr std::uint32_t TitleFetchUnits = MaxTitleLength;
 
 } // namespace
 

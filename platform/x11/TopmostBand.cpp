@@ -46,7 +46,7 @@ void TopmostBand::Keep(xcb_window_t window) {
         connection_.SelectEvents(window, OwnWindowEvents);
     } else if (!standing->second.known) {
         const auto reply = connection_.TakeProperty(
-            connection_.RequestProperty(window, ewmh->_NET_WM_STATE, ListFetchUnits));
+            connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits));
         if (!reply) {
             windows_.erase(standing); // gone: a window made later may get its id
             return;

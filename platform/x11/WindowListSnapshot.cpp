@@ -8,7 +8,9 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
 namespace kleevo::x11 {
@@ -21,7 +23,7 @@ struct Pending {
     PlacementRequests placement;
 };
 
-std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const std::uint32_t> windows) {
+std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const xcb_window_t> windows) {
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (const xcb_window_t window : windows) {
@@ -31,14 +33,59 @@ std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const std::
     return pending;
 }
 
+// A window manager's list holds only windows, but any client can write a list of ids that name
+// none, and every request about one costs as much as a request about a window. Past the size of
+// a real desktop, one request an id first finds the windows, so that an id that names none
+// costs one request instead of seven: one round trip more, for a list this long only.
+constexpr std::size_t ListLongEnoughToCheck = 1024;
+
+std::vector<xcb_window_t> ExistingWindows(XcbConnection& connection,
+                                          std::vector<xcb_window_t> ids) {
+    if (ids.size() <= ListLongEnoughToCheck) {
+        return ids;
+    }
+    std::vector<xcb_get_geometry_cookie_t> cookies;
+    cookies.reserve(ids.size());
+    for (const xcb_window_t id : ids) {
+        cookies.push_back(connection.Sent(xcb_get_geometry(connection.Xcb(), id)));
+    }
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        if (connection.Take(&xcb_get_geometry_reply, cookies[i])) {
+            ids[kept++] = ids[i];
+        }
+    }
+    ids.resize(kept);
+    return ids;
+}
+
 } // namespace
+
+std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
+    // X resource ids never use the top three bits, and 0 is None.
+    constexpr std::uint32_t NotAnId = 0xE0000000;
+    std::vector<xcb_window_t> windows;
+    std::unordered_set<xcb_window_t> seen;
+    const std::size_t most = std::min<std::size_t>(ids.size(), MaxListedWindows);
+    windows.reserve(most);
+    seen.reserve(most);
+    for (const std::uint32_t id : ids) {
+        if (windows.size() == MaxListedWindows) {
+            break;
+        }
+        if (id != XCB_WINDOW_NONE && (id & NotAnId) == 0 && seen.insert(id).second) {
+            windows.push_back(id);
+        }
+    }
+    return windows;
+}
 
 WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
     const auto clientListCookie =
-        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, ListFetchUnits);
+        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, MaxListedWindows);
     const auto checkReply = connection.TakeProperty(checkCookie);
     const auto clientListReply = connection.TakeProperty(clientListCookie);
 
@@ -52,7 +99,11 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
         clientListReply->type == XCB_ATOM_WINDOW) {
         const auto selfCheckCookie =
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
-        pending = RequestAll(connection, CardinalsOf(clientListReply.get()));
+        // Each request is answered, so a window named a million times, or a million ids that
+        // are no windows, would each cost us seven requests and the server seven replies.
+        pending = RequestAll(
+            connection,
+            ExistingWindows(connection, ListableWindows(CardinalsOf(clientListReply.get()))));
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =
@@ -61,6 +112,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
 
     WindowListSnapshot snapshot;
     const auto collectAll = [&](bool needWmState) {
+        snapshot.asked = pending.size();
         snapshot.order.reserve(pending.size());
         for (const Pending& p : pending) {
             auto title = CollectTitle(connection, p.title);
@@ -72,9 +124,6 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
                 continue;
             }
             const WindowHandle handle = ToHandle(p.window);
-            if (snapshot.windows.contains(handle)) {
-                continue; // a corrupt client list may name a window twice
-            }
             snapshot.windows.emplace(
                 handle, Entry{title ? std::move(*title) : DecodedTitle{}, std::move(*placement)});
             snapshot.order.push_back(handle);
@@ -98,9 +147,11 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     if (!tree) {
         return snapshot;
     }
-    const std::span<const std::uint32_t> children(
+    // Without WM_STATE a child is left out, so only as many are asked about as could be listed.
+    const std::span<const xcb_window_t> children(
         xcb_query_tree_children(tree.get()),
-        static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())));
+        std::min<std::size_t>(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())),
+                              MaxListedWindows));
     pending = RequestAll(connection, children);
     collectAll(true);
     return snapshot;

@@ -7,10 +7,18 @@
 #include "WindowServices.h"
 #include "XcbConnection.h"
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
 namespace kleevo::x11 {
+
+// The windows of a list another program wrote (the client list) worth asking about: in its
+// order, each once, without ids no window can have, and no more than MaxListedWindows.
+std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids);
 
 struct WindowListSnapshot {
     struct Entry {
@@ -27,6 +35,8 @@ struct WindowListSnapshot {
     const Entry* Find(WindowHandle window) const;
 
     std::vector<WindowHandle> order;
+    // How many windows were asked about, listed or not: what the listing cost.
+    std::size_t asked = 0;
     std::unordered_map<WindowHandle, Entry> windows;
 };
 

@@ -15,6 +15,10 @@
 #include <array>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kleevo {
 
 using x11::IsXid;
@@ -32,6 +36,14 @@ std::uint32_t WireCoordinate(std::int32_t v) {
 
 std::uint32_t WireSize(std::int32_t v) {
     return static_cast<std::uint32_t>(std::min<std::int32_t>(v, INT16_MAX));
+}
+
+constexpr std::size_t LargeListing = 1000;
+
+void ReleaseFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -52,26 +64,43 @@ std::uint64_t X11WindowServices::RoundTrips() const {
     return connection_->RoundTrips();
 }
 
+std::uint64_t X11WindowServices::RequestsSent() const {
+    return connection_->RequestsSent();
+}
+
+std::uint64_t X11WindowServices::PropertyBytesRead() const {
+    return connection_->PropertyBytesRead();
+}
+
 void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
     if (!connection_->Up()) {
         return;
     }
     events_->TakeQueued();
-    const auto snapshot = x11::WindowListSnapshot::Take(*connection_);
+    std::size_t asked = 0;
+    {
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_);
+        asked = snapshot.asked;
 
-    // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
-    // leave.
-    struct SnapshotScope {
-        const x11::WindowListSnapshot*& current;
-        const x11::WindowListSnapshot* outer;
-        ~SnapshotScope() { current = outer; }
-    } scope{snapshot_, snapshot_};
-    snapshot_ = &snapshot;
+        // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
+        // leave.
+        struct SnapshotScope {
+            const x11::WindowListSnapshot*& current;
+            const x11::WindowListSnapshot* outer;
+            ~SnapshotScope() { current = outer; }
+        } scope{snapshot_, snapshot_};
+        snapshot_ = &snapshot;
 
-    for (const WindowHandle handle : snapshot.order) {
-        if (!visit(handle)) {
-            break;
+        for (const WindowHandle handle : snapshot.order) {
+            if (!visit(handle)) {
+                break;
+            }
         }
+    }
+    // The allocator keeps what a large listing freed for later; a desktop of thousands of
+    // windows would leave the program holding megabytes it needs once a refresh.
+    if (asked >= LargeListing) {
+        ReleaseFreedMemory();
     }
 }
 

@@ -91,6 +91,10 @@ public:
     // How many times we have waited for the X server so far, a batch of replies collected
     // together counting once (the connection's own atom lookups included).
     std::uint64_t RoundTrips() const;
+    // The requests sent that expect a reply, and the bytes of property values read, so far: what
+    // other programs' windows and properties cost us.
+    std::uint64_t RequestsSent() const;
+    std::uint64_t PropertyBytesRead() const;
 
 private:
     // Takes the events that have arrived (from the socket too, or only those read already),

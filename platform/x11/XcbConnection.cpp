@@ -28,6 +28,8 @@ XcbConnection::XcbConnection(const char* displayName) {
     wmState_ = wmStateReply->atom;
     compoundText_ = compoundTextReply->atom;
     root_ = ewmh_.screens[screen_]->root;
+    screenPixels_ = {ewmh_.screens[screen_]->width_in_pixels,
+                     ewmh_.screens[screen_]->height_in_pixels};
 }
 
 XcbConnection::~XcbConnection() {
@@ -60,7 +62,12 @@ xcb_get_property_cookie_t XcbConnection::RequestProperty(xcb_window_t window, xc
 }
 
 Reply<xcb_get_property_reply_t> XcbConnection::TakeProperty(xcb_get_property_cookie_t cookie) {
-    return Take(&xcb_get_property_reply, cookie);
+    auto reply = Take(&xcb_get_property_reply, cookie);
+    if (reply) {
+        propertyBytesRead_ +=
+            static_cast<std::uint64_t>(xcb_get_property_value_length(reply.get()));
+    }
+    return reply;
 }
 
 void XcbConnection::SelectEvents(xcb_window_t window, std::uint32_t mask) {

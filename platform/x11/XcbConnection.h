@@ -13,6 +13,13 @@
 
 namespace kleevo::x11 {
 
+// The screen's size in pixels, as the server gave it at connection time: what bounds the sizes
+// that other programs write around their windows.
+struct ScreenSize {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+
 class XcbConnection {
 public:
     // Connects to displayName, or to $DISPLAY when null, and looks up the atoms in one batch.
@@ -31,6 +38,7 @@ public:
     xcb_connection_t* Xcb() const { return connection_; }
     xcb_ewmh_connection_t* Ewmh() { return &ewmh_; }
     int Screen() const { return screen_; }
+    ScreenSize ScreenPixels() const { return screenPixels_; }
     xcb_window_t Root() const { return root_; }
     xcb_atom_t WmStateAtom() const { return wmState_; }
     xcb_atom_t CompoundTextAtom() const { return compoundText_; }
@@ -41,6 +49,7 @@ public:
     // request goes through Sent, and every wait through Take (or CountWaitFor).
     template <typename Cookie> Cookie Sent(Cookie cookie) {
         newestSent_ = cookie.sequence;
+        ++requestsSent_;
         return cookie;
     }
 
@@ -53,6 +62,10 @@ public:
     void CountWaitFor(unsigned int sequence);
 
     std::uint64_t RoundTrips() const { return roundTrips_; }
+    // What other programs' data costs us: the requests that expect a reply, and the bytes of the
+    // property values that came back.
+    std::uint64_t RequestsSent() const { return requestsSent_; }
+    std::uint64_t PropertyBytesRead() const { return propertyBytesRead_; }
 
     xcb_get_property_cookie_t RequestProperty(xcb_window_t window, xcb_atom_t property,
                                               std::uint32_t units);
@@ -72,10 +85,13 @@ private:
     xcb_ewmh_connection_t ewmh_{};
     bool ewmhReady_ = false;
     int screen_ = 0;
+    ScreenSize screenPixels_;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t wmState_ = XCB_ATOM_NONE;
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
+    std::uint64_t requestsSent_ = 0;
+    std::uint64_t propertyBytesRead_ = 0;
     unsigned int newestSent_ = 0;
     unsigned int sentBeforeLastWait_ = 0;
     bool waited_ = false;

@@ -5,6 +5,8 @@
 #   idle       the note alone, unattached
 #   following  attached to an xterm, the follow timer running
 #   message    the failure message open over the dialog (its own event loop)
+#   listing    the star just pressed on a desktop whose client list holds a million ids, so that
+#              the listing runs (KLEEVO_X11_WINDOWS names the tool that makes that desktop)
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
 source "$here/../support/kleevo.sh"
@@ -23,7 +25,15 @@ message)
     press_apply
     wait_until 5 message_open || fail "no failure message"
     ;;
-*) fail "usage: ${0##*/} idle|following|message" ;;
+listing)
+    [ -x "${KLEEVO_X11_WINDOWS-}" ] || fail "KLEEVO_X11_WINDOWS must name kleevo-x11-windows"
+    "$KLEEVO_X11_WINDOWS" --list-junk 1000000 >"$E2E_DIR/hostile.out" 2>/dev/null &
+    E2E_PIDS+=("$!")
+    wait_until 10 test -s "$E2E_DIR/hostile.out" || fail "the hostile desktop did not come up"
+    press_star
+    sleep 0.03
+    ;;
+*) fail "usage: ${0##*/} idle|following|message|listing" ;;
 esac
 
 # Ended politely: the server closes every connection, as it does when it is shut down.

@@ -59,6 +59,7 @@ public:
     Openbox();
     ~Openbox();
     void End(int signal) { process_.End(signal); }
+    pid_t Pid() const { return process_.Pid(); }
 
 private:
     std::string dir_;

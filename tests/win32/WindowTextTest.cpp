@@ -40,6 +40,14 @@ const TitleCase TitleCases[] = {
     {"PairAcrossTheLimit", std::wstring(254, L'x') + Smiley + L"tail", std::string(254, 'x'), 254},
     // Not valid UTF-16, which a program may set all the same.
     {"LoneSurrogate", std::wstring(L"a") + wchar_t(0xDC00) + L"b", "a" + ReplacementUtf8 + "b", 3},
+    // A lone first half that ends the title was not cut there: it is text gone bad, not lost.
+    {"LoneHighSurrogateAtTheEnd", std::wstring(L"end") + wchar_t(0xD83D), "end" + ReplacementUtf8,
+     4},
+    {"LoneHighSurrogateEndsA255UnitTitle", std::wstring(254, L'x') + wchar_t(0xD83D),
+     std::string(254, 'x') + ReplacementUtf8, 255},
+    // At the limit with no second half after it: not a pair the limit cut.
+    {"LoneHighSurrogateAtTheLimit", std::wstring(254, L'x') + wchar_t(0xD83D) + L"tail",
+     std::string(254, 'x') + ReplacementUtf8, 255},
 };
 
 class WindowTextTest : public Win32Test, public ::testing::WithParamInterface<TitleCase> {};

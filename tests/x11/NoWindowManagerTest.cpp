@@ -48,6 +48,68 @@ TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
         WaitUntil([&] { return Sorted(ListWindows(services)) == Sorted(Handles(windows)); }));
 }
 
+// A window manager that is stopped (a debugger, SIGSTOP, a machine under load) answers nothing;
+// the services never wait for it, so a listing, the reads and the requests of a follow tick all
+// come back from the X server alone. A wait for it would hang the test.
+TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
+    Openbox openbox;
+    const auto windows = OpenMany(3, "stopped");
+    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume{openbox.Pid()};
+
+    for (int round = 0; round < 3; ++round) {
+        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        std::string title;
+        EXPECT_EQ(services.GetWindowText(windows[0], title), 9);
+        WindowPlacement placement;
+        EXPECT_TRUE(services.GetWindowPlacement(windows[0], placement));
+        services.SetTopmost(windows[1]);
+        EXPECT_TRUE(services.MoveWindow(windows[2], 40 + round, 50));
+        services.DispatchEvents();
+    }
+}
+
+// A crowded desktop: 8,000 windows, each with a title of 255 characters and more, made and marked
+// as managed by the test itself (the ICCCM way, with no window manager), and unmapped, as a
+// listing takes them all the same. The listing takes about 70 ms; making them, about 9 s, and
+// more windows cost the X server more than linearly (32,000 take minutes).
+TEST_F(NoWindowManagerTest, ThousandsOfLongTitlesAreAllListedCut) {
+    constexpr int count = 8000;
+    const std::string tail(45, 'x');
+    const xcb_atom_t wmState = desktop.Atom("WM_STATE");
+    std::vector<xcb_window_t> windows;
+    windows.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        std::string title = std::to_string(100000 + i) + std::string(250, 'w') + tail;
+        windows.push_back(
+            desktop.Create({.netWmName = std::move(title), .width = 10, .height = 10}));
+        const std::uint32_t state[] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_WINDOW_NONE};
+        xcb_change_property(desktop.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
+                            wmState, 32, 2, state);
+    }
+    desktop.Sync();
+
+    int listed = 0;
+    int wellCut = 0;
+    services.EnumWindows([&](WindowHandle window) {
+        std::string title;
+        const int length = services.GetWindowText(window, title);
+        wellCut +=
+            length == MaxTitleLength && title.size() == 255 && title.find('x') == std::string::npos;
+        ++listed;
+        return true;
+    });
+    EXPECT_EQ(listed, count);
+    EXPECT_EQ(wellCut, count);
+    for (const xcb_window_t window : windows) {
+        xcb_destroy_window(desktop.Connection(), window);
+    }
+    desktop.Sync();
+}
+
 // What a window manager that died leaves on the root, made by hand: a check window that no longer
 // names itself, and a client list that no longer holds.
 struct StaleCase {

@@ -68,7 +68,19 @@ INSTANTIATE_TEST_SUITE_P(
                         Shape({0, 0, 19, 0}, 0, 1024, 749, ShowMaximized),
                         0,
                         19,
-                        {0, 0, 1024, 768}}),
+                        {0, 0, 1024, 768}},
+        // Summed in 64 bits: an edge past the 32-bit range ends at its end instead of wrapping
+        // round to the other side.
+        CompositionCase{"sums past the range",
+                        Shape({INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, 0, 400, 300),
+                        217,
+                        130,
+                        {217 - INT32_MAX, 130 - INT32_MAX, INT32_MAX, INT32_MAX}},
+        CompositionCase{"negative sizes past the range",
+                        Shape({INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN}, 0, 400, 300),
+                        217,
+                        130,
+                        {INT32_MAX, INT32_MAX, INT32_MIN + 617, INT32_MIN + 430}}),
     [](const testing::TestParamInfo<CompositionCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name) {
@@ -78,6 +90,37 @@ INSTANTIATE_TEST_SUITE_P(
         }
         return name;
     });
+
+struct ExtentsCase {
+    const char* name;
+    std::vector<std::uint32_t> values; // left, right, top, bottom as the property holds them
+    FrameExtents expected;
+};
+
+bool operator==(const FrameExtents& a, const FrameExtents& b) {
+    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+}
+
+// Any client may write the property; values no frame on a 1280x800 screen can have are no frame.
+TEST(FrameExtents, ValuesNoFrameCanHaveAreNoFrame) {
+    constexpr ScreenSize screen{1280, 800};
+    const std::vector<ExtentsCase> cases = {
+        {"openbox", {1, 1, 20, 5}, {1, 1, 20, 5}},
+        {"none", {0, 0, 0, 0}, {}},
+        {"as wide and tall as the screen", {1280, 0, 800, 0}, {1280, 0, 800, 0}},
+        {"negative once signed", {1u << 31, 1, 20, 5}, {}},
+        {"all bits", {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}, {}},
+        {"wider than the screen", {1, 1281, 20, 5}, {}},
+        {"taller than the screen", {1, 1, 20, 801}, {}},
+        {"largest signed", {0x7FFFFFFF, 0, 0, 0}, {}},
+        {"too few", {1, 1, 20}, {}},
+        {"too many", {1, 1, 20, 5, 7}, {}},
+        {"empty", {}, {}},
+    };
+    for (const ExtentsCase& c : cases) {
+        EXPECT_TRUE(FrameExtentsOf(c.values, screen) == c.expected) << c.name;
+    }
+}
 
 constexpr ShowStateAtoms Atoms{.hidden = 101, .maximizedVert = 102, .maximizedHorz = 103};
 constexpr xcb_atom_t Above = 104;

@@ -72,6 +72,17 @@ const TitleCase titleCases[] = {
      {.wmName = "A\x1b$)B\xb0\xa1\xb0\xa2\x1b-AB", .wmNameType = "COMPOUND_TEXT"},
      "A\uFFFDB",
      3},
+    // Compound text as no toolkit writes it: an escape cut off, an extended segment longer than
+    // the property, a set switched to and back.
+    {"CompoundTextTruncatedEscape", {.wmName = "ab\x1b%", .wmNameType = "COMPOUND_TEXT"}, "ab", 2},
+    {"CompoundTextSegmentPastTheEnd",
+     {.wmName = "A\x1b%/1\x87\xffxyz", .wmNameType = "COMPOUND_TEXT"},
+     "A\uFFFD",
+     2},
+    {"CompoundTextSetAndBack",
+     {.wmName = "A\x1b(Jxy\x1b(BZ", .wmNameType = "COMPOUND_TEXT"},
+     "A\uFFFDZ",
+     3},
 };
 
 class TitleTest : public DesktopTest, public ::testing::WithParamInterface<TitleCase> {};

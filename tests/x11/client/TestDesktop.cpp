@@ -74,11 +74,13 @@ xcb_window_t TestDesktop::Create(const WindowSpec& wanted) {
             8, static_cast<std::uint32_t>(wanted.netWmName->size()), wanted.netWmName->data());
     }
     if (wanted.wmName) {
-        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
-                            Atom(wanted.wmNameType), 8,
-                            static_cast<std::uint32_t>(wanted.wmName->size()), wanted.wmName->data());
+        xcb_change_property(
+            connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, Atom(wanted.wmNameType),
+            8, static_cast<std::uint32_t>(wanted.wmName->size()), wanted.wmName->data());
     }
-    xcb_map_window(connection_, window);
+    if (wanted.mapped) {
+        xcb_map_window(connection_, window);
+    }
     xcb_flush(connection_);
     return window;
 }
@@ -174,6 +176,13 @@ void TestDesktop::SetProperty32(xcb_window_t window, std::string_view name, std:
                                 std::span<const std::uint32_t> values) {
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom(type), 32,
                         static_cast<std::uint32_t>(values.size()), values.data());
+    Sync();
+}
+
+void TestDesktop::SetPropertyRaw(xcb_window_t window, std::string_view name, std::string_view type,
+                                 std::uint8_t format, std::string_view bytes) {
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window, Atom(name), Atom(type), format,
+                        static_cast<std::uint32_t>(bytes.size() / (format / 8)), bytes.data());
     Sync();
 }
 

@@ -24,6 +24,7 @@ struct WindowSpec {
     int width = 320;
     int height = 200;
     int borderWidth = 0; // the X border, which reparenting window managers take away
+    bool mapped = true;  // unmapped, the server keeps no clip for it: for very many windows
 };
 
 // The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes
@@ -38,8 +39,8 @@ public:
     TestDesktop(const TestDesktop&) = delete;
     TestDesktop& operator=(const TestDesktop&) = delete;
 
-    // Creates and maps the window at the position it asks for (as the user would with
-    // -geometry); returns at once, before any window manager has taken it.
+    // Creates and maps (unless told not to) the window at the position it asks for (as the user
+    // would with -geometry); returns at once, before any window manager has taken it.
     xcb_window_t Create(const WindowSpec& wanted);
 
     // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and
@@ -70,6 +71,10 @@ public:
     void DeleteProperty(xcb_window_t window, std::string_view name);
     void SetProperty32(xcb_window_t window, std::string_view name, std::string_view type,
                        std::span<const std::uint32_t> values);
+    // Any property, of any type and format (8, 16 or 32), as a hostile client may write it;
+    // bytes holds the values in the server's byte order.
+    void SetPropertyRaw(xcb_window_t window, std::string_view name, std::string_view type,
+                        std::uint8_t format, std::string_view bytes);
     // ICCCM's WM_STATE, which only a window manager writes; tests write it to stand in for one.
     void SetWmState(xcb_window_t window, std::uint32_t state);
 

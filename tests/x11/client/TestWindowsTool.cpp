@@ -6,6 +6,15 @@
 //   kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]
 //                      [--wm-name-type STRING|UTF8_STRING|COMPOUND_TEXT] [--geometry WxH+X+Y]
 //                      [--no-wait]
+//                      [--state-atoms N] [--list-repeats N] [--list-junk N]
+//   kleevo-x11-windows --destroy ID
+//
+// The last three make a hostile desktop: each window gets a _NET_WM_STATE of N atoms, and the
+// root's client list, whenever the window manager writes it, is written again with each of our
+// windows named N times more and N ids after it that name no window.
+//
+// --destroy acts as a hostile client would: it destroys another program's window (ID as
+// 0x... or decimal) and returns once the server has done it.
 //
 // In TEXT, "{n}" becomes the window's number (1 to N) and "\xHH" a raw byte, so invalid UTF-8
 // can be written too. With neither name given, windows get _NET_WM_NAME "kleevo test window {n}".
@@ -19,6 +28,7 @@
 #include <cctype>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -37,7 +47,9 @@ void RequestStop(int) {
 
 int Usage() {
     std::fputs("usage: kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]\n"
-               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n",
+               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n"
+               "                          [--state-atoms N] [--list-repeats N] [--list-junk N]\n"
+               "       kleevo-x11-windows --destroy ID\n",
                stderr);
     return 2;
 }
@@ -65,13 +77,35 @@ std::string Expand(std::string_view text, int number) {
 
 } // namespace
 
+int Destroy(const char* id) {
+    char* end = nullptr;
+    const unsigned long window = std::strtoul(id, &end, 0);
+    if (!end || *end != '\0' || window == 0) {
+        return Usage();
+    }
+    try {
+        kleevo::testkit::TestDesktop desktop;
+        desktop.Destroy(static_cast<xcb_window_t>(window));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "kleevo-x11-windows: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--destroy") {
+        return Destroy(argv[2]);
+    }
     int count = 1;
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
     std::string wmNameType = "STRING";
     kleevo::testkit::WindowSpec geometry;
     bool wait = true;
+    long stateAtoms = 0;
+    long listRepeats = 0;
+    long listJunk = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -88,6 +122,12 @@ int main(int argc, char** argv) {
                             &geometry.x, &geometry.y) != 4) {
                 return Usage();
             }
+        } else if (arg == "--state-atoms" && hasValue) {
+            stateAtoms = std::atol(argv[++i]);
+        } else if (arg == "--list-repeats" && hasValue) {
+            listRepeats = std::atol(argv[++i]);
+        } else if (arg == "--list-junk" && hasValue) {
+            listJunk = std::atol(argv[++i]);
         } else if (arg == "--no-wait") {
             wait = false;
         } else {
@@ -144,11 +184,50 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
 
+        if (stateAtoms > 0) {
+            std::vector<std::uint32_t> state(static_cast<std::size_t>(stateAtoms),
+                                             desktop.Atom("_NET_WM_STATE_STICKY"));
+            for (const xcb_window_t window : windows) {
+                desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", state);
+            }
+        }
+        const bool hostileList = listRepeats > 0 || listJunk > 0;
+        const xcb_atom_t clientList = desktop.Atom("_NET_CLIENT_LIST");
+        std::size_t written = 0;
+        const auto writeHostileList = [&] {
+            std::vector<std::uint32_t> list = desktop.ClientList();
+            if (list.size() == written) {
+                return; // ours still
+            }
+            for (long r = 0; r < listRepeats; ++r) {
+                list.insert(list.end(), windows.begin(), windows.end());
+            }
+            for (long j = 0; j < listJunk; ++j) {
+                list.push_back(0x1F000000u + static_cast<std::uint32_t>(j));
+            }
+            desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", list);
+            written = list.size();
+        };
+        if (hostileList) {
+            const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+            xcb_change_window_attributes(desktop.Connection(), desktop.Root(), XCB_CW_EVENT_MASK,
+                                         &mask);
+            writeHostileList();
+        }
+
         pollfd display{xcb_get_file_descriptor(desktop.Connection()), POLLIN, 0};
         while (!stopRequested) {
             if (poll(&display, 1, 250) > 0) {
+                bool listChanged = false;
                 while (xcb_generic_event_t* event = xcb_poll_for_event(desktop.Connection())) {
+                    if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
+                        reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == clientList) {
+                        listChanged = true;
+                    }
                     std::free(event);
+                }
+                if (hostileList && listChanged) {
+                    writeHostileList();
                 }
                 if (xcb_connection_has_error(desktop.Connection())) {
                     return 1; // the display is gone, and with it our windows

@@ -5,6 +5,8 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include <algorithm>
+
 namespace kleevo::x11 {
 
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
@@ -68,9 +70,12 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
         shape.wmState = state[0];
     }
     const xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
-    shape.showCmd = ShowStateOf(shape.wmState, CardinalsOf(netWmState.get()),
+    const auto states = CardinalsOf(netWmState.get());
+    shape.showCmd = ShowStateOf(shape.wmState, states,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
+    shape.fullscreen =
+        std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
     // No frame: an undecorated window, or no window manager.
     if (xcb_ewmh_get_extents_reply_t extents{};
         xcb_ewmh_get_frame_extents_from_reply(&extents, frameExtents.get())) {

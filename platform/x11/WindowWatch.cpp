@@ -105,6 +105,7 @@ void WindowWatch::Forget() {
     pending_ = false;
     reparented_ = false;
     shape_.reset();
+    normal_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
@@ -142,7 +143,8 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         // Whatever the server did before it answered came in ahead of the answer.
         events_.TakeQueued();
         if (shape_) {
-            return ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement;
+            return WithNormalRectangle(
+                ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement, *shape_);
         }
         // The shape changed meanwhile: read all of it.
     }
@@ -157,7 +159,21 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // the size after); dropped, the shape is read afresh next time.
     shape_ = facts->shape;
     events_.TakeQueued();
-    return facts->placement;
+    return WithNormalRectangle(facts->placement, facts->shape);
+}
+
+// A minimized window keeps the rectangle it has, which is where it comes back; only a maximized
+// or full-screen one is somewhere else than its restored place.
+WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
+                                                 const PlacementShape& shape) {
+    WindowPlacement placement = read;
+    const bool zoomed = shape.showCmd == ShowMaximized || shape.fullscreen;
+    if (!zoomed && shape.showCmd == ShowNormal) {
+        normal_ = read.rcNormalPosition;
+    } else if (zoomed && normal_) {
+        placement.rcNormalPosition = *normal_;
+    }
+    return placement;
 }
 
 void WindowWatch::Report() {

@@ -29,7 +29,10 @@ public:
 
     xcb_window_t Window() const { return window_; }
 
-    // The watched window's placement. Empty when it cannot be read.
+    // The watched window's placement. Empty when it cannot be read. While the window is
+    // maximized or full screen, its normal rectangle is the one it had when last seen shown
+    // normally since the watch began (X11 keeps no restored rectangle); the one it has now,
+    // if it was never seen so.
     std::optional<WindowPlacement> ReadPlacement();
 
     // Follows the window into a new frame if it was reparented, then calls changed once for all
@@ -40,6 +43,7 @@ private:
     bool Watches(xcb_window_t window) const;
     void OnStructure(const StructureEvent& event);
     void OnStateProperty(xcb_window_t window);
+    WindowPlacement WithNormalRectangle(const WindowPlacement& read, const PlacementShape& shape);
     void StopSelecting();
     void Forget();
     bool SelectOnAncestors();
@@ -57,6 +61,8 @@ private:
     bool reparented_ = false; // the ancestors must be looked up again
     // The shape from the last reading, while no event has said it changed since.
     std::optional<PlacementShape> shape_;
+    // The window's rectangle at the last reading that found it shown normally.
+    std::optional<PixelRect> normal_;
 };
 
 } // namespace kleevo::x11

@@ -171,11 +171,23 @@ attach_to() {
     wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
 }
 
+# "left right top bottom" of the frame around a managed window, "0 0 0 0" where the window
+# manager publishes none (i3 does not).
+frame_extents_of() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+    if [[ $extents =~ =\ *([0-9]+),\ *([0-9]+),\ *([0-9]+),\ *([0-9]+) ]]; then
+        echo "${BASH_REMATCH[@]:1}"
+    else
+        echo 0 0 0 0
+    fi
+}
+
 # Moves a managed window so that its client corner lands at ($2, $3): xdotool places the frame.
 move_client_to() {
     local left top
-    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
-    xdotool windowmove "$1" $(($2 - ${left:-0})) $(($3 - ${top:-0}))
+    read -r left _ top _ < <(frame_extents_of "$1")
+    xdotool windowmove "$1" $(($2 - left)) $(($3 - top))
     wait_until 3 at "$1" "$2" "$3"
 }
 
@@ -216,6 +228,6 @@ drag_note() {
 frame_corner_of() {
     local x y left top
     read -r x y < <(corner_of "$1")
-    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
-    echo $((x - ${left:-0})) $((y - ${top:-0}))
+    read -r left _ top _ < <(frame_extents_of "$1")
+    echo $((x - left)) $((y - top))
 }

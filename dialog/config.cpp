@@ -14,7 +14,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -140,10 +139,7 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    move(OpeningPlace(size()));
 }
 
 void config::Open() {

@@ -5,13 +5,13 @@
 #include "FrameResize.h"
 #include "NoteText.h"
 #include "Picture.h"
+#include "ScreenReach.h"
 #include "ScreenUnits.h"
 #include "TickSurface.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
 
 using namespace kleevo;
@@ -84,10 +84,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
 
     resize(qRound(StartWidth / TwipsPerLogicalPixelX(*this)),
            qRound(StartHeight / TwipsPerLogicalPixelY(*this)));
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    move(OpeningPlace(size()));
 }
 
 Form1::~Form1() {
@@ -165,12 +162,24 @@ void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
         const Units units = ScreenUnits();
         const int x = left ? qRound(*left / units.TwipsPerPixelX) : native->x();
         const int y = top ? qRound(*top / units.TwipsPerPixelY) : native->y();
-        if (services_.MoveWindow(Handle(), x, y))
+        const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
+        if (services_.MoveWindow(Handle(), shown.X, shown.Y))
             return;
     }
     const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
     const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
     move(x, y);
+}
+
+NoteReach Form1::Reach(const Units& units) const {
+    const auto pixelsX = [&](float twips) { return qRound(twips / units.TwipsPerPixelX); };
+    const auto pixelsY = [&](float twips) { return qRound(twips / units.TwipsPerPixelY); };
+    const TwipsRect buttons = geometry_.value(Image1);
+    return {.Width = pixelsX(WidthTwips()),
+            .StripHeight = pixelsY(geometry_.value(TitleBar).Height),
+            .Buttons = {pixelsX(buttons.Left), pixelsY(buttons.Top),
+                        pixelsX(buttons.Left + buttons.Width),
+                        pixelsY(buttons.Top + buttons.Height)}};
 }
 
 WindowHandle Form1::Handle() const {

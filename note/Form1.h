@@ -2,6 +2,7 @@
 
 #include "Apply.h"
 #include "AttachmentState.h"
+#include "ScreenReach.h"
 #include "WindowServices.h"
 
 #include <QHash>
@@ -42,7 +43,9 @@ public:
     float HeightTwips() const;
     float LeftTwips() const;
     float TopTwips() const;
-    // Moves the note; a coordinate left empty stays as it is.
+    // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
+    // end up off every screen, the note is shown with its title strip on the nearest one
+    // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
     void PlaceTwips(std::optional<float> left, std::optional<float> top);
 
     kleevo::WindowHandle Handle() const;
@@ -67,6 +70,7 @@ private:
     void Relayout();
     void PlaceControl(QWidget* control, const TwipsRect& rect);
     std::optional<QPoint> NativePosition() const;
+    kleevo::NoteReach Reach(const kleevo::Units& units) const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();

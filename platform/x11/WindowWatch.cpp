@@ -162,15 +162,14 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     return WithNormalRectangle(facts->placement, facts->shape);
 }
 
-// A minimized window keeps the rectangle it has, which is where it comes back; only a maximized
-// or full-screen one is somewhere else than its restored place.
+// Only a window shown normally stands at its restored place. A minimized one may have been
+// maximized before, or moved out of sight by the window manager.
 WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
                                                  const PlacementShape& shape) {
     WindowPlacement placement = read;
-    const bool zoomed = shape.showCmd == ShowMaximized || shape.fullscreen;
-    if (!zoomed && shape.showCmd == ShowNormal) {
+    if (shape.showCmd == ShowNormal && !shape.fullscreen) {
         normal_ = read.rcNormalPosition;
-    } else if (zoomed && normal_) {
+    } else if (normal_) {
         placement.rcNormalPosition = *normal_;
     }
     return placement;

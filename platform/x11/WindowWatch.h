@@ -30,9 +30,9 @@ public:
     xcb_window_t Window() const { return window_; }
 
     // The watched window's placement. Empty when it cannot be read. While the window is
-    // maximized or full screen, its normal rectangle is the one it had when last seen shown
-    // normally since the watch began (X11 keeps no restored rectangle); the one it has now,
-    // if it was never seen so.
+    // maximized, full screen or minimized, its normal rectangle is the one it had when last
+    // seen shown normally since the watch began (X11 keeps no restored rectangle); the one it
+    // has now, if it was never seen so.
     std::optional<WindowPlacement> ReadPlacement();
 
     // Follows the window into a new frame if it was reparented, then calls changed once for all

@@ -52,8 +52,8 @@ public:
     // The outer frame in root coordinates and the show state. One round trip outside
     // EnumWindows; for the watched window, one request in it while the window's own events
     // report no change of its state, size or frame since the last reading. X11 keeps no
-    // restored rectangle: the watched window, maximized or full screen, reports the rectangle
-    // it had when last seen shown normally; any other window, the rectangle it has now.
+    // restored rectangle: the watched window, maximized, full screen or minimized, reports the
+    // rectangle it had when last seen shown normally; any other window, the one it has now.
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
 
     // Asks the window manager for _NET_WM_STATE_ABOVE, unless the window is known to have it

@@ -159,6 +159,11 @@ void config::Open() {
         listDue_ = true;
         listTakenOnScreen_ = false;
     }
+    // Whatever state the dialog was left in, the star brings it back restored, raised and active.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() &
+                       ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
     show();
     raise();
     activateWindow();
@@ -262,8 +267,17 @@ std::optional<WindowHandle> config::PickedWindow() const {
 }
 
 void config::ShowNote() {
-    if (!note_.isVisible())
-        note_.show();
+    note_.ShowNote();
+}
+bool config::IsOwnWindow(WindowHandle window) const {
+    if (window == 0)
+        return false;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->testAttribute(Qt::WA_WState_Created) &&
+            static_cast<WindowHandle>(widget->winId()) == window)
+            return true;
+    }
+    return false;
 }
 float config::NoteLeft() const {
     return note_.LeftTwips();

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kleevo;
 
@@ -116,6 +117,59 @@ void Form1::ScheduleFollowTick() {
                 OnFollowTick();
         },
         Qt::QueuedConnection);
+}
+
+void Form1::ShowNote() {
+    // The toolkit remembers a minimized state that the window manager set (some minimize the
+    // windows of a desktop the user leaves), and would map the note minimized again: lost.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isVisible())
+        return;
+    // Shown again before the toolkit has taken in the unmap of the last hide, the window would
+    // get the state written for an unmapped one while the toolkit still has it mapped, which it
+    // reports on stderr. The unmap comes with the end of the window's exposure.
+    QWindow* window = windowHandle();
+    if (window && window->isExposed()) {
+        if (!watchingExpose_) {
+            window->installEventFilter(this);
+            watchingExpose_ = true;
+        }
+        showWaiting_ = true;
+        return;
+    }
+    showWaiting_ = false;
+    services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
+    show();
+}
+
+void Form1::HideNote() {
+    showWaiting_ = false;
+    if (isVisible())
+        hide();
+}
+
+bool Form1::NoteShown() const {
+    return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && showWaiting_) {
+        // After the toolkit has handled the expose.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!showWaiting_ || (windowHandle() && windowHandle()->isExposed()))
+                    return;
+                // A follow tick decides anew: the target may have been hidden meanwhile.
+                if (App_Move->isActive())
+                    ScheduleFollowTick();
+                else
+                    ShowNote();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Form1::TwipsRect Form1::GeometryTwips(const QWidget* control) const {
@@ -267,6 +321,11 @@ void Form1::OnTitleBarReleased() {
 
 void Form1::OnFollowTick() {
     TickSurface surface(*this);
-    FollowTick(state_, note_, surface, services_, ScreenUnits());
+    const TickOutcome outcome = FollowTick(state_, note_, surface, services_, ScreenUnits());
     surface.PlaceGathered();
+    if (outcome == TickOutcome::TargetGone) {
+        // Its handle may name another program's window any moment now.
+        TargetLost(state_, note_);
+        SetFollowing(false);
+    }
 }

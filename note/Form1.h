@@ -36,6 +36,14 @@ public:
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
 
+    // Shows the note, out of any minimized state the window manager left it in, and marked as
+    // the program's own (no taskbar entry, no minimize action). A show asked for before the
+    // toolkit has taken in the last hide waits for it and then happens.
+    void ShowNote();
+    void HideNote();
+    // Shown, not minimized, and no show waiting.
+    bool NoteShown() const;
+
     TwipsRect GeometryTwips(const QWidget* control) const;
 
     // Outer size and position in twips.
@@ -63,6 +71,7 @@ signals:
     void StarPressed();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -96,4 +105,6 @@ private:
     QHash<const QWidget*, TwipsRect> geometry_;
     bool tickScheduled_ = false;
     bool watching_ = false;
+    bool showWaiting_ = false;
+    bool watchingExpose_ = false;
 };

@@ -63,14 +63,20 @@ start_note
 
 step_name="attach through the dialog"
 step "$step_name"
-attach_to "Matrix Term"
+open_dialog
+# A window manager takes the state off a window it no longer shows: the dialog is looked at
+# while it is up.
+expect_no_taskbar_entry "$DIALOG" "the dialog"
+choose_program "Matrix Term "
+press_apply
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
 if xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_ABOVE; then
     wait_until 3 above "$NOTE" || fail "the attached note is not in the always-on-top band"
 else
     skip "the always-on-top state" "$wm has none (its floating windows stay above the tiled ones)"
 fi
 expect_no_taskbar_entry "$NOTE" "the note"
-expect_no_taskbar_entry "$DIALOG" "the dialog"
 sleep 0.3
 read -r nx ny < <(corner_of "$NOTE")
 read -r tx ty < <(corner_of "$term")
@@ -167,7 +173,16 @@ if [ "$can_minimize" = 1 ]; then
         fail "the dialog came back still minimized: $state"
     wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog came back inactive"
     expect_no_taskbar_entry "$DIALOG" "the dialog"
-    # Apply the same window again: the note goes on following it.
+    # Apply the same window again: the note goes on following it. openbox draws the restore
+    # as a slide from where the dialog was iconified: the dialog is where it stays once two
+    # readings agree.
+    settled() {
+        local first
+        first=$(corner_of "$DIALOG")
+        sleep 0.1
+        [ "$(corner_of "$DIALOG")" = "$first" ]
+    }
+    wait_until 3 settled || fail "the dialog did not come to rest"
     read -r DX DY < <(corner_of "$DIALOG")
     export DX DY
     choose_program "Matrix Term "

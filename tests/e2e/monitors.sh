@@ -32,6 +32,10 @@ expect_centred() {
     fi
 }
 
+# The window the note is stuck to later, on the right monitor.
+start_term "Monitor Term" $((seam + 220)) 200 60x15
+term=$TERM_WINDOW
+
 # Opening, with the pointer on either monitor.
 for side in left right; do
     if [ "$side" = left ]; then
@@ -57,11 +61,12 @@ for side in left right; do
     fi
 done
 
-# A terminal on the right monitor, by the note, dragged by its title bar to the left one: the
-# note follows.
-start_term "Monitor Term" $((seam + 220)) 200 60x15
-term=$TERM_WINDOW
-attach_to "Monitor Term"
+# The terminal by the note, stuck to in the dialog still open, and dragged by its title bar to
+# the left monitor: the note follows.
+choose_program "Monitor Term "
+press_apply
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
 sleep 0.3
 read -r nx ny < <(corner_of "$NOTE")
 read -r tx ty < <(corner_of "$term")

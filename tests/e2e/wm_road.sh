@@ -168,9 +168,11 @@ if [ "$can_minimize" = 1 ]; then
     sleep 0.5
     press_star
     wait_until 5 viewable "$DIALOG" || fail "the star did not bring the minimized dialog back"
-    state=$(xprop -id "$DIALOG" _NET_WM_STATE WM_STATE)
-    [[ $state != *_NET_WM_STATE_HIDDEN* && $state != *Iconic* ]] ||
-        fail "the dialog came back still minimized: $state"
+    restored() {
+        state=$(xprop -id "$DIALOG" _NET_WM_STATE WM_STATE)
+        [[ $state != *_NET_WM_STATE_HIDDEN* && $state != *Iconic* ]]
+    }
+    wait_until 3 restored || fail "the dialog came back still minimized: $state"
     wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog came back inactive"
     expect_no_taskbar_entry "$DIALOG" "the dialog"
     # Apply the same window again: the note goes on following it. openbox draws the restore

@@ -148,13 +148,19 @@ fi
 
 step_name="desktop switch x10 and back"
 step "$step_name"
+# A note that comes back elsewhere is reported once the other steps have run.
+drifted=
 for ((i = 1; i <= 10; i++)); do
     switch_desktop 1
     wait_until 3 hidden "$NOTE" || fail "switch $i: the note shows on a desktop its terminal is not on"
     switch_desktop 0
     wait_until 3 viewable "$NOTE" || fail "switch $i: the note did not come back with its terminal"
-    expect_note_at "$nx" "$ny" "switch $i"
+    if [ -z "$drifted" ] && ! wait_until 3 at "$NOTE" "$nx" "$ny"; then
+        drifted="after switch $i the note came back at $(corner_of "$NOTE"), not at $nx $ny"
+    fi
 done
+[ -z "$drifted" ] || drifted="$drifted; after ten, at $(corner_of "$NOTE")"
+[ -z "$drifted" ] || step "$step_name: FAILED: $drifted"
 expect_no_taskbar_entry "$NOTE" "the note"
 move_client_to "$term" $((tx - 40)) $((ty + 30)) || fail "$wm did not move the terminal"
 expect_note_at $((nx - 40)) $((ny + 30)) "following after the switches"
@@ -204,6 +210,7 @@ if [ ${#missing_states[@]} -gt 0 ]; then
     printf '    %s\n' "${missing_states[@]}" >&2
     fail "the note or the dialog would show in a taskbar or pager"
 fi
+[ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
 
 read -r nx ny < <(corner_of "$NOTE")
 xdotool mousemove $((nx + 230)) $((ny + 5)) click 1

@@ -94,7 +94,7 @@ import -window root "$E2E_DIR/followed.png"
 step_name="keep the place through ${zoom/maximized_vert,maximized_horz/a maximize}"
 step "$step_name"
 wmctrl -i -r "$term" -b "add,$zoom"
-wait_until 3 sh -c "! xwininfo -id $term | grep -q 'upper-left X: *$tx\$'" ||
+wait_until 3 sh -c "! xwininfo -id $term | grep -q 'Absolute upper-left X: *$tx\$'" ||
     fail "$wm did not take the terminal to $zoom"
 sleep 0.3
 if [ "$shown_while_zoomed" = 1 ]; then
@@ -202,6 +202,41 @@ if [ "$can_minimize" = 1 ]; then
     nx=$((nx + 25)) tx=$((tx + 25))
 else
     skip "the dialog minimized and brought back" "$wm does not minimize windows"
+fi
+
+if [ "$wm" = i3 ]; then
+    # What a tiling user mostly sticks a note to: a tiled window, which the layout moves.
+    step_name="follow a tiled window the layout moves"
+    step "$step_name"
+    start_tiled() {
+        xterm -class TiledTerm -T "$1" </dev/null >/dev/null 2>&1 &
+        E2E_PIDS+=($!)
+        wait_until 10 window_named "$1" || fail "the tiled xterm \"$1\" did not appear"
+    }
+    start_tiled "Tiled Term"
+    tiled=$(window_named "Tiled Term")
+    open_dialog
+    choose_program "Tiled Term "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    start_tiled "Tiled Other"
+    sleep 0.5
+    # Dragged near the terminal's corner, so that where the layout takes it is on the screen.
+    read -r nx ny < <(corner_of "$NOTE")
+    drag_note $((100 - nx)) $((120 - ny))
+    read -r nx ny < <(corner_of "$NOTE")
+    read -r tx ty < <(corner_of "$tiled")
+    # The two tiled terminals trade places.
+    other=$(window_named "Tiled Other")
+    i3-msg -q "[id=$tiled] swap container with id $other" ||
+        fail "i3 refused to swap the tiled terminals"
+    wait_until 3 sh -c "! xwininfo -id $tiled | grep -q 'Absolute upper-left X: *$tx\$'" ||
+        fail "i3 did not move the tiled terminal from $tx $ty"
+    sleep 0.3
+    read -r tx2 ty2 < <(corner_of "$tiled")
+    expect_note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) "$step_name"
+    step "$step_name: the terminal moved by $((tx2 - tx)),$((ty2 - ty)), the note with it"
 fi
 
 step_name="no taskbar state missing"

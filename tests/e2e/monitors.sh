@@ -21,14 +21,16 @@ expect_on_monitor() {
         fail "$4 is at $x $y ($w x $h), not wholly on the monitor from $2 to $3"
     fi
 }
-# Near the monitor's centre: the window is placed before the window manager has framed it, so a
-# framed window's client lies off the centre by about its title bar.
+# At the monitor's centre. The window is placed before the window manager has framed it, and
+# the frame goes where the window was asked to be: a framed window's client lies off the centre
+# by the frame's left and top, its title bar.
 expect_centred() {
-    local cx cy
+    local cx cy left top dx dy
     read -r cx cy < <(centre_of "$1")
-    if [ $((cx - $2)) -lt -25 ] || [ $((cx - $2)) -gt 25 ] ||
-        [ $((cy - height / 2)) -lt -25 ] || [ $((cy - height / 2)) -gt 25 ]; then
-        fail "$3 is centred at $cx $cy, not at $2 $((height / 2))"
+    read -r left _ top _ < <(frame_extents_of "$1")
+    dx=$((cx - $2)) dy=$((cy - height / 2))
+    if [ "$dx" -lt -2 ] || [ "$dx" -gt $((left + 2)) ] || [ "$dy" -lt -2 ] || [ "$dy" -gt $((top + 2)) ]; then
+        fail "$3 is centred at $cx $cy, not at $2 $((height / 2)) (its frame: left $left, top $top)"
     fi
 }
 

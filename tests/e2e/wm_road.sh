@@ -93,6 +93,16 @@ import -window root "$E2E_DIR/followed.png"
 
 step_name="keep the place through ${zoom/maximized_vert,maximized_horz/a maximize}"
 step "$step_name"
+# Where the note is seen, looked at every few milliseconds from the zoom to after the restore:
+# a single place, or the note jumped on the way.
+places=$E2E_DIR/places
+: >"$places"
+(while :; do
+    corner_of "$NOTE" >>"$places" 2>/dev/null
+    sleep 0.01
+done) &
+watcher=$!
+E2E_PIDS+=("$watcher")
 wmctrl -i -r "$term" -b "add,$zoom"
 wait_until 3 sh -c "! xwininfo -id $term | grep -q 'Absolute upper-left X: *$tx\$'" ||
     fail "$wm did not take the terminal to $zoom"
@@ -107,6 +117,13 @@ wmctrl -i -r "$term" -b "remove,$zoom"
 wait_until 3 at "$term" "$tx" "$ty" || fail "$wm did not restore the terminal to $tx $ty"
 wait_until 3 viewable "$NOTE" || fail "the note is not shown after the restore"
 expect_note_at "$nx" "$ny" "$step_name, after the restore"
+sleep 0.3
+kill "$watcher"
+wait "$watcher" 2>/dev/null
+seen=$(grep -v "^$nx $ny\$" "$places" | grep . | sort -u | tr '\n' ',')
+[ -z "$seen" ] || [ "$shown_while_zoomed" = 0 ] ||
+    fail "$step_name: the note was seen at $seen on the way"
+step "$step_name: the note stayed at $nx $ny through $(wc -l <"$places") looks"
 
 if [ "$can_minimize" = 1 ]; then
     step_name="hide on minimize"

@@ -320,6 +320,19 @@ void Form1::OnTitleBarReleased() {
 }
 
 void Form1::OnFollowTick() {
+    // A hide and a show in quick succession can reach the window manager in the wrong order
+    // (the hide's withdrawal last), leaving the note withdrawn while the toolkit has it shown.
+    // Unexposed for half a second while shown, it is hidden here so that the tick shows it anew.
+    const QWindow* window = windowHandle();
+    if (isVisible() && !(windowState() & Qt::WindowMinimized) && window && !window->isExposed() &&
+        !note_.Dragging) {
+        if (++unexposedTicks_ >= 5) {
+            unexposedTicks_ = 0;
+            hide();
+        }
+    } else {
+        unexposedTicks_ = 0;
+    }
     TickSurface surface(*this);
     const TickOutcome outcome = FollowTick(state_, note_, surface, services_, ScreenUnits());
     surface.PlaceGathered();

@@ -107,4 +107,5 @@ private:
     bool watching_ = false;
     bool showWaiting_ = false;
     bool watchingExpose_ = false;
+    int unexposedTicks_ = 0; // follow ticks in a row that found the note shown but not exposed
 };

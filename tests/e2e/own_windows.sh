@@ -58,7 +58,7 @@ kill "$other_pid" && wait "$other_pid" 2>/dev/null
 # Minimized, the dialog comes back at the star, restored, on top of the others and active.
 xdotool windowminimize "$DIALOG"
 wait_until 3 hidden "$DIALOG" || fail "the window manager did not minimize the dialog"
-sleep 0.5 # openbox animates the minimize, and takes no clicks meanwhile
+sleep 1 # openbox animates the minimize, and takes no clicks meanwhile
 open_dialog
 wait_until 3 sh -c "! xprop -id $DIALOG _NET_WM_STATE | grep -q HIDDEN" || fail "the dialog came back minimized"
 wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog is not active after the star"

@@ -12,7 +12,17 @@ start_note
 attach_to "Flipping Window"
 for round in 1 2 3 4 5 6; do
     "$KLEEVO_X11_STATE_FLIPS" "$TOOL_WINDOW" 400 1000 || fail "round $round: the flips did not run"
-    expect_shown "$NOTE" "round $round: the note after the flips, its window shown,"
+    # The flips end on "normal"; on a loaded machine the target has been seen to read minimized
+    # still afterwards, and the note rightly follows what the target's state says: written once
+    # more, until it reads normal.
+    for _ in 1 2 3 4 5; do
+        minimized "$TOOL_WINDOW" || break
+        "$KLEEVO_X11_STATE_FLIPS" "$TOOL_WINDOW" 0 1000
+        sleep 0.5
+    done
+    minimized "$TOOL_WINDOW" && fail "round $round: the target still reads minimized"
+    # (A sanitizer build takes a few seconds to work through the flood.)
+    wait_until 10 viewable "$NOTE" || fail "round $round: the note is not shown after the flips, its window shown"
 done
 sleep 0.5
 kill -0 "$KLEEVO_PID" || fail "the program ended"

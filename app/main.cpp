@@ -97,7 +97,7 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
-    note.show();
+    note.ShowNote();
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

@@ -52,7 +52,11 @@ bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
         state.TargetCaption.clear();
     } else {
         const WindowRecord* record = ChosenRecord(state, choices);
-        if (!record)
+        // A note stuck to itself or to its own dialog chases its own corner into a screen corner at
+        // the first drag. Untitled windows are refused too: among them are the note (listed with
+        // the blank caption) and every other running note, and two notes stuck to each other
+        // would chase each other the same way.
+        if (!record || record->Caption == UntitledCaption || view.IsOwnWindow(record->hWnd))
             return false;
         // A window closed since the list was taken would be followed to nowhere.
         WindowPlacement placement;

@@ -75,13 +75,16 @@ public:
     virtual void SetNoteColour(Colour colour) = 0;
     virtual void SetFollowing(bool on) = 0; // the follow timer
     virtual void HideDialog() = 0;
+    // Whether the window is one of this program's own (the note, the dialog, a message box).
+    virtual bool IsOwnWindow(WindowHandle window) const = 0;
 };
 
 // Carries the dialog's choices over to the note. The window is the entry the user picked; else,
 // while the chooser still reads the caption the note was attached with and that window is still
 // listed, the same window (its title may have changed since); else the first window whose
-// caption is the text. Returns false, having changed nothing, when no window is found, it can no
-// longer be read, or the note's offset from it does not fit: the caller then shows the failure
+// caption is the text. Returns false, having changed nothing, when no window is found, it is one
+// of the program's own or untitled, it can no longer be read, or the note's offset from it does
+// not fit: the caller then shows the failure
 // message. A failure never half happens: the attachment, the note and its place stay as they
 // were.
 bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,

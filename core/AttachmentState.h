@@ -46,6 +46,8 @@ struct NoteState {
     std::optional<float> DragStartX;
     std::optional<std::int32_t> LastTargetLeft;
     std::optional<std::int32_t> LastTargetTop;
+    // The desktop the follow tick last put the note on; empty when it may have been forgotten.
+    std::optional<std::uint32_t> NoteDesktop;
 };
 
 // The 16-bit rounding: nearest integer, ties to even. Empty when the result

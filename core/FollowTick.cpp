@@ -2,30 +2,48 @@
 
 namespace kleevo {
 
-void FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                WindowServices& services, const Units& units) {
+namespace {
+
+bool ShownWhereTheUserLooks(std::int32_t showCmd) {
+    return showCmd != ShowMinimized && showCmd != ShowNotShown;
+}
+
+} // namespace
+
+TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
+                       WindowServices& services, const Units& units) {
     if (note.Dragging)
-        return;
+        return TickOutcome::Following;
 
     // The placement is read before the raise so that a minimized target hides
     // the note without showing it first: raising and then hiding in the same
     // tick would flash the note ten times a second.
     WindowPlacement placement;
-    const bool readable = services.GetWindowPlacement(state.TargetWindow, placement);
+    if (!services.GetWindowPlacement(state.TargetWindow, placement)) {
+        // The note stays where it is, shown and on top, instead of jumping to its offset from
+        // the screen origin or vanishing with its window.
+        services.SetTopmost(surface.Handle());
+        if (!surface.IsVisible())
+            surface.SetVisible(true);
+        return TickOutcome::TargetGone;
+    }
 
-    if (readable && placement.showCmd == ShowMinimized) {
+    if (!ShownWhereTheUserLooks(placement.showCmd)) {
         if (surface.IsVisible())
             surface.SetVisible(false);
+        // The window system may forget a hidden window's desktop.
+        note.NoteDesktop.reset();
     } else {
+        // Before the note is shown, so that it is mapped on the target's desktop: a note on one
+        // desktop with its target on all of them would be lost at the next switch.
+        if (placement.desktop && placement.desktop != note.NoteDesktop) {
+            services.SetDesktop(surface.Handle(), *placement.desktop);
+            note.NoteDesktop = placement.desktop;
+        }
         services.SetTopmost(surface.Handle());
         if (!surface.IsVisible())
             surface.SetVisible(true);
     }
-
-    // A target that cannot be read has most likely closed: the note stays where
-    // it is instead of jumping to its offset from the screen origin.
-    if (!readable)
-        return;
 
     const std::int32_t left = placement.rcNormalPosition.Left;
     const std::int32_t top = placement.rcNormalPosition.Top;
@@ -35,6 +53,12 @@ void FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surf
         surface.SetTop(units.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop));
     note.LastTargetLeft = left;
     note.LastTargetTop = top;
+    return TickOutcome::Following;
+}
+
+void TargetLost(AttachmentState& state, NoteState& note) {
+    state.TargetCaption.clear();
+    note.NoteDesktop.reset();
 }
 
 } // namespace kleevo

@@ -13,14 +13,27 @@ public:
     virtual float Top() const = 0;
     virtual void SetLeft(float twips) = 0;
     virtual void SetTop(float twips) = 0;
+    // Shown, and not minimized: a note the window manager minimized is not visible.
     virtual bool IsVisible() const = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual WindowHandle Handle() const = 0;
 };
 
-// One tick of the follow timer: keep the note on top, mirror the target's
-// minimized state and carry the note along with the target's corner.
-void FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                WindowServices& services, const Units& units);
+enum class TickOutcome {
+    Following,
+    // The target can no longer be read: closed, most likely, and its handle may soon name
+    // another program's window. The caller drops the attachment (TargetLost).
+    TargetGone,
+};
+
+// One tick of the follow timer: keep the note on top, show it only where and while the target
+// is shown, keep it on the target's desktop and carry it along with the target's corner.
+TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
+                       WindowServices& services, const Units& units);
+
+// Ends an attachment whose target has gone: the note stops following and stays where it is, and
+// nothing of the old window is kept to be found again under its handle. TargetWindow keeps its
+// value for the status line.
+void TargetLost(AttachmentState& state, NoteState& note);
 
 } // namespace kleevo

@@ -18,7 +18,7 @@ std::string StateName(std::int32_t showCmd) {
 }
 
 bool InChooser(const WindowRecord& record) {
-    return record.Caption != " ";
+    return record.Caption != UntitledCaption;
 }
 
 } // namespace

@@ -12,6 +12,9 @@ namespace kleevo {
 // The first entry of the program chooser, meaning "follow no window".
 inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 
+// The caption of a record whose window has no title (or is the note).
+inline constexpr std::string_view UntitledCaption = " ";
+
 // WindowCount is 16-bit: the enumeration stops once this many windows are listed.
 inline constexpr int MaxWindowCount = 32767;
 

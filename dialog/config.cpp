@@ -15,7 +15,6 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 
@@ -141,10 +140,7 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    move(OpeningPlace(size()));
 }
 
 void config::Open() {
@@ -164,6 +160,11 @@ void config::Open() {
         listDue_ = true;
         listTakenOnScreen_ = false;
     }
+    // Whatever state the dialog was left in, the star brings it back restored, raised and active.
+    if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+        setWindowState(windowState() &
+                       ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
     show();
     raise();
     activateWindow();
@@ -267,8 +268,17 @@ std::optional<WindowHandle> config::PickedWindow() const {
 }
 
 void config::ShowNote() {
-    if (!note_.isVisible())
-        note_.show();
+    note_.ShowNote();
+}
+bool config::IsOwnWindow(WindowHandle window) const {
+    if (window == 0)
+        return false;
+    for (const QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->testAttribute(Qt::WA_WState_Created) &&
+            static_cast<WindowHandle>(widget->winId()) == window)
+            return true;
+    }
+    return false;
 }
 float config::NoteLeft() const {
     return note_.LeftTwips();

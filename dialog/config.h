@@ -59,6 +59,7 @@ private:
     void SetNoteColour(kleevo::Colour colour) override;
     void SetFollowing(bool on) override;
     void HideDialog() override;
+    bool IsOwnWindow(kleevo::WindowHandle window) const override;
 
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;

@@ -5,14 +5,15 @@
 #include "FrameResize.h"
 #include "NoteText.h"
 #include "Picture.h"
+#include "ScreenReach.h"
 #include "ScreenUnits.h"
 #include "TickSurface.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 using namespace kleevo;
 
@@ -93,10 +94,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
 
     resize(qRound(StartWidth / TwipsPerLogicalPixelX(*this)),
            qRound(StartHeight / TwipsPerLogicalPixelY(*this)));
-    if (const QScreen* screen = this->screen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(width() / 2, height() / 2));
-    }
+    move(OpeningPlace(size()));
 }
 
 Form1::~Form1() {
@@ -128,6 +126,59 @@ void Form1::ScheduleFollowTick() {
                 OnFollowTick();
         },
         Qt::QueuedConnection);
+}
+
+void Form1::ShowNote() {
+    // The toolkit remembers a minimized state that the window manager set (some minimize the
+    // windows of a desktop the user leaves), and would map the note minimized again: lost.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (isVisible())
+        return;
+    // Shown again before the toolkit has taken in the unmap of the last hide, the window would
+    // get the state written for an unmapped one while the toolkit still has it mapped, which it
+    // reports on stderr. The unmap comes with the end of the window's exposure.
+    QWindow* window = windowHandle();
+    if (window && window->isExposed()) {
+        if (!watchingExpose_) {
+            window->installEventFilter(this);
+            watchingExpose_ = true;
+        }
+        showWaiting_ = true;
+        return;
+    }
+    showWaiting_ = false;
+    services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
+    show();
+}
+
+void Form1::HideNote() {
+    showWaiting_ = false;
+    if (isVisible())
+        hide();
+}
+
+bool Form1::NoteShown() const {
+    return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose && showWaiting_) {
+        // After the toolkit has handled the expose.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!showWaiting_ || (windowHandle() && windowHandle()->isExposed()))
+                    return;
+                // A follow tick decides anew: the target may have been hidden meanwhile.
+                if (App_Move->isActive())
+                    ScheduleFollowTick();
+                else
+                    ShowNote();
+            },
+            Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 Form1::TwipsRect Form1::GeometryTwips(const QWidget* control) const {
@@ -174,12 +225,24 @@ void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
         const Units units = ScreenUnits();
         const int x = left ? qRound(*left / units.TwipsPerPixelX) : native->x();
         const int y = top ? qRound(*top / units.TwipsPerPixelY) : native->y();
-        if (services_.MoveWindow(Handle(), x, y))
+        const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
+        if (services_.MoveWindow(Handle(), shown.X, shown.Y))
             return;
     }
     const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
     const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
     move(x, y);
+}
+
+NoteReach Form1::Reach(const Units& units) const {
+    const auto pixelsX = [&](float twips) { return qRound(twips / units.TwipsPerPixelX); };
+    const auto pixelsY = [&](float twips) { return qRound(twips / units.TwipsPerPixelY); };
+    const TwipsRect buttons = geometry_.value(Image1);
+    return {.Width = pixelsX(WidthTwips()),
+            .StripHeight = pixelsY(geometry_.value(TitleBar).Height),
+            .Buttons = {pixelsX(buttons.Left), pixelsY(buttons.Top),
+                        pixelsX(buttons.Left + buttons.Width),
+                        pixelsY(buttons.Top + buttons.Height)}};
 }
 
 WindowHandle Form1::Handle() const {
@@ -273,8 +336,26 @@ void Form1::CornerMovedByHand() {
 }
 
 void Form1::OnFollowTick() {
+    // A hide and a show in quick succession can reach the window manager in the wrong order
+    // (the hide's withdrawal last), leaving the note withdrawn while the toolkit has it shown.
+    // Unexposed for half a second while shown, it is hidden here so that the tick shows it anew.
+    const QWindow* window = windowHandle();
+    if (isVisible() && !(windowState() & Qt::WindowMinimized) && window && !window->isExposed() &&
+        !note_.Dragging) {
+        if (++unexposedTicks_ >= 5) {
+            unexposedTicks_ = 0;
+            hide();
+        }
+    } else {
+        unexposedTicks_ = 0;
+    }
     TickSurface surface(*this);
-    FollowTick(state_, note_, surface, services_, ScreenUnits());
+    const TickOutcome outcome = FollowTick(state_, note_, surface, services_, ScreenUnits());
     surface.PlaceGathered();
+    if (outcome == TickOutcome::TargetGone) {
+        // Its handle may name another program's window any moment now.
+        TargetLost(state_, note_);
+        SetFollowing(false);
+    }
     emit FollowTicked();
 }

@@ -2,6 +2,7 @@
 
 #include "Apply.h"
 #include "AttachmentState.h"
+#include "ScreenReach.h"
 #include "WindowServices.h"
 
 #include <QHash>
@@ -35,6 +36,14 @@ public:
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
 
+    // Shows the note, out of any minimized state the window manager left it in, and marked as
+    // the program's own (no taskbar entry, no minimize action). A show asked for before the
+    // toolkit has taken in the last hide waits for it and then happens.
+    void ShowNote();
+    void HideNote();
+    // Shown, not minimized, and no show waiting.
+    bool NoteShown() const;
+
     TwipsRect GeometryTwips(const QWidget* control) const;
 
     // Outer size and position in twips.
@@ -42,7 +51,9 @@ public:
     float HeightTwips() const;
     float LeftTwips() const;
     float TopTwips() const;
-    // Moves the note; a coordinate left empty stays as it is.
+    // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
+    // end up off every screen, the note is shown with its title strip on the nearest one
+    // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
     void PlaceTwips(std::optional<float> left, std::optional<float> top);
 
     kleevo::WindowHandle Handle() const;
@@ -66,6 +77,7 @@ signals:
     void FollowTicked();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -73,6 +85,7 @@ private:
     void Relayout();
     void PlaceControl(QWidget* control, const TwipsRect& rect);
     std::optional<QPoint> NativePosition() const;
+    kleevo::NoteReach Reach(const kleevo::Units& units) const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
@@ -100,4 +113,7 @@ private:
     QHash<const QWidget*, TwipsRect> geometry_;
     bool tickScheduled_ = false;
     bool watching_ = false;
+    bool showWaiting_ = false;
+    bool watchingExpose_ = false;
+    int unexposedTicks_ = 0; // follow ticks in a row that found the note shown but not exposed
 };

@@ -1,5 +1,6 @@
 #include "ScreenUnits.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -44,6 +45,37 @@ QRect LogicalRectFromTwips(const QWidget& widget, float left, float top, float w
     const float tx = TwipsPerLogicalPixelX(widget);
     const float ty = TwipsPerLogicalPixelY(widget);
     return QRect(qRound(left / tx), qRound(top / ty), qRound(width / tx), qRound(height / ty));
+}
+
+} // namespace kleevo
+
+namespace kleevo {
+
+// The toolkit scales each screen's rectangle about the screen's own corner, which stays where the
+// window system has it.
+std::vector<PixelRect> ScreenRectsInPixels() {
+    std::vector<PixelRect> rects;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QPoint origin = screen->geometry().topLeft();
+        const QRect area = screen->availableGeometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const auto physicalX = [&](int x) { return origin.x() + qRound((x - origin.x()) * ratio); };
+        const auto physicalY = [&](int y) { return origin.y() + qRound((y - origin.y()) * ratio); };
+        rects.push_back({physicalX(area.left()), physicalY(area.top()),
+                         physicalX(area.left() + area.width()),
+                         physicalY(area.top() + area.height())});
+    }
+    return rects;
+}
+
+QPoint OpeningPlace(QSize size) {
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QRect area = screen->availableGeometry();
+    return area.center() - QPoint(size.width() / 2, size.height() / 2);
 }
 
 } // namespace kleevo

@@ -21,11 +21,14 @@ void TickSurface::SetTop(float twips) {
 }
 
 bool TickSurface::IsVisible() const {
-    return note_.isVisible();
+    return note_.NoteShown();
 }
 
 void TickSurface::SetVisible(bool visible) {
-    note_.setVisible(visible);
+    if (visible)
+        note_.ShowNote();
+    else
+        note_.HideNote();
 }
 
 kleevo::WindowHandle TickSurface::Handle() const {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace kleevo {
@@ -16,7 +17,13 @@ enum ShowState : std::int32_t {
     ShowNormal = 1,
     ShowMinimized = 2,
     ShowMaximized = 3,
+    // The window exists but is not on the screen where the user looks: unmapped or withdrawn (to
+    // a tray, a scratchpad) without being minimized, or on another (virtual) desktop.
+    ShowNotShown = -1,
 };
+
+// The desktop number that means every desktop (EWMH's sticky windows).
+inline constexpr std::uint32_t AllDesktops = 0xFFFFFFFF;
 
 struct PixelRect {
     std::int32_t Left = 0;
@@ -32,6 +39,15 @@ struct PixelRect {
 struct WindowPlacement {
     std::int32_t showCmd = ShowUnknown;
     PixelRect rcNormalPosition;
+    // The virtual desktop the window is on (AllDesktops for every one), where the window system
+    // numbers its desktops and says; empty elsewhere.
+    std::optional<std::uint32_t> desktop;
+};
+
+// What one of the program's own windows is, for the window system's hints about it.
+enum class OwnWindowRole {
+    Note,   // frameless, moved and resized by the program
+    Dialog, // titled, moved by the user, fixed in size
 };
 
 // Titles hold at most this many characters.
@@ -82,12 +98,27 @@ public:
     // WatchWindow, and may come more than once for one change or for a change
     // that turns out to be none. For a window that cannot be reached (closed, or
     // no desktop) nothing is watched and changed is never called.
+    //
+    // Once the watched window has been destroyed, GetWindowPlacement for its handle fails for as
+    // long as the watch stays, even when the window system has given that handle to a new
+    // window meanwhile, and changed is called for the end.
     virtual void WatchWindow(WindowHandle window, std::function<void()> changed) = 0;
 
     // Readies one of the program's own top-level windows, already created but
     // not yet shown, for stacking among other programs' windows as an ordinary
     // window would. Does nothing where no backend needs it.
     virtual void PrepareOwnWindow(WindowHandle /*ownWindow*/) {}
+
+    // Keeps one of the program's own windows off the taskbar, the pager and the task switcher,
+    // and offers no minimize or maximize action on it: a window of ours minimized by the window
+    // manager has nothing left to bring it back by. Some window systems forget the marks when
+    // the window is hidden, so call it before every show (and on a shown window too). Does
+    // nothing for a handle that names no window.
+    virtual void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) = 0;
+
+    // Puts one of the program's own windows on a virtual desktop (AllDesktops: on every one), as
+    // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
+    virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;
 
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the

@@ -5,9 +5,11 @@ set -euo pipefail
 
 run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-ewmh-dev
     libxcb-icccm4-dev fonts-comic-neue qt6-wayland)
-test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xdotool wmctrl x11-utils
-    x11-xserver-utils imagemagick xterm hyperfine dpkg-dev weston g++-mingw-w64-x86-64 wine wine64
-    qt6-base-dev-tools ninja-build nsis clang-14 libclang-rt-14-dev)
+# The end-to-end tests run under three window managers: openbox, Xfce's xfwm4 (which takes its
+# settings over a session bus) and the tiling i3.
+test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xfwm4 dbus-daemon i3-wm xdotool wmctrl
+    x11-utils x11-xserver-utils imagemagick xterm hyperfine dpkg-dev weston g++-mingw-w64-x86-64
+    wine wine64 qt6-base-dev-tools ninja-build nsis clang-14 libclang-rt-14-dev)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;
@@ -28,5 +30,6 @@ sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# Another apt run (an unattended upgrade) may hold the lock for a while.
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

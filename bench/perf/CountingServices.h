@@ -47,6 +47,12 @@ public:
     void WatchWindow(WindowHandle window, std::function<void()> changed) override {
         real_.WatchWindow(window, std::move(changed));
     }
+    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override {
+        real_.MarkOwnWindow(ownWindow, role);
+    }
+    void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override {
+        real_.SetDesktop(ownWindow, desktop);
+    }
     int EventDescriptor() const override { return real_.EventDescriptor(); }
     void DispatchEvents() override { real_.DispatchEvents(); }
     void DispatchQueuedEvents() override { real_.DispatchQueuedEvents(); }

@@ -4,6 +4,8 @@
 #include "Win32Handles.h"
 #include "WindowServices.h"
 
+#include <dwmapi.h>
+
 #include <array>
 #include <exception>
 #include <utility>
@@ -103,6 +105,17 @@ RECT NormalRectOnScreen(HWND window, RECT rect) {
     return rect;
 }
 
+// Shown where the user looks: visible (not hidden, as a program hides a window it keeps in the
+// tray), and not cloaked, which is how the system keeps the windows of other virtual desktops off
+// the screen. Wine cloaks nothing and answers the cloak query with an error.
+bool ShownOnThisDesktop(HWND window) {
+    if (!::IsWindowVisible(window))
+        return false;
+    DWORD cloaked = 0;
+    return FAILED(::DwmGetWindowAttribute(window, DWMWA_CLOAKED, &cloaked, sizeof(cloaked))) ||
+           cloaked == 0;
+}
+
 class Win32WindowServices final : public WindowServices {
 public:
     Win32WindowServices() = default;
@@ -143,8 +156,13 @@ public:
         read.length = sizeof(read);
         if (!::GetWindowPlacement(hwnd, &read))
             return false;
+        // The watched window's handle may already name a window made after it closed.
+        if (hwnd == watched_ && watchedGone_)
+            return false;
         const RECT rect = NormalRectOnScreen(hwnd, read.rcNormalPosition);
         placement.showCmd = ShowStateOf(read.showCmd);
+        if (placement.showCmd != ShowMinimized && !ShownOnThisDesktop(hwnd))
+            placement.showCmd = ShowNotShown;
         placement.rcNormalPosition = {rect.left, rect.top, rect.right, rect.bottom};
         return true;
     }
@@ -171,6 +189,28 @@ public:
             return;
         ::SetWindowLongPtrW(hwnd, GWL_STYLE, style | WS_SYSMENU);
     }
+
+    // A tool window without minimize and maximize boxes has no taskbar button and no entry in
+    // the task switcher, and nothing minimizes it.
+    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole) override {
+        const HWND hwnd = ToHwnd(ownWindow);
+        if (!::IsWindow(hwnd))
+            return;
+        const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
+        const LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
+        const LONG_PTR newStyle = style & ~LONG_PTR{WS_MINIMIZEBOX | WS_MAXIMIZEBOX};
+        const LONG_PTR newExStyle = (exStyle | WS_EX_TOOLWINDOW) & ~LONG_PTR{WS_EX_APPWINDOW};
+        if (newStyle == style && newExStyle == exStyle)
+            return;
+        ::SetWindowLongPtrW(hwnd, GWL_STYLE, newStyle);
+        ::SetWindowLongPtrW(hwnd, GWL_EXSTYLE, newExStyle);
+        ::SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                       SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+
+    // Windows gives programs no numbers for its virtual desktops: the note is shown only while
+    // its target is on the desktop the user looks at (see ShownOnThisDesktop).
+    void SetDesktop(WindowHandle, std::uint32_t) override {}
 
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
         return ::SetWindowPos(ToHwnd(ownWindow), nullptr, 0, 0, width, height,
@@ -203,8 +243,13 @@ public:
         const HWINEVENTHOOK minimizes =
             ::SetWinEventHook(EVENT_SYSTEM_MINIMIZESTART, EVENT_SYSTEM_MINIMIZEEND, nullptr,
                               &OnEvent, process, thread, WINEVENT_OUTOFCONTEXT);
-        hooks_ = {moves, minimizes};
-        if (!moves || !minimizes) {
+        // The end of the window, and its hiding and showing (a program hides a window it keeps
+        // in the tray).
+        const HWINEVENTHOOK lifetime =
+            ::SetWinEventHook(EVENT_OBJECT_DESTROY, EVENT_OBJECT_HIDE, nullptr, &OnEvent, process,
+                              thread, WINEVENT_OUTOFCONTEXT);
+        hooks_ = {moves, minimizes, lifetime};
+        if (!moves || !minimizes || !lifetime) {
             Unhook();
             return;
         }
@@ -230,11 +275,12 @@ private:
             }
         }
         watched_ = nullptr;
+        watchedGone_ = false;
         changed_ = nullptr;
     }
 
-    static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD, HWND window, LONG object, LONG child,
-                                 DWORD, DWORD) {
+    static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
+                                 LONG child, DWORD, DWORD) {
         // The hooks report every window and every part of a window (a caret, a
         // scroll bar) of the target's thread; only the target's own frame counts.
         if (object != OBJID_WINDOW || child != CHILDID_SELF)
@@ -242,6 +288,8 @@ private:
         for (const auto& [watcherHook, services] : Watchers()) {
             if (watcherHook == hook) {
                 if (window == services->watched_ && services->changed_) {
+                    if (event == EVENT_OBJECT_DESTROY)
+                        services->watchedGone_ = true;
                     // A copy: the callback may replace the watch it was called for.
                     const std::function<void()> changed = services->changed_;
                     changed();
@@ -251,8 +299,9 @@ private:
         }
     }
 
-    std::array<HWINEVENTHOOK, 2> hooks_{};
+    std::array<HWINEVENTHOOK, 3> hooks_{};
     HWND watched_ = nullptr;
+    bool watchedGone_ = false;
     std::function<void()> changed_;
 
     struct Enumeration {

@@ -99,9 +99,12 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
         shape.wmState = state[0];
     }
     const xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
-    shape.showCmd = ShowStateOf(shape.wmState, CardinalsOf(netWmState.get()),
+    const auto states = CardinalsOf(netWmState.get());
+    shape.showCmd = ShowStateOf(shape.wmState, states,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
+    shape.fullscreen =
+        std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
     // No frame: an undecorated window, or no window manager.
     if (frameExtents->type == XCB_ATOM_CARDINAL) {
         shape.extents = FrameExtentsOf(CardinalsOf(frameExtents.get()), connection.ScreenPixels());

@@ -30,6 +30,9 @@ struct PlacementShape {
     // top-level client when there is no EWMH client list.
     std::optional<std::uint32_t> wmState;
     std::int32_t showCmd = ShowNormal;
+    // _NET_WM_STATE_FULLSCREEN: like a maximized window, the window is not where it will be
+    // when it is restored.
+    bool fullscreen = false;
     FrameExtents extents;
     std::int32_t border = 0;
     std::int32_t width = 0;

@@ -19,8 +19,9 @@ WindowWatch::WindowWatch(XcbConnection& connection, EventRouter& events)
     : connection_(connection), events_(events) {
     events_.OnStructure([this](const StructureEvent& event) { OnStructure(event); });
     // The properties that make up the window's show state and its frame.
-    for (const xcb_atom_t atom : {connection_.Ewmh()->_NET_WM_STATE, connection_.WmStateAtom(),
-                                  connection_.Ewmh()->_NET_FRAME_EXTENTS}) {
+    for (const xcb_atom_t atom :
+         {connection_.Ewmh()->_NET_WM_STATE, connection_.WmStateAtom(),
+          connection_.Ewmh()->_NET_FRAME_EXTENTS, connection_.Ewmh()->_NET_WM_DESKTOP}) {
         events_.OnProperty(atom, [this](xcb_window_t window) { OnStateProperty(window); });
     }
 }
@@ -44,9 +45,16 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         break;
     case StructureEvent::Kind::Map:
     case StructureEvent::Kind::Unmap:
+        pending_ = pending_ || Watches(event.event);
+        // The frame too: a window manager unmaps the frames of another desktop's windows.
+        if (Watches(event.window)) {
+            shape_.reset();
+        }
+        break;
     case StructureEvent::Kind::Destroy:
         pending_ = pending_ || Watches(event.event);
         if (event.window == window_) {
+            destroyed_ = true;
             shape_.reset();
         }
         break;
@@ -104,7 +112,9 @@ void WindowWatch::Forget() {
     changed_ = nullptr;
     pending_ = false;
     reparented_ = false;
+    destroyed_ = false;
     shape_.reset();
+    normal_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
@@ -127,6 +137,9 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
 
 std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     const xcb_window_t window = window_;
+    if (destroyed_) {
+        return std::nullopt;
+    }
     // Read on every follow tick: while the window's own events say its shape is unchanged, only
     // its place on the screen is asked for. One request, one reply: the server writes every
     // reply (and a property's value apart from its header) as soon as it is made, and each write
@@ -139,16 +152,26 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         if (!origin) {
             return std::nullopt;
         }
-        // Whatever the server did before it answered came in ahead of the answer.
+        // Whatever the server did before it answered came in ahead of the answer: the window's
+        // end among it, before a new window could have taken its id.
         events_.TakeQueued();
+        if (destroyed_) {
+            return std::nullopt;
+        }
         if (shape_) {
-            return ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement;
+            return WithNormalRectangle(
+                Placed(ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement), *shape_);
         }
         // The shape changed meanwhile: read all of it.
     }
     const auto requests = RequestPlacement(connection_, window);
+    const auto attributes = connection_.Sent(xcb_get_window_attributes(connection_.Xcb(), window));
+    const auto desktop =
+        connection_.RequestProperty(window, connection_.Ewmh()->_NET_WM_DESKTOP, 1);
     const auto facts = CollectPlacement(connection_, requests);
-    if (!facts) {
+    const auto mapping = connection_.Take(&xcb_get_window_attributes_reply, attributes);
+    const auto desktopReply = connection_.TakeProperty(desktop);
+    if (!facts || !mapping) {
         return std::nullopt;
     }
     // Kept only if no event of the window came in with the replies. The server may carry out
@@ -156,8 +179,39 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // than the replies before it (the frame extents read before the window manager changed them,
     // the size after); dropped, the shape is read afresh next time.
     shape_ = facts->shape;
+    // Viewable means mapped with every ancestor: the frame of a window on another desktop is
+    // unmapped, and a withdrawn window is unmapped itself.
+    viewable_ = mapping->map_state == XCB_MAP_STATE_VIEWABLE;
+    desktop_.reset();
+    if (const auto values = CardinalsOf(desktopReply.get()); !values.empty()) {
+        desktop_ = values[0];
+    }
     events_.TakeQueued();
-    return facts->placement;
+    if (destroyed_) {
+        return std::nullopt;
+    }
+    return WithNormalRectangle(Placed(facts->placement), facts->shape);
+}
+
+WindowPlacement WindowWatch::Placed(WindowPlacement placement) const {
+    if (!viewable_ && placement.showCmd != ShowMinimized) {
+        placement.showCmd = ShowNotShown;
+    }
+    placement.desktop = desktop_;
+    return placement;
+}
+
+// Only a window shown normally stands at its restored place. A minimized one may have been
+// maximized before, or moved out of sight by the window manager.
+WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
+                                                 const PlacementShape& shape) {
+    WindowPlacement placement = read;
+    if (shape.showCmd == ShowNormal && !shape.fullscreen) {
+        normal_ = read.rcNormalPosition;
+    } else if (normal_) {
+        placement.rcNormalPosition = *normal_;
+    }
+    return placement;
 }
 
 void WindowWatch::Report() {

@@ -29,7 +29,12 @@ public:
 
     xcb_window_t Window() const { return window_; }
 
-    // The watched window's placement. Empty when it cannot be read.
+    // The watched window's placement, its desktop among it, and ShowNotShown while it is not
+    // viewable without being minimized (withdrawn, or on another desktop). Empty when it cannot
+    // be read, and always once the window has been destroyed: the X server may give its id to a
+    // new window of another program. While the window is maximized, full screen or minimized,
+    // its normal rectangle is the one it had when last seen shown normally since the watch
+    // began (X11 keeps no restored rectangle); the one it has now, if it was never seen so.
     std::optional<WindowPlacement> ReadPlacement();
 
     // Follows the window into a new frame if it was reparented, then calls changed once for all
@@ -40,7 +45,10 @@ private:
     bool Watches(xcb_window_t window) const;
     void OnStructure(const StructureEvent& event);
     void OnStateProperty(xcb_window_t window);
+    WindowPlacement WithNormalRectangle(const WindowPlacement& read, const PlacementShape& shape);
     void StopSelecting();
+    // A reading with what the watch knows besides the shape.
+    WindowPlacement Placed(WindowPlacement placement) const;
     void Forget();
     bool SelectOnAncestors();
 
@@ -55,8 +63,14 @@ private:
     std::function<void()> changed_;
     bool pending_ = false;    // a change seen and not yet reported
     bool reparented_ = false; // the ancestors must be looked up again
-    // The shape from the last reading, while no event has said it changed since.
+    bool destroyed_ = false;
+    // The shape from the last reading, while no event has said it changed since, with what else
+    // the reading said of the window: whether it and its frame are mapped, and its desktop.
     std::optional<PlacementShape> shape_;
+    bool viewable_ = true;
+    std::optional<std::uint32_t> desktop_;
+    // The window's rectangle at the last reading that found it shown normally.
+    std::optional<PixelRect> normal_;
 };
 
 } // namespace kleevo::x11

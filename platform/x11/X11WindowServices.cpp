@@ -3,6 +3,7 @@
 #include "X11WindowServices.h"
 
 #include "EventRouter.h"
+#include "OwnWindowHints.h"
 #include "PlacementReading.h"
 #include "TitleReading.h"
 #include "TopmostBand.h"
@@ -52,7 +53,8 @@ X11WindowServices::X11WindowServices(const char* displayName)
     : connection_(std::make_unique<x11::XcbConnection>(displayName)),
       events_(std::make_unique<x11::EventRouter>(*connection_)),
       watch_(std::make_unique<x11::WindowWatch>(*connection_, *events_)),
-      band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)) {}
+      band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
+      hints_(std::make_unique<x11::OwnWindowHints>(*connection_)) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -185,6 +187,23 @@ void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> c
     events_->TakeQueued();
     watch_->Watch(IsXid(window) ? ToXid(window) : xcb_window_t{XCB_WINDOW_NONE},
                   std::move(changed));
+}
+
+void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
+    if (!connection_->Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    events_->TakeQueued();
+    hints_->Mark(ToXid(ownWindow), role);
+    events_->TakeQueued();
+}
+
+void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
+    if (!connection_->Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    events_->TakeQueued();
+    hints_->SetDesktop(ToXid(ownWindow), desktop);
 }
 
 int X11WindowServices::EventDescriptor() const {

@@ -16,6 +16,7 @@ class XcbConnection;
 class EventRouter;
 class WindowWatch;
 class TopmostBand;
+class OwnWindowHints;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -52,7 +53,8 @@ public:
     // The outer frame in root coordinates and the show state. One round trip outside
     // EnumWindows; for the watched window, one request in it while the window's own events
     // report no change of its state, size or frame since the last reading. X11 keeps no
-    // restored rectangle: a maximized window reports the rectangle it has now.
+    // restored rectangle: the watched window, maximized, full screen or minimized, reports the
+    // rectangle it had when last seen shown normally; any other window, the one it has now.
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
 
     // Asks the window manager for _NET_WM_STATE_ABOVE, unless the window is known to have it
@@ -72,8 +74,16 @@ public:
     // (the window manager's frame, which is what moves), and again on a new frame when the
     // window is reparented. Reports moves, resizes, maps, unmaps, the window's end and changes
     // of _NET_WM_STATE, WM_STATE and _NET_FRAME_EXTENTS; every other event is dropped. One round
-    // trip per level of the window's ancestry (two under openbox).
+    // trip per level of the window's ancestry (two under openbox). The placement of the watched
+    // window also says whether it is viewable (ShowNotShown when not) and its _NET_WM_DESKTOP,
+    // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
+
+    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips.
+    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
+
+    // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
+    void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
@@ -105,6 +115,7 @@ private:
     std::unique_ptr<x11::EventRouter> events_;
     std::unique_ptr<x11::WindowWatch> watch_;
     std::unique_ptr<x11::TopmostBand> band_;
+    std::unique_ptr<x11::OwnWindowHints> hints_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using namespace kleevo;
@@ -44,6 +45,10 @@ struct RecordingView : ApplyView {
     void HideDialog() override {
         steps.push_back("hide dialog");
         dialogVisible = false;
+    }
+    std::vector<WindowHandle> own; // the program's own windows
+    bool IsOwnWindow(WindowHandle window) const override {
+        return std::find(own.begin(), own.end(), window) != own.end();
     }
 };
 
@@ -98,7 +103,8 @@ struct FailureCase {
     const char* name;
     const char* program;
     float noteLeft;
-    bool closeEditor; // the window closes after the list was taken
+    bool closeEditor;    // the window closes after the list was taken
+    bool picked = false; // the entry of the window titled program was picked from the list
 };
 
 // A failed apply changes nothing at all: the note keeps following the window it followed, from
@@ -110,26 +116,37 @@ TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
         {"note_40000_twips_right", "Editor ", 1500 + 40000, false},
         {"note_40000_twips_left", "Editor ", 1500 - 40000, false},
         {"window_closed_since_the_list", "Editor ", 2500, true},
+        // The note's own record is untitled, and so is every other running note.
+        {"one_space_finds_an_untitled_window", " ", 2500, false},
+        {"the_programs_own_dialog", "Kleevo Note Configuration ", 2500, false},
+        {"the_programs_own_dialog_picked", "Kleevo Note Configuration ", 2500, false, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         FakeDesktop desktop;
+        const WindowHandle note = desktop.Add("Kleevo", {0, 0, 245, 139});
+        desktop.Add("", {600, 20, 845, 159}); // another program's note
+        const WindowHandle dialog = desktop.Add("Kleevo Note Configuration", {300, 300, 600, 443});
         const WindowHandle home = desktop.Add("Home", {10, 20, 500, 400});
         const WindowHandle editor = desktop.Add("Editor", {100, 40, 500, 400});
         AttachmentState state;
-        TakeWindowSnapshot(state, desktop);
+        TakeWindowSnapshot(state, desktop, note);
         RecordingView view;
+        view.own = {note, dialog};
         ASSERT_TRUE(Apply(state, Typed("Home ", "before", "Blue"), view, desktop, Units{}));
         const AttachmentState before = state;
         const RecordingView seen = view;
 
-        TakeWindowSnapshot(state, desktop);
+        TakeWindowSnapshot(state, desktop, note);
         if (c.closeEditor)
             desktop.Close(editor);
         view.steps.clear();
         view.dialogVisible = true;
         view.left = c.noteLeft;
-        EXPECT_FALSE(Apply(state, Typed(c.program, "typed", "Red"), view, desktop, Units{}));
+        ApplyChoices choices = Typed(c.program, "typed", "Red");
+        if (c.picked)
+            choices.Picked = dialog;
+        EXPECT_FALSE(Apply(state, choices, view, desktop, Units{}));
         EXPECT_EQ(view.steps, Steps{}) << "the note was touched";
         EXPECT_EQ(state.TargetWindow, home);
         EXPECT_EQ(state.TargetCaption, "Home ");

@@ -31,7 +31,7 @@ struct Attached {
         noteState.LastTargetLeft = 100;
         noteState.LastTargetTop = 40;
     }
-    void Tick() { FollowTick(state, noteState, note, desktop, Units{}); }
+    TickOutcome Tick() { return FollowTick(state, noteState, note, desktop, Units{}); }
     void ResetCounts() {
         desktop.calls = {};
         note.positionWrites = note.visibilityWrites = 0;
@@ -56,6 +56,9 @@ const TickCase tickCases[] = {
     {"minimized_hides_without_raising",
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMinimized); }, 2500, 1100, false, 0, 1,
      0},
+    // Withdrawn to a tray, or on another desktop.
+    {"not_shown_hides_without_raising",
+     [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowNotShown); }, 2500, 1100, false, 0, 1, 0},
     {"maximized_stays_visible_at_normal_offset",
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1, 1},
     {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; }, 2500,
@@ -137,6 +140,74 @@ TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
     a.Tick();
     EXPECT_FLOAT_EQ(a.note.left, 2500);
     EXPECT_FLOAT_EQ(a.note.top, 1100);
+}
+
+TEST(FollowTick, NotShownThenShownAgainHidesThenShows) {
+    Attached a;
+    a.desktop.SetShowCmd(a.target, ShowNotShown);
+    a.Tick();
+    a.Tick();
+    EXPECT_FALSE(a.note.visible);
+    a.desktop.SetShowCmd(a.target, ShowNormal);
+    a.Tick();
+    EXPECT_TRUE(a.note.visible);
+    EXPECT_EQ(a.note.visibilityWrites, 2);
+}
+
+// The note goes where its target is, before it is shown there; an idle target asks nothing.
+TEST(FollowTick, KeepsTheNoteOnTheTargetsDesktop) {
+    Attached a;
+    using Requests = std::vector<std::pair<WindowHandle, std::uint32_t>>;
+    a.desktop.MoveToDesktop(a.target, 0);
+    a.Tick();
+    a.Tick();
+    EXPECT_EQ(a.desktop.desktopRequests, (Requests{{a.note.handle, 0}}));
+
+    a.desktop.MoveToDesktop(a.target, AllDesktops); // made sticky
+    a.Tick();
+    EXPECT_EQ(a.desktop.desktopRequests.back(), (std::pair{a.note.handle, AllDesktops}));
+
+    // Sent to another desktop: not shown here, then the user goes there.
+    a.desktop.MoveToDesktop(a.target, 1);
+    a.desktop.SetShowCmd(a.target, ShowNotShown);
+    a.Tick();
+    EXPECT_FALSE(a.note.visible);
+    EXPECT_EQ(a.desktop.desktopRequests.size(), 2u) << "a hidden note is not moved";
+    a.desktop.SetShowCmd(a.target, ShowNormal);
+    a.Tick();
+    EXPECT_TRUE(a.note.visible);
+    EXPECT_EQ(a.desktop.desktopRequests.back(), (std::pair{a.note.handle, 1u}));
+
+    // Hidden and shown on the same desktop: asked again, as the window system may have forgotten.
+    a.desktop.SetShowCmd(a.target, ShowMinimized);
+    a.Tick();
+    a.desktop.SetShowCmd(a.target, ShowNormal);
+    a.Tick();
+    EXPECT_EQ(a.desktop.desktopRequests.size(), 4u);
+}
+
+TEST(FollowTick, WithoutDesktopsTheNoteIsNeverMoved) {
+    Attached a;
+    a.Tick();
+    EXPECT_EQ(a.desktop.calls.Desktop, 0);
+}
+
+// Closed: the note stays where it was, shown and on top, and the attachment ends; the handle,
+// given to a new window straight away, is not followed.
+TEST(FollowTick, AClosedTargetEndsTheAttachmentAndItsHandleIsNotFollowed) {
+    Attached a;
+    a.state.TargetCaption = "Target ";
+    a.desktop.WatchWindow(a.target, [] {});
+    EXPECT_EQ(a.Tick(), TickOutcome::Following);
+    a.desktop.Close(a.target);
+    a.desktop.Reuse(a.target, "Unrelated", {700, 500, 900, 600});
+    EXPECT_EQ(a.Tick(), TickOutcome::TargetGone);
+    EXPECT_FLOAT_EQ(a.note.left, 2500);
+    EXPECT_FLOAT_EQ(a.note.top, 1100);
+    EXPECT_TRUE(a.note.visible);
+    TargetLost(a.state, a.noteState);
+    EXPECT_EQ(a.state.TargetWindow, a.target) << "the status line keeps the handle";
+    EXPECT_EQ(a.state.TargetCaption, "");
 }
 
 } // namespace

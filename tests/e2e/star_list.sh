@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The chooser's list as the user gets it from the star: at the first opening it holds the dialog
-# itself, and a star press while the dialog is open and active takes the list anew. A title typed
+# itself (which the note refuses to stick to), and a star press while the dialog is open and active takes the list anew. A title typed
 # into the chooser is applied only when the list holds it; otherwise the failure message appears.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
@@ -50,8 +50,9 @@ apply_typed "Renamed Term " || fail "the star press did not take the list anew"
 expect_quiet_stderr
 kill "$KLEEVO_PID" && wait "$KLEEVO_PID" 2>/dev/null
 
-# The dialog's own title is in the list it took when it first opened.
+# The dialog's own title is in the list it took when it first opened (x11.dialog.StarList reads
+# the list), but the note never sticks to the program's own windows: the apply fails.
 open_note_and_dialog
-apply_typed "Kleevo Note Configuration " || fail "the dialog's own title is not in its first list"
+apply_typed "Kleevo Note Configuration " && fail "the note was stuck to its own dialog"
 expect_quiet_stderr
 echo "ok"

@@ -5,14 +5,14 @@
 namespace kleevo::test {
 
 WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
-    windows_.push_back({next_, std::move(title), showCmd, rect});
+    windows_.push_back({next_, std::move(title), showCmd, rect, std::nullopt});
     return next_++;
 }
 
 void FakeDesktop::AddMany(int count) {
     windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        windows_.push_back({next_++, {}, ShowNormal, {}});
+        windows_.push_back({next_++, {}, ShowNormal, {}, std::nullopt});
 }
 
 void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
@@ -28,8 +28,24 @@ void FakeDesktop::SetShowCmd(WindowHandle window, std::int32_t showCmd) {
         w->ShowCmd = showCmd;
 }
 
+void FakeDesktop::MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop) {
+    if (Window* w = Find(window))
+        w->Desktop = desktop;
+}
+
 void FakeDesktop::Close(WindowHandle window) {
-    std::erase_if(windows_, [&](const Window& w) { return w.Handle == window; });
+    const auto erased =
+        std::erase_if(windows_, [&](const Window& w) { return w.Handle == window; });
+    if (erased && window == watched_) {
+        watchedGone_ = true;
+        ReportChange();
+    }
+}
+
+void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) {
+    const auto at = std::lower_bound(windows_.begin(), windows_.end(), handle,
+                                     [](const Window& w, WindowHandle h) { return w.Handle < h; });
+    windows_.insert(at, {handle, std::move(title), ShowNormal, rect, std::nullopt});
 }
 
 void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
@@ -55,10 +71,11 @@ int FakeDesktop::GetWindowText(WindowHandle window, std::string& title) {
 bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
     ++calls.Placement;
     const Window* w = Find(window);
-    if (!w)
+    if (!w || (window == watched_ && watchedGone_))
         return false;
     placement.showCmd = w->ShowCmd;
     placement.rcNormalPosition = w->Rect;
+    placement.desktop = w->Desktop;
     return true;
 }
 
@@ -78,7 +95,17 @@ bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int
 void FakeDesktop::WatchWindow(WindowHandle window, std::function<void()> changed) {
     ++calls.Watch;
     watched_ = changed ? window : 0;
+    watchedGone_ = false;
     changed_ = watched_ ? std::move(changed) : nullptr;
+}
+
+void FakeDesktop::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
+    marked.emplace_back(ownWindow, role);
+}
+
+void FakeDesktop::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
+    ++calls.Desktop;
+    desktopRequests.emplace_back(ownWindow, desktop);
 }
 
 void FakeDesktop::ReportChange() {

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kleevo::test {
@@ -18,6 +19,7 @@ public:
         std::string Title;
         std::int32_t ShowCmd = ShowNormal;
         PixelRect Rect;
+        std::optional<std::uint32_t> Desktop;
     };
 
     struct Calls {
@@ -27,6 +29,7 @@ public:
         int Topmost = 0;
         int Move = 0;
         int Watch = 0;
+        int Desktop = 0;
     };
 
     // Adds a window at the end of the enumeration order and returns its handle.
@@ -36,7 +39,11 @@ public:
     void AddMany(int count);
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
     void SetShowCmd(WindowHandle window, std::int32_t showCmd);
+    void MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop);
+    // Closes the window; a watched one reports its end, as the window systems do.
     void Close(WindowHandle window);
+    // A new window that the window system gives the handle of a closed one.
+    void Reuse(WindowHandle handle, std::string title, PixelRect rect = {100, 100, 400, 300});
 
     // What the window system would report of the watched window: calls the
     // watch's changed, if a window is watched, at once and from inside this
@@ -47,6 +54,9 @@ public:
 
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
+    // What the program asked of its own windows, in order.
+    std::vector<std::pair<WindowHandle, OwnWindowRole>> marked;
+    std::vector<std::pair<WindowHandle, std::uint32_t>> desktopRequests;
     Calls calls;
 
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
@@ -61,6 +71,8 @@ public:
     bool ResizeWindow(WindowHandle, std::int32_t, std::int32_t) override { return false; }
     // Watches any handle, held by the desktop or not: the fake cannot tell a closed window.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
+    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
+    void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 
 private:
     Window* Find(WindowHandle window);
@@ -69,6 +81,7 @@ private:
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
     WindowHandle watched_ = 0;
+    bool watchedGone_ = false;
     std::function<void()> changed_;
 };
 

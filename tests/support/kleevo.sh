@@ -171,11 +171,23 @@ attach_to() {
     wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
 }
 
+# "left right top bottom" of the frame around a managed window, "0 0 0 0" where the window
+# manager publishes none (i3 does not).
+frame_extents_of() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+    if [[ $extents =~ =\ *([0-9]+),\ *([0-9]+),\ *([0-9]+),\ *([0-9]+) ]]; then
+        echo "${BASH_REMATCH[@]:1}"
+    else
+        echo 0 0 0 0
+    fi
+}
+
 # Moves a managed window so that its client corner lands at ($2, $3): xdotool places the frame.
 move_client_to() {
     local left top
-    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
-    xdotool windowmove "$1" $(($2 - ${left:-0})) $(($3 - ${top:-0}))
+    read -r left _ top _ < <(frame_extents_of "$1")
+    xdotool windowmove "$1" $(($2 - left)) $(($3 - top))
     wait_until 3 at "$1" "$2" "$3"
 }
 
@@ -216,6 +228,48 @@ drag_note() {
 frame_corner_of() {
     local x y left top
     read -r x y < <(corner_of "$1")
-    read -r left _ top _ < <(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed 's/.*= //; s/,//g')
-    echo $((x - ${left:-0})) $((y - ${top:-0}))
+    read -r left _ top _ < <(frame_extents_of "$1")
+    echo $((x - left)) $((y - top))
+}
+
+# The desktop a window is on, as _NET_WM_DESKTOP says (4294967295: every desktop); empty when it
+# says nothing.
+desktop_of() { xprop -id "$1" _NET_WM_DESKTOP 2>/dev/null | sed -n 's/.*= //p'; }
+current_desktop() { xprop -root _NET_CURRENT_DESKTOP 2>/dev/null | sed -n 's/.*= //p'; }
+on_desktop() { [ "$(desktop_of "$1")" = "$2" ]; }
+
+# Goes to desktop $1 as the user does, and waits until the window manager is there.
+switch_desktop() {
+    wmctrl -s "$1"
+    wait_until 3 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= $1\$'" ||
+        fail "the window manager did not go to desktop $1"
+}
+
+# Whether the window manager has a window minimized (or hidden, as some hide the windows of
+# other desktops).
+minimized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
+
+# Fails unless the window is viewable within three seconds, or hidden within three seconds.
+expect_shown() { wait_until 3 viewable "$1" || fail "$2 is not shown ($(xprop -id "$1" _NET_WM_STATE WM_STATE 2>&1 | tr '\n\t' '  '))"; }
+expect_hidden() { wait_until 3 hidden "$1" || fail "$2 is shown"; }
+
+# Keeps viewable $1 for $2 seconds (the note does not come back a tick later).
+stays_hidden() {
+    local i
+    for ((i = 0; i < $2 * 10; i++)); do
+        viewable "$1" && return 1
+        sleep 0.1
+    done
+    return 0
+}
+
+# Puts a window titled $1 at $2 (WxH+X+Y) on the display with kleevo-x11-windows ($KLEEVO_X11_WINDOWS)
+# and waits until the window manager has taken it; sets TOOL_PID and TOOL_WINDOW (decimal).
+start_tool_window() {
+    local ids=$E2E_DIR/tool.$RANDOM
+    "$KLEEVO_X11_WINDOWS" --net-name "$1" --geometry "$2" </dev/null >"$ids" 2>/dev/null &
+    TOOL_PID=$!
+    E2E_PIDS+=("$TOOL_PID")
+    wait_until 10 test -s "$ids" || fail "kleevo-x11-windows did not put up \"$1\""
+    TOOL_WINDOW=$(($(head -n 1 "$ids")))
 }

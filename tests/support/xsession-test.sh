@@ -37,6 +37,32 @@ done
 [ ! -e "$dir" ] || fail "temp dir $dir left behind"
 [ ! -e "/tmp/.X$display-lock" ] || fail "display :$display still locked"
 
+# Each window manager on offer comes up, alone with its helpers, and goes with the session.
+for wm in xfwm4 i3; do
+    XSESSION_WM=$wm "$here/with-xsession.sh" bash -c '
+        xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" || exit 11
+        [ "$XSESSION_WM" = "$1" ] || exit 12
+        [ "$1" != xfwm4 ] || pgrep -x -P "$PPID" dbus-daemon >/dev/null || exit 13
+        echo "$XSESSION_WM_PID" $(pgrep -P "$PPID")' wm "$wm" >"$work/session" 2>"$work/err"
+    status=$?
+    [ "$status" = 0 ] || fail "session with $wm: status $status $(cat "$work/err")"
+    [ ! -s "$work/err" ] || fail "session with $wm printed: $(cat "$work/err")"
+    sleep 0.2
+    read -ra pids <"$work/session"
+    for pid in "${pids[@]}"; do
+        if ps -p "$pid" -o comm= 2>/dev/null | grep -qE "$wm|dbus-daemon|Xvfb"; then
+            fail "$wm's process $pid outlived its session"
+        fi
+    done
+done
+
+# Monitors side by side, the first of them the primary.
+XSESSION_MONITORS=2 XSESSION_SCREEN=2000x600x24 "$here/with-xsession.sh" bash -c '
+    xrandr --listmonitors | grep -q "^ 0: +\?\*\?monitor-0 1000/[0-9]*x600/[0-9]*+0+0" || exit 21
+    xrandr --listmonitors | grep -q "^ 1: .*monitor-1 1000/[0-9]*x600/[0-9]*+1000+0" || exit 22'
+status=$?
+[ "$status" = 0 ] || fail "two monitors: status $status"
+
 "$here/with-xsession.sh" --no-wm bash -c '
     [ -z "$XSESSION_WM_PID" ] || exit 12
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id" && exit 13

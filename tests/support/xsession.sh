@@ -1,5 +1,6 @@
 # shellcheck shell=bash
-# A private X session for tests: Xvfb on a free display with openbox as its window manager.
+# A private X session for tests: Xvfb on a free display with a window manager (openbox unless
+# told otherwise).
 #
 #   source tests/support/xsession.sh
 #   xsession_start [--no-wm]   # exports DISPLAY; returns non-zero (and says why) on failure
@@ -8,21 +9,22 @@
 #
 # Exported while the session runs:
 #   DISPLAY             the private display, ":N"
-#   XSESSION_DIR        a temp dir holding the logs (xvfb.log, openbox.log) and openbox's config
-#                       and cache dirs (config/, cache/); removed by xsession_stop
+#   XSESSION_DIR        a temp dir holding the logs (xvfb.log, and the window manager's, named
+#                       after it: openbox.log, ...) and the window manager's config and cache
+#                       dirs (config/, cache/); removed by xsession_stop
 #   XSESSION_XVFB_PID   the X server
-#   XSESSION_WM_PID     openbox, empty with --no-wm; a test may end it to see a desktop without
-#                       a window manager
+#   XSESSION_WM         the window manager that runs (not exported with --no-wm)
+#   XSESSION_WM_PID     its process, empty with --no-wm; a test may end it to see a desktop
+#                       without a window manager
 #
-# Read when the session starts: XSESSION_SCREEN (default 1280x800x24) and XSESSION_DPI
-# (default 96).
-#
-# Nothing is printed unless starting fails. openbox's own chatter (a harmless note about a
-# missing menu) goes to its log. xsession_start adds xsession_stop to the shell's EXIT trap
-# (keeping a trap that was already there) and makes INT, TERM and HUP exit the shell, so the
-# session never outlives the script that started it. Safe under set -euo pipefail: no command
-# here that may fail is left unguarded, as errexit would cut the clean-up short.
-
+# Read when the session starts:
+#   XSESSION_SCREEN     the screen, default 1280x800x24
+#   XSESSION_DPI        its dots per inch, default 96
+#   XSESSION_WM         the window manager: openbox (the default), xfwm4 (Xfce's) or i3 (tiling;
+#                       its terminals float, so that tests can move them, and it draws no bar)
+#   XSESSION_MONITORS   how many monitors side by side the screen is cut into (RandR monitors,
+#                       as a graphics card with several outputs gives), default 1; the first is
+#                       the primary
 XSESSION_SCREEN=${XSESSION_SCREEN:-1280x800x24}
 # The screen's dots per inch, also published as Xft.dpi, which is where the
 # toolkits take their scale factor from.
@@ -31,7 +33,7 @@ XSESSION_DPI=${XSESSION_DPI:-96}
 _xsession_fail() {
     echo "xsession: $*" >&2
     local log
-    for log in "${XSESSION_DIR:-/nonexistent}"/xvfb.log "${XSESSION_DIR:-/nonexistent}"/openbox.log; do
+    for log in "${XSESSION_DIR:-/nonexistent}"/xvfb.log "${XSESSION_DIR:-/nonexistent}/${XSESSION_WM:-none}.log"; do
         if [ -s "$log" ]; then
             echo "xsession: last lines of ${log##*/}:" >&2
             tail -n 5 "$log" | sed 's/^/    /' >&2
@@ -84,6 +86,80 @@ _xsession_start_xvfb() {
     return 1
 }
 
+XSESSION_WM=${XSESSION_WM:-openbox}
+XSESSION_MONITORS=${XSESSION_MONITORS:-1}
+
+# Cuts the screen into XSESSION_MONITORS monitors of equal width, left to right, the first tied
+# to Xvfb's one output (which makes it the primary).
+_xsession_set_monitors() {
+    [ "$XSESSION_MONITORS" -gt 1 ] || return 0
+    local geometry width height each i output
+    geometry=${XSESSION_SCREEN%x*}
+    width=${geometry%x*}
+    height=${geometry#*x}
+    each=$((width / XSESSION_MONITORS))
+    for ((i = 0; i < XSESSION_MONITORS; i++)); do
+        output=none
+        [ "$i" -gt 0 ] || output=screen
+        # Sizes in millimetres at XSESSION_DPI, which is what the toolkits take the dpi from.
+        xrandr --setmonitor "monitor-$i" \
+            "$each/$((each * 254 / XSESSION_DPI / 10))x$height/$((height * 254 / XSESSION_DPI / 10))+$((i * each))+0" \
+            "$output" >/dev/null 2>&1 || return 1
+    done
+    [ "$(xrandr --listmonitors | head -n 1)" = "Monitors: $XSESSION_MONITORS" ]
+}
+
+# Starts the window manager named by XSESSION_WM and sets XSESSION_WM_PID. Each says in its own
+# way when it manages windows: a window mapped before that is never managed.
+_xsession_start_wm() {
+    local ready="$XSESSION_DIR/wm.ready" log="$XSESSION_DIR/$XSESSION_WM.log" i
+    mkdir -p "$XSESSION_DIR/config" "$XSESSION_DIR/cache"
+    case "$XSESSION_WM" in
+    openbox)
+        # openbox names its check window on the root before it is ready. It runs its --startup
+        # command once it is.
+        XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
+            openbox --startup "touch '$ready'" </dev/null >"$log" 2>&1 &
+        ;;
+    xfwm4)
+        # Its settings come from xfconfd, which a session bus of our own starts (and ends with
+        # it); no accessibility bus. No session manager to register with and no compositor to
+        # wait for. It has no startup hook: it is ready once it has published the desktops.
+        local bus="unix:path=$XSESSION_DIR/bus"
+        dbus-daemon --session --nofork --address="$bus" </dev/null >"$XSESSION_DIR/bus.log" 2>&1 &
+        _XSESSION_BUS_PID=$!
+        for ((i = 0; i < 100; i++)); do
+            [ -S "$XSESSION_DIR/bus" ] && break
+            sleep 0.05
+        done
+        XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
+            DBUS_SESSION_BUS_ADDRESS="$bus" NO_AT_BRIDGE=1 \
+            xfwm4 --compositor=off --sm-client-disable </dev/null >"$log" 2>&1 &
+        ;;
+    i3)
+        # The user's terminals float, as a tiling user would make a window they want to move.
+        # i3 runs its exec lines once it manages windows.
+        printf '%s\n' "# i3 config file (v4)" "font pango:monospace 8" "focus_follows_mouse no" \
+            'for_window [class="XTerm"] floating enable' "exec touch '$ready'" \
+            >"$XSESSION_DIR/config/i3.config"
+        XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
+            i3 -c "$XSESSION_DIR/config/i3.config" </dev/null >"$log" 2>&1 &
+        ;;
+    esac
+    XSESSION_WM_PID=$!
+    for ((i = 0; i < 300; i++)); do
+        if _xsession_wm_ready; then
+            case "$XSESSION_WM" in
+            xfwm4) xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -q "= [1-9]" && return 0 ;;
+            *) [ -e "$ready" ] && return 0 ;;
+            esac
+        fi
+        kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    return 1
+}
+
 _xsession_wm_ready() {
     local check
     check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null) || return 1
@@ -104,8 +180,17 @@ xsession_start() {
         echo "xsession: a session is already running on $DISPLAY" >&2
         return 1
     fi
+    case "$XSESSION_WM" in
+    openbox | xfwm4 | i3) ;;
+    *)
+        echo "xsession: unknown window manager '$XSESSION_WM' (openbox, xfwm4 or i3)" >&2
+        return 2
+        ;;
+    esac
     local tool tools=(Xvfb xprop)
-    [ "$with_wm" = 0 ] || tools+=(openbox)
+    [ "$with_wm" = 0 ] || tools+=("$XSESSION_WM")
+    [ "$XSESSION_MONITORS" = 1 ] || tools+=(xrandr)
+    [ "$XSESSION_WM" != xfwm4 ] || [ "$with_wm" = 0 ] || tools+=(dbus-daemon)
     for tool in "${tools[@]}"; do
         if ! command -v "$tool" >/dev/null; then
             echo "xsession: $tool is not installed" >&2
@@ -137,27 +222,17 @@ xsession_start() {
         echo "Xft.dpi: $XSESSION_DPI" | xrdb -merge - ||
             { _xsession_fail "cannot set Xft.dpi"; return 1; }
     fi
+    _xsession_set_monitors || { _xsession_fail "cannot make $XSESSION_MONITORS monitors"; return 1; }
     [ "$with_wm" = 1 ] || return 0
-
-    mkdir -p "$XSESSION_DIR/config" "$XSESSION_DIR/cache"
-    # openbox names its check window on the root before it is ready: a window mapped right then
-    # is never managed. It runs its --startup command once it is, which is the sign we wait for.
-    local ready="$XSESSION_DIR/openbox.ready"
-    XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
-        openbox --startup "touch '$ready'" </dev/null >"$XSESSION_DIR/openbox.log" 2>&1 &
-    XSESSION_WM_PID=$!
-    local i
-    for ((i = 0; i < 300; i++)); do
-        [ -e "$ready" ] && _xsession_wm_ready && return 0
-        kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    _xsession_fail "openbox did not come up on $DISPLAY"
+    export XSESSION_WM
+    _xsession_start_wm || _xsession_fail "$XSESSION_WM did not come up on $DISPLAY"
 }
 
 xsession_stop() {
     [ -n "${XSESSION_DIR-}" ] || return 0
     _xsession_end "${XSESSION_WM_PID-}"
+    _xsession_end "${_XSESSION_BUS_PID-}"
+    _XSESSION_BUS_PID=
     _xsession_end "${XSESSION_XVFB_PID-}"
     rm -rf "$XSESSION_DIR"
     unset XSESSION_DIR XSESSION_XVFB_PID XSESSION_WM_PID DISPLAY

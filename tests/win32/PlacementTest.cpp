@@ -23,8 +23,10 @@ const PlacementCase PlacementCases[] = {
     // Its normal rectangle is the one it had before it was maximized.
     {"MinimizedFromMaximized", 0, {SW_SHOWNORMAL, SW_MAXIMIZE, SW_MINIMIZE}, ShowMinimized},
     {"RestoredFromMinimized", 0, {SW_SHOWNORMAL, SW_MINIMIZE, SW_RESTORE}, ShowNormal},
-    // The window list holds hidden windows too.
-    {"NeverShown", 0, {}, ShowNormal},
+    // The window list holds hidden windows too; they are not shown where the user looks.
+    {"NeverShown", 0, {}, ShowNotShown},
+    // Hidden by its program, as one hides a window it keeps in the tray.
+    {"HiddenAfterShown", 0, {SW_SHOWNORMAL, SW_HIDE}, ShowNotShown},
     // Tool windows report screen coordinates, the others workspace coordinates.
     {"ToolWindow", WS_EX_TOOLWINDOW, {SW_SHOWNORMAL}, ShowNormal},
 };

@@ -31,6 +31,10 @@ const EventCase eventCases[] = {
     {"CaretMoved", EVENT_OBJECT_LOCATIONCHANGE, OBJID_CARET, false},
     {"ScrollBarMoved", EVENT_OBJECT_LOCATIONCHANGE, OBJID_VSCROLL, false},
     {"NameChanged", EVENT_OBJECT_NAMECHANGE, OBJID_WINDOW, false},
+    // Its end, and its hiding to a tray and showing again.
+    {"Destroyed", EVENT_OBJECT_DESTROY, OBJID_WINDOW, true},
+    {"Hidden", EVENT_OBJECT_HIDE, OBJID_WINDOW, true},
+    {"Shown", EVENT_OBJECT_SHOW, OBJID_WINDOW, true},
 };
 
 class WatchEventTest : public Win32Test, public ::testing::WithParamInterface<EventCase> {};
@@ -73,6 +77,36 @@ TEST_F(Win32Test, WatchEndsWithHandleZeroAndSkipsAWindowThatIsGone) {
     NotifyWinEvent(EVENT_OBJECT_LOCATIONCHANGE, target, OBJID_WINDOW, CHILDID_SELF);
     ASSERT_TRUE(PumpMessagesUntil([&] { return witnessChanges > 0; }));
     EXPECT_EQ(changes, 0);
+}
+
+// Once the watch has seen the window's end, the handle is not read again, even while it names a
+// window: the system may give a closed window's handle to a new one. (The event is raised by hand
+// here, so the window is still there, as a new window with the old handle would be.)
+TEST_F(Win32Test, AfterItsEndTheWatchedHandleIsNotReadAgain) {
+    const HWND target = CreateTestWindow(L"Watched");
+    ShowWindow(target, SW_SHOWNOACTIVATE);
+    int changes = 0;
+    services->WatchWindow(HandleOf(target), [&] { ++changes; });
+    WindowPlacement placement;
+    ASSERT_TRUE(services->GetWindowPlacement(HandleOf(target), placement));
+    NotifyWinEvent(EVENT_OBJECT_DESTROY, target, OBJID_WINDOW, CHILDID_SELF);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return changes > 0; }));
+    EXPECT_FALSE(services->GetWindowPlacement(HandleOf(target), placement));
+    // A new watch starts afresh.
+    services->WatchWindow(HandleOf(target), [&] { ++changes; });
+    EXPECT_TRUE(services->GetWindowPlacement(HandleOf(target), placement));
+}
+
+// The program's own windows: no taskbar button (a tool window), no minimize or maximize box.
+TEST_F(Win32Test, MarkedOwnWindowsOfferNoMinimizeAndNoTaskbarButton) {
+    const HWND own = CreateTestWindow(L"Own", DefaultRect, WS_EX_APPWINDOW);
+    services->MarkOwnWindow(HandleOf(own), OwnWindowRole::Dialog);
+    const LONG_PTR style = GetWindowLongPtrW(own, GWL_STYLE);
+    const LONG_PTR exStyle = GetWindowLongPtrW(own, GWL_EXSTYLE);
+    EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    EXPECT_NE(style & WS_CAPTION, 0) << "the dialog keeps its title bar";
+    EXPECT_NE(exStyle & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(exStyle & WS_EX_APPWINDOW, 0);
 }
 
 struct SystemCase {

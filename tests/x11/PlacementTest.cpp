@@ -134,5 +134,58 @@ TEST_P(RectangleTest, IsTheFrameOnScreen) {
 INSTANTIATE_TEST_SUITE_P(Rectangles, RectangleTest, ::testing::ValuesIn(rectangleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+const UserAction fullscreen{"wmctrl -i -r %w -b add,fullscreen", {"_NET_WM_STATE_FULLSCREEN"}};
+
+struct NormalRectangleCase {
+    const char* name;
+    UserAction zoom;
+    const char* unzoom; // "%w" is the window id
+};
+
+void PrintTo(const NormalRectangleCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const NormalRectangleCase normalRectangleCases[] = {
+    {"Maximized", maximize, "wmctrl -i -r %w -b remove,maximized_vert,maximized_horz"},
+    {"FullScreen", fullscreen, "wmctrl -i -r %w -b remove,fullscreen"},
+};
+
+class NormalRectangleTest : public DesktopTest,
+                            public ::testing::WithParamInterface<NormalRectangleCase> {};
+
+// X keeps no restored rectangle, so the watched window's is remembered: maximized or full
+// screen, it reports where it stood before and where it goes back to, as a follower needs.
+TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
+    const NormalRectangleCase& c = GetParam();
+    const xcb_window_t window =
+        Open({.netWmName = "normal rectangle", .x = 230, .y = 170, .width = 300, .height = 200});
+    const xcb_window_t frame = desktop.TopLevelAncestor(window);
+    services.WatchWindow(static_cast<WindowHandle>(window), [] {});
+    WindowPlacement before;
+    ASSERT_TRUE(services.GetWindowPlacement(window, before));
+    ASSERT_EQ(before.rcNormalPosition, XwininfoRect(frame));
+
+    Perform(c.zoom, desktop, window);
+    ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) != before.rcNormalPosition; }))
+        << "the window manager did not resize the window";
+    WindowPlacement zoomed;
+    ASSERT_TRUE(services.GetWindowPlacement(window, zoomed));
+    EXPECT_EQ(zoomed.rcNormalPosition, before.rcNormalPosition);
+
+    std::string command = c.unzoom;
+    command.replace(command.find("%w"), 2, Hex(window));
+    RunCommand(command);
+    ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) == before.rcNormalPosition; }))
+        << "the window manager did not restore the window";
+    WindowPlacement restored;
+    ASSERT_TRUE(services.GetWindowPlacement(window, restored));
+    EXPECT_EQ(restored.rcNormalPosition, before.rcNormalPosition);
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalRectangles, NormalRectangleTest,
+                         ::testing::ValuesIn(normalRectangleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kleevo::testkit

@@ -52,6 +52,8 @@ public:
 struct ChangeCase {
     const char* name;
     const char* command; // "%w" is the window id
+    // The watched window then keeps reporting the rectangle it had before, as its restored one.
+    bool keepsNormalRectangle = false;
 };
 
 void PrintTo(const ChangeCase& c, std::ostream* out) {
@@ -65,7 +67,7 @@ const ChangeCase changeCases[] = {
     {"MovedByTheWindowManager", "wmctrl -i -r %w -e 0,300,200,-1,-1"},
     {"Resized", "xdotool windowsize %w 500 300"},
     {"Minimized", "xdotool windowminimize %w"},
-    {"Maximized", "wmctrl -i -r %w -b add,maximized_vert,maximized_horz"},
+    {"Maximized", "wmctrl -i -r %w -b add,maximized_vert,maximized_horz", true},
 };
 
 class WatchWindowTest : public DesktopTest, public ::testing::WithParamInterface<ChangeCase> {};
@@ -84,7 +86,7 @@ TEST_P(WatchWindowTest, ReportsTheChange) {
 
 // The watched window's placement is read on every follow tick, and between its own events only
 // its origin is asked for: after each kind of change the reading has to agree with one taken
-// afresh on a connection that watches nothing.
+// afresh on a connection that watches nothing (which knows no restored rectangle).
 TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
     const xcb_window_t window =
         Open({.netWmName = "watched", .x = 100, .y = 100, .width = 300, .height = 200});
@@ -98,18 +100,20 @@ TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
     X11WindowServices fresh;
     WindowPlacement watched;
     WindowPlacement afresh;
+    const auto expectedRectangle = [&] {
+        return GetParam().keepsNormalRectangle ? before.rcNormalPosition : afresh.rcNormalPosition;
+    };
     const bool agreed = WaitUntil([&] {
         services.DispatchEvents();
         return services.GetWindowPlacement(window, watched) &&
                fresh.GetWindowPlacement(window, afresh) &&
                (afresh.showCmd != before.showCmd ||
                 !(afresh.rcNormalPosition == before.rcNormalPosition)) &&
-               watched.showCmd == afresh.showCmd &&
-               watched.rcNormalPosition == afresh.rcNormalPosition;
+               watched.showCmd == afresh.showCmd && watched.rcNormalPosition == expectedRectangle();
     });
     EXPECT_TRUE(agreed) << command << ": " << output;
     EXPECT_EQ(watched.showCmd, afresh.showCmd);
-    EXPECT_EQ(watched.rcNormalPosition, afresh.rcNormalPosition);
+    EXPECT_EQ(watched.rcNormalPosition, expectedRectangle());
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, WatchWindowTest, ::testing::ValuesIn(changeCases),

@@ -1,0 +1,100 @@
+// The hints on our own windows, and the requests that carry them to the window manager.
+
+#include "OwnWindowHints.h"
+
+#include <xcb/xcb_ewmh.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+namespace kleevo::x11 {
+
+namespace {
+
+// The Motif window manager hints, which every common X11 window manager reads to decide which
+// buttons to draw and which actions to allow.
+constexpr std::uint32_t MotifHintsFunctions = 1u << 0;
+constexpr std::uint32_t MotifHintsDecorations = 1u << 1;
+constexpr std::uint32_t MotifFunctionResize = 1u << 1;
+constexpr std::uint32_t MotifFunctionMove = 1u << 2;
+constexpr std::uint32_t MotifDecorBorder = 1u << 1;
+constexpr std::uint32_t MotifDecorTitle = 1u << 3;
+
+// flags, functions, decorations, input mode, status. The note draws its own frame; the dialog
+// gets a title bar to be moved by, and neither offers minimize, maximize or close (the dialog
+// closes by its Apply only).
+std::array<std::uint32_t, 5> MotifHintsFor(OwnWindowRole role) {
+    if (role == OwnWindowRole::Note) {
+        return {MotifHintsFunctions | MotifHintsDecorations,
+                MotifFunctionMove | MotifFunctionResize, 0, 0, 0};
+    }
+    return {MotifHintsFunctions | MotifHintsDecorations, MotifFunctionMove,
+            MotifDecorBorder | MotifDecorTitle, 0, 0};
+}
+
+} // namespace
+
+void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
+    xcb_connection_t* xcb = connection_.Xcb();
+    xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
+    std::optional<xcb_intern_atom_cookie_t> atomCookie;
+    if (motifHints_ == XCB_ATOM_NONE) {
+        constexpr std::string_view name = "_MOTIF_WM_HINTS";
+        atomCookie = connection_.Sent(
+            xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
+    }
+    const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
+    const auto stateCookie =
+        connection_.RequestProperty(window, ewmh->_NET_WM_STATE, ListFetchUnits);
+    if (atomCookie) {
+        if (const auto atom = connection_.Take(&xcb_intern_atom_reply, *atomCookie)) {
+            motifHints_ = atom->atom;
+        }
+    }
+    const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
+    const auto state = connection_.TakeProperty(stateCookie);
+    if (!attributes || !state) {
+        return; // gone
+    }
+
+    if (motifHints_ != XCB_ATOM_NONE) {
+        const auto hints = MotifHintsFor(role);
+        xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, motifHints_, motifHints_, 32,
+                            static_cast<std::uint32_t>(hints.size()), hints.data());
+    }
+    const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
+                                         ewmh->_NET_WM_STATE_SKIP_PAGER};
+    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+        const auto current = CardinalsOf(state.get());
+        std::vector<xcb_atom_t> atoms(current.begin(), current.end());
+        for (const xcb_atom_t atom : skip) {
+            if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {
+                atoms.push_back(atom);
+            }
+        }
+        xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STATE, XCB_ATOM_ATOM,
+                            32, static_cast<std::uint32_t>(atoms.size()), atoms.data());
+    } else {
+        xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
+                                         skip[0], skip[1], XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    }
+    // Waited for: the toolkit maps the window on its own connection right after, and the window
+    // manager reads the state when it takes the window.
+    const auto sync = connection_.Sent(xcb_get_input_focus(xcb));
+    connection_.Take(&xcb_get_input_focus_reply, sync);
+}
+
+void OwnWindowHints::SetDesktop(xcb_window_t window, std::uint32_t desktop) {
+    xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
+    xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_DESKTOP,
+                        XCB_ATOM_CARDINAL, 32, 1, &desktop);
+    xcb_ewmh_request_change_wm_desktop(ewmh, connection_.Screen(), window, desktop,
+                                       XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    // Flush, not sync: nothing waits on the move.
+    xcb_flush(connection_.Xcb());
+}
+
+} // namespace kleevo::x11

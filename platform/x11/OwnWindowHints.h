@@ -1,0 +1,38 @@
+#pragma once
+
+// What the window manager is told about the program's own windows: no taskbar, pager or switcher
+// entry, no minimize or maximize action, and the desktop to be on.
+
+#include "WindowServices.h"
+#include "XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+
+namespace kleevo::x11 {
+
+class OwnWindowHints {
+public:
+    explicit OwnWindowHints(XcbConnection& connection) : connection_(connection) {}
+
+    OwnWindowHints(const OwnWindowHints&) = delete;
+    OwnWindowHints& operator=(const OwnWindowHints&) = delete;
+
+    // Sets _MOTIF_WM_HINTS for the role, and _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: in the
+    // property itself while the window is unmapped (the toolkit keeps what it finds there when
+    // it writes the state at the next map), by request to the window manager while it is mapped.
+    // Two round trips; written before it returns, so that a map asked for afterwards on another
+    // connection finds the marks in place.
+    void Mark(xcb_window_t window, OwnWindowRole role);
+
+    // _NET_WM_DESKTOP: the property for the next map, and the request for a mapped window. No
+    // round trip.
+    void SetDesktop(xcb_window_t window, std::uint32_t desktop);
+
+private:
+    XcbConnection& connection_;
+    xcb_atom_t motifHints_ = XCB_ATOM_NONE;
+};
+
+} // namespace kleevo::x11

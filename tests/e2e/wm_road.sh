@@ -1,0 +1,273 @@
+#!/usr/bin/env bash
+# The road of one attachment under the window manager the session runs (XSESSION_WM): attach
+# through the dialog, follow a move by the same pixels, keep the place through a maximize, hide
+# on minimize and show on restore, stay above an activated window, come back after ten desktop
+# switches, bring a minimized dialog back with the star, and never show in a taskbar or pager.
+# Every step prints its name; a step the window manager cannot do is skipped by name, saying why.
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support/kleevo.sh
+source "$here/../support/kleevo.sh"
+wm=${XSESSION_WM:?run under with-xsession.sh with a window manager}
+E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-wm-road-$wm-failure.png}
+
+step() { echo "$wm: $*"; }
+skip() {
+    local name=$1
+    shift
+    echo "$wm: SKIP $name: $*"
+}
+
+# What each window manager lets a user do. i3 tiles: it never iconifies a window and has no
+# maximized state (full screen is its nearest), and it makes a desktop (a workspace) on demand.
+# A full-screen window there covers every other window of its desktop, the note too.
+can_minimize=1
+zoom=maximized_vert,maximized_horz
+shown_while_zoomed=1
+[ "$wm" != i3 ] || {
+    can_minimize=0
+    zoom=fullscreen
+    shown_while_zoomed=0
+}
+
+switch_desktop() {
+    if [ "$wm" = i3 ]; then
+        i3-msg -q "workspace number $(($1 + 1))"
+    else
+        wmctrl -s "$1"
+    fi
+    wait_until 3 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= $1\$'" ||
+        fail "the window manager did not switch to desktop $1"
+}
+
+# The note's and the dialog's states that keep them out of taskbars, task switchers and pagers,
+# looked at after each step and reported together at the end, so that one missing state does not
+# hide what the later steps would show.
+missing_states=()
+expect_no_taskbar_entry() {
+    local window=$1 what=$2 state
+    state=$(xprop -id "$window" _NET_WM_STATE 2>/dev/null)
+    for atom in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER; do
+        [[ $state == *"$atom"* ]] || missing_states+=("$what lacks $atom after \"$step_name\"")
+    done
+}
+
+# The note's corner, checked to be where it was.
+expect_note_at() {
+    wait_until 3 at "$NOTE" "$1" "$2" ||
+        fail "$3: the note is at $(corner_of "$NOTE"), expected $1 $2"
+}
+
+start_term "Matrix Term" 100 120 60x15
+term=$TERM_WINDOW
+start_note
+
+step_name="attach through the dialog"
+step "$step_name"
+open_dialog
+# A window manager takes the state off a window it no longer shows: the dialog is looked at
+# while it is up.
+expect_no_taskbar_entry "$DIALOG" "the dialog"
+choose_program "Matrix Term "
+press_apply
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+if xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_ABOVE; then
+    wait_until 3 above "$NOTE" || fail "the attached note is not in the always-on-top band"
+else
+    skip "the always-on-top state" "$wm has none (its floating windows stay above the tiled ones)"
+fi
+expect_no_taskbar_entry "$NOTE" "the note"
+sleep 0.3
+read -r nx ny < <(corner_of "$NOTE")
+read -r tx ty < <(corner_of "$term")
+
+step_name="follow a move"
+move_client_to "$term" $((tx + 137)) $((ty + 61)) || fail "$wm did not move the terminal"
+read -r tx2 ty2 < <(corner_of "$term")
+expect_note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) "$step_name"
+read -r nx2 ny2 < <(corner_of "$NOTE")
+step "$step_name: the terminal moved by $((tx2 - tx)),$((ty2 - ty)), the note by $((nx2 - nx)),$((ny2 - ny))"
+nx=$nx2 ny=$ny2 tx=$tx2 ty=$ty2
+import -window root "$E2E_DIR/followed.png"
+[ -z "${E2E_SCREENSHOT-}" ] || cp "$E2E_DIR/followed.png" "$E2E_SCREENSHOT"
+
+step_name="keep the place through ${zoom/maximized_vert,maximized_horz/a maximize}"
+step "$step_name"
+# Where the note is seen, looked at every few milliseconds from the zoom to after the restore:
+# a single place, or the note jumped on the way.
+places=$E2E_DIR/places
+: >"$places"
+(while :; do
+    corner_of "$NOTE" >>"$places" 2>/dev/null
+    sleep 0.01
+done) &
+watcher=$!
+E2E_PIDS+=("$watcher")
+wmctrl -i -r "$term" -b "add,$zoom"
+wait_until 3 sh -c "! xwininfo -id $term | grep -q 'Absolute upper-left X: *$tx\$'" ||
+    fail "$wm did not take the terminal to $zoom"
+sleep 0.3
+if [ "$shown_while_zoomed" = 1 ]; then
+    viewable "$NOTE" || fail "the note hid while its terminal is $zoom"
+    expect_note_at "$nx" "$ny" "$step_name, while $zoom"
+else
+    skip "the note shown while its terminal is $zoom" "$wm covers the note with it"
+fi
+wmctrl -i -r "$term" -b "remove,$zoom"
+wait_until 3 at "$term" "$tx" "$ty" || fail "$wm did not restore the terminal to $tx $ty"
+wait_until 3 viewable "$NOTE" || fail "the note is not shown after the restore"
+expect_note_at "$nx" "$ny" "$step_name, after the restore"
+sleep 0.3
+kill "$watcher"
+wait "$watcher" 2>/dev/null
+seen=$(grep -v "^$nx $ny\$" "$places" | grep . | sort -u | tr '\n' ',')
+[ -z "$seen" ] || [ "$shown_while_zoomed" = 0 ] ||
+    fail "$step_name: the note was seen at $seen on the way"
+step "$step_name: the note stayed at $nx $ny through $(wc -l <"$places") looks"
+
+if [ "$can_minimize" = 1 ]; then
+    step_name="hide on minimize"
+    step "$step_name"
+    xdotool windowminimize "$term"
+    wait_until 3 hidden "$NOTE" || fail "the note stayed visible while its terminal is minimized"
+    step_name="show on restore"
+    step "$step_name"
+    wmctrl -i -a "$term"
+    wait_until 3 viewable "$NOTE" || fail "the note did not come back with its terminal"
+    expect_note_at "$nx" "$ny" "$step_name"
+    expect_no_taskbar_entry "$NOTE" "the note"
+else
+    skip "hide on minimize" "$wm does not minimize windows"
+    skip "show on restore" "$wm does not minimize windows"
+fi
+
+step_name="stay above an activated window"
+if [ "$wm" = i3 ]; then
+    # i3 stacks its floating windows by focus and keeps no always-on-top band; a tiled window,
+    # the usual case there, stays below every floating one, the note included.
+    skip "$step_name" "$wm has no always-on-top band: an activated floating window covers the note"
+else
+step "$step_name"
+pixel=$(pixel_at $((nx + 120)) $((ny + 60)))
+xterm -T "Cover Term" -bg gray50 -geometry 80x30+$((nx - 30))+$((ny - 30)) </dev/null >/dev/null 2>&1 &
+cover_pid=$!
+E2E_PIDS+=("$cover_pid")
+wait_until 10 window_named "Cover Term" || fail "the covering xterm did not appear"
+cover=$(window_named "Cover Term")
+wmctrl -i -a "$cover"
+wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $cover ]" || fail "the covering xterm is not active"
+sleep 0.3
+expect_eq "$(pixel_at $((nx + 120)) $((ny + 60)))" "$pixel" "the note's colour under an activated window"
+kill "$cover_pid"
+wait_until 3 sh -c "! xwininfo -id $cover" || fail "the covering xterm did not go"
+wmctrl -i -a "$term"
+fi
+
+step_name="desktop switch x10 and back"
+step "$step_name"
+# A note that comes back elsewhere is reported once the other steps have run.
+drifted=
+for ((i = 1; i <= 10; i++)); do
+    switch_desktop 1
+    wait_until 3 hidden "$NOTE" || fail "switch $i: the note shows on a desktop its terminal is not on"
+    switch_desktop 0
+    wait_until 3 viewable "$NOTE" || fail "switch $i: the note did not come back with its terminal"
+    if [ -z "$drifted" ] && ! wait_until 3 at "$NOTE" "$nx" "$ny"; then
+        drifted="after switch $i the note came back at $(corner_of "$NOTE"), not at $nx $ny"
+    fi
+done
+[ -z "$drifted" ] || drifted="$drifted; after ten, at $(corner_of "$NOTE")"
+[ -z "$drifted" ] || step "$step_name: FAILED: $drifted"
+expect_no_taskbar_entry "$NOTE" "the note"
+move_client_to "$term" $((tx - 40)) $((ty + 30)) || fail "$wm did not move the terminal"
+expect_note_at $((nx - 40)) $((ny + 30)) "following after the switches"
+nx=$((nx - 40)) ny=$((ny + 30)) tx=$((tx - 40)) ty=$((ty + 30))
+
+if [ "$can_minimize" = 1 ]; then
+    step_name="the dialog minimized and brought back"
+    step "$step_name"
+    open_dialog
+    xdotool windowminimize "$DIALOG"
+    sleep 0.5
+    press_star
+    wait_until 5 viewable "$DIALOG" || fail "the star did not bring the minimized dialog back"
+    restored() {
+        state=$(xprop -id "$DIALOG" _NET_WM_STATE WM_STATE)
+        [[ $state != *_NET_WM_STATE_HIDDEN* && $state != *Iconic* ]]
+    }
+    wait_until 3 restored || fail "the dialog came back still minimized: $state"
+    wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog came back inactive"
+    expect_no_taskbar_entry "$DIALOG" "the dialog"
+    # Apply the same window again: the note goes on following it. openbox draws the restore
+    # as a slide from where the dialog was iconified: the dialog is where it stays once two
+    # readings agree.
+    settled() {
+        local first
+        first=$(corner_of "$DIALOG")
+        sleep 0.1
+        [ "$(corner_of "$DIALOG")" = "$first" ]
+    }
+    wait_until 3 settled || fail "the dialog did not come to rest"
+    read -r DX DY < <(corner_of "$DIALOG")
+    export DX DY
+    choose_program "Matrix Term "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    move_client_to "$term" $((tx + 25)) "$ty" || fail "$wm did not move the terminal"
+    expect_note_at $((nx + 25)) "$ny" "following after the second Apply"
+    nx=$((nx + 25)) tx=$((tx + 25))
+else
+    skip "the dialog minimized and brought back" "$wm does not minimize windows"
+fi
+
+if [ "$wm" = i3 ]; then
+    # What a tiling user mostly sticks a note to: a tiled window, which the layout moves.
+    step_name="follow a tiled window the layout moves"
+    step "$step_name"
+    start_tiled() {
+        xterm -class TiledTerm -T "$1" </dev/null >/dev/null 2>&1 &
+        E2E_PIDS+=($!)
+        wait_until 10 window_named "$1" || fail "the tiled xterm \"$1\" did not appear"
+    }
+    start_tiled "Tiled Term"
+    tiled=$(window_named "Tiled Term")
+    open_dialog
+    choose_program "Tiled Term "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    start_tiled "Tiled Other"
+    sleep 0.5
+    # Dragged near the terminal's corner, so that where the layout takes it is on the screen.
+    read -r nx ny < <(corner_of "$NOTE")
+    drag_note $((100 - nx)) $((120 - ny))
+    read -r nx ny < <(corner_of "$NOTE")
+    read -r tx ty < <(corner_of "$tiled")
+    # The two tiled terminals trade places.
+    other=$(window_named "Tiled Other")
+    i3-msg -q "[id=$tiled] swap container with id $other" ||
+        fail "i3 refused to swap the tiled terminals"
+    wait_until 3 sh -c "! xwininfo -id $tiled | grep -q 'Absolute upper-left X: *$tx\$'" ||
+        fail "i3 did not move the tiled terminal from $tx $ty"
+    sleep 0.3
+    read -r tx2 ty2 < <(corner_of "$tiled")
+    expect_note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) "$step_name"
+    step "$step_name: the terminal moved by $((tx2 - tx)),$((ty2 - ty)), the note with it"
+fi
+
+step_name="no taskbar state missing"
+step "$step_name"
+if [ ${#missing_states[@]} -gt 0 ]; then
+    printf '    %s\n' "${missing_states[@]}" >&2
+    fail "the note or the dialog would show in a taskbar or pager"
+fi
+[ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
+
+read -r nx ny < <(corner_of "$NOTE")
+xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
+wait_until 3 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program"
+wait "$KLEEVO_PID"
+expect_eq "$?" "0" "exit status"
+expect_quiet_stderr
+step "ok"

@@ -28,6 +28,7 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
         return TickOutcome::TargetGone;
     }
 
+    bool shownAgain = false;
     if (!ShownWhereTheUserLooks(placement.showCmd)) {
         if (surface.IsVisible())
             surface.SetVisible(false);
@@ -41,15 +42,20 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
             note.NoteDesktop = placement.desktop;
         }
         services.SetTopmost(surface.Handle());
-        if (!surface.IsVisible())
+        if (!surface.IsVisible()) {
             surface.SetVisible(true);
+            shownAgain = true;
+        }
     }
 
+    // A note shown again is put at its offset on both axes: a window manager may place a window
+    // it maps anew where it likes (a tiling one inside its own frame), and the target's corner
+    // alone would never say so.
     const std::int32_t left = placement.rcNormalPosition.Left;
     const std::int32_t top = placement.rcNormalPosition.Top;
-    if (left != ValueOrZero(note.LastTargetLeft))
+    if (shownAgain || left != ValueOrZero(note.LastTargetLeft))
         surface.SetLeft(units.PixelsToTwipsX(left) + static_cast<float>(state.OffsetLeft));
-    if (top != ValueOrZero(note.LastTargetTop))
+    if (shownAgain || top != ValueOrZero(note.LastTargetTop))
         surface.SetTop(units.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop));
     note.LastTargetLeft = left;
     note.LastTargetTop = top;

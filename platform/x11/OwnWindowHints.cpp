@@ -48,7 +48,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
     const auto stateCookie =
-        connection_.RequestProperty(window, ewmh->_NET_WM_STATE, ListFetchUnits);
+        connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits);
     if (atomCookie) {
         if (const auto atom = connection_.Take(&xcb_intern_atom_reply, *atomCookie)) {
             motifHints_ = atom->atom;

@@ -61,14 +61,15 @@ const TickCase tickCases[] = {
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowNotShown); }, 2500, 1100, false, 0, 1, 0},
     {"maximized_stays_visible_at_normal_offset",
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1, 1},
+    // Shown again, the note is put at its offset on both axes.
     {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; }, 2500,
-     1100, true, 0, 1, 1},
+     1100, true, 2, 1, 1},
     {"unknown_show_state_still_raises_and_shows",
      [](Attached& a) {
          a.desktop.SetShowCmd(a.target, 9);
          a.note.visible = false;
      },
-     2500, 1100, true, 0, 1, 1},
+     2500, 1100, true, 2, 1, 1},
     {"target_gone_note_stays_put_raised_and_visible",
      [](Attached& a) {
          a.desktop.Close(a.target);
@@ -152,6 +153,24 @@ TEST(FollowTick, NotShownThenShownAgainHidesThenShows) {
     a.Tick();
     EXPECT_TRUE(a.note.visible);
     EXPECT_EQ(a.note.visibilityWrites, 2);
+}
+
+TEST(FollowTick, ANoteShownAgainIsPutBackAtItsOffset) {
+    // Hidden with its target on another desktop, the note is mapped anew by the window manager,
+    // which placed it elsewhere; the target itself never moved.
+    Attached a;
+    a.desktop.SetShowCmd(a.target, ShowNotShown);
+    a.Tick();
+    a.note.left = 2530;
+    a.note.top = 1370;
+    a.desktop.SetShowCmd(a.target, ShowNormal);
+    a.Tick();
+    EXPECT_TRUE(a.note.visible);
+    EXPECT_FLOAT_EQ(a.note.left, 2500);
+    EXPECT_FLOAT_EQ(a.note.top, 1100);
+    a.ResetCounts();
+    a.Tick();
+    EXPECT_EQ(a.note.positionWrites, 0) << "only the showing tick puts the note back";
 }
 
 // The note goes where its target is, before it is shown there; an idle target asks nothing.

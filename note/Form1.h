@@ -62,11 +62,15 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Relayout();
     void PlaceControl(QWidget* control, const TwipsRect& rect);
     std::optional<QPoint> NativePosition() const;
+    // Where the note stands, or is on its way to: its own last move when it
+    // made one, else the window system's record.
+    std::optional<QPoint> IntendedPosition() const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
@@ -90,6 +94,10 @@ private:
     kleevo::NoteState note_;
     kleevo::Colour colour_ = kleevo::DefaultNoteColour;
     QHash<const QWidget*, TwipsRect> geometry_;
+    // The note's own last move, in the window system's pixels, until someone
+    // else is seen moving it; and whether the toolkit has reported it done.
+    std::optional<QPoint> placed_;
+    bool placedSeen_ = false;
     bool tickScheduled_ = false;
     bool watching_ = false;
 };

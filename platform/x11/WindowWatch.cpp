@@ -33,6 +33,10 @@ bool WindowWatch::Watches(xcb_window_t window) const {
 
 // Only the watched window's moves and show states count.
 void WindowWatch::OnStructure(const StructureEvent& event) {
+    // Anything that happens to the window or its frames may have moved it.
+    if (Watches(event.event)) {
+        origin_.reset();
+    }
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
         pending_ = pending_ || Watches(event.event);
@@ -64,6 +68,7 @@ void WindowWatch::OnStateProperty(xcb_window_t window) {
     if (window == window_) {
         pending_ = true;
         shape_.reset();
+        origin_.reset();
     }
 }
 
@@ -105,6 +110,7 @@ void WindowWatch::Forget() {
     pending_ = false;
     reparented_ = false;
     shape_.reset();
+    origin_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
@@ -128,9 +134,14 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
 std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     const xcb_window_t window = window_;
     // Read on every follow tick: while the window's own events say its shape is unchanged, only
-    // its place on the screen is asked for. One request, one reply: the server writes every
-    // reply (and a property's value apart from its header) as soon as it is made, and each write
-    // wakes us, so five requests cost five wake-ups where this costs one.
+    // its place on the screen is asked for, and not even that while no event of the window or
+    // its frames has come since the last answer: a window that moves reports it. One request,
+    // one reply: the server writes every reply (and a property's value apart from its header)
+    // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
+    // this costs one, and an idle tick none.
+    if (shape_ && origin_) {
+        return ComposePlacement(*shape_, origin_->first, origin_->second).placement;
+    }
     if (shape_) {
         const auto origin =
             connection_.Take(&xcb_translate_coordinates_reply,
@@ -139,7 +150,9 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         if (!origin) {
             return std::nullopt;
         }
-        // Whatever the server did before it answered came in ahead of the answer.
+        origin_.emplace(origin->dst_x, origin->dst_y);
+        // Whatever the server did before it answered came in ahead of the answer; an event of
+        // the window among it drops the kept origin again, to be asked for next time.
         events_.TakeQueued();
         if (shape_) {
             return ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement;

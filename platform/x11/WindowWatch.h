@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kleevo::x11 {
@@ -57,6 +58,9 @@ private:
     bool reparented_ = false; // the ancestors must be looked up again
     // The shape from the last reading, while no event has said it changed since.
     std::optional<PlacementShape> shape_;
+    // The window's place on the screen from the last reading, while no event of the window or
+    // of its frames has come since: an idle follower then asks the server nothing.
+    std::optional<std::pair<std::int16_t, std::int16_t>> origin_;
 };
 
 } // namespace kleevo::x11

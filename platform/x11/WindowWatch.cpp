@@ -32,11 +32,38 @@ bool WindowWatch::Watches(xcb_window_t window) const {
 }
 
 // Only the watched window's moves and show states count.
-void WindowWatch::OnStructure(const StructureEvent& event) {
-    // Anything that happens to the window or its frames may have moved it.
-    if (Watches(event.event)) {
-        origin_.reset();
+xcb_window_t WindowWatch::Outermost() const {
+    return ancestors_.empty() ? window_ : ancestors_.back();
+}
+
+// A move of the outermost frame moves the window by as much, whatever lies between them; a
+// change anywhere else below it may move the window inside the frame, and the place is read
+// anew. The window manager's own reports of a move (sent, so synthetic) repeat what the server's
+// events of the frame have said.
+void WindowWatch::CarryOrigin(const StructureEvent& event) {
+    if (!Watches(event.event) || event.synthetic) {
+        return;
     }
+    if (event.kind != StructureEvent::Kind::Configure || event.window != Outermost()) {
+        origin_.reset();
+        return;
+    }
+    const Point frame{event.x, event.y};
+    // An event made before the reading is already in it.
+    const bool afterReading = static_cast<std::int32_t>(event.sequence - originSequence_) >= 0;
+    if (origin_ && afterReading) {
+        if (frameAt_) {
+            origin_->x += frame.x - frameAt_->x;
+            origin_->y += frame.y - frameAt_->y;
+        } else {
+            origin_.reset();
+        }
+    }
+    frameAt_ = frame;
+}
+
+void WindowWatch::OnStructure(const StructureEvent& event) {
+    CarryOrigin(event);
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
         pending_ = pending_ || Watches(event.event);
@@ -56,6 +83,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         break;
     case StructureEvent::Kind::Reparent:
         if (event.event == window_ && event.window == window_) {
+            frameAt_.reset();
             reparented_ = true;
             pending_ = true;
             shape_.reset();
@@ -111,6 +139,7 @@ void WindowWatch::Forget() {
     reparented_ = false;
     shape_.reset();
     origin_.reset();
+    frameAt_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
@@ -140,19 +169,18 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
     // this costs one, and an idle tick none.
     if (shape_ && origin_) {
-        return ComposePlacement(*shape_, origin_->first, origin_->second).placement;
+        return ComposePlacement(*shape_, origin_->x, origin_->y).placement;
     }
     if (shape_) {
-        const auto origin =
-            connection_.Take(&xcb_translate_coordinates_reply,
-                             connection_.Sent(xcb_translate_coordinates(connection_.Xcb(), window,
-                                                                        connection_.Root(), 0, 0)));
+        const auto cookie = connection_.Sent(
+            xcb_translate_coordinates(connection_.Xcb(), window, connection_.Root(), 0, 0));
+        const auto origin = connection_.Take(&xcb_translate_coordinates_reply, cookie);
         if (!origin) {
             return std::nullopt;
         }
-        origin_.emplace(origin->dst_x, origin->dst_y);
-        // Whatever the server did before it answered came in ahead of the answer; an event of
-        // the window among it drops the kept origin again, to be asked for next time.
+        origin_ = Point{origin->dst_x, origin->dst_y};
+        originSequence_ = cookie.sequence;
+        // Whatever the server did before it answered came in ahead of the answer.
         events_.TakeQueued();
         if (shape_) {
             return ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement;

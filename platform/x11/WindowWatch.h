@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <optional>
-#include <utility>
 #include <vector>
 
 namespace kleevo::x11 {
@@ -39,6 +38,8 @@ public:
 
 private:
     bool Watches(xcb_window_t window) const;
+    xcb_window_t Outermost() const;
+    void CarryOrigin(const StructureEvent& event);
     void OnStructure(const StructureEvent& event);
     void OnStateProperty(xcb_window_t window);
     void StopSelecting();
@@ -58,9 +59,17 @@ private:
     bool reparented_ = false; // the ancestors must be looked up again
     // The shape from the last reading, while no event has said it changed since.
     std::optional<PlacementShape> shape_;
-    // The window's place on the screen from the last reading, while no event of the window or
-    // of its frames has come since: an idle follower then asks the server nothing.
-    std::optional<std::pair<std::int16_t, std::int16_t>> origin_;
+    // The window's place on the screen: read once, then carried along by the moves of its
+    // outermost frame, which the frame's own events report; any other change of the window or
+    // its frames drops it, to be read again. An idle follower then asks the server nothing, and
+    // one that follows a move needs no round trip for it.
+    struct Point {
+        std::int32_t x = 0, y = 0;
+    };
+    std::optional<Point> origin_;
+    std::uint32_t originSequence_ = 0; // the request that read it
+    // Where the outermost frame was by its last event, in its parent (the root).
+    std::optional<Point> frameAt_;
 };
 
 } // namespace kleevo::x11

@@ -71,11 +71,10 @@ int main(int argc, char** argv) {
 
     const xcb_window_t window = xcb_generate_id(c);
     const std::uint32_t values[] = {0xffff80, XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root,
-                      static_cast<std::int16_t>(geometry->x + dx),
-                      static_cast<std::int16_t>(geometry->y + dy), 245, 139, 0,
-                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                      XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
+    xcb_create_window(
+        c, XCB_COPY_FROM_PARENT, window, screen->root, static_cast<std::int16_t>(geometry->x + dx),
+        static_cast<std::int16_t>(geometry->y + dy), 245, 139, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+        screen->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
     const char title[] = "kleevo mirror";
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                         sizeof title - 1, title);

@@ -9,12 +9,11 @@
 //       Starts the program and, once its window is viewable, reads the window's pixels every
 //       millisecond for 1.5 s. Prints "VIEWABLE LAST_CHANGE CHANGES": when it became viewable,
 //       when its contents last changed, and how many different pictures it showed; then ends it.
-//   kleevo-perf-probe lag TARGET MOVES FOLLOWER...
-//       Moves the client window TARGET MOVES times with _NET_MOVERESIZE_WINDOW, each at a random
-//       moment, and watches the frames (the root's children) of the target and of each follower
-//       window on one connection. Per move prints one figure per follower: the time from the
-//       ConfigureNotify of the target's frame until that of the follower's frame, in the order
-//       the probe receives them.
+//   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
+//       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW, at random moments, while
+//       the others rest, and watches the frames (the root's children) on one connection. Prints
+//       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
+//       frame until that of its follower's frame, in the order the probe receives them.
 
 #include <xcb/xcb.h>
 
@@ -85,24 +84,6 @@ struct Connection {
         }
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
         return {values, values + xcb_get_property_value_length(reply.get()) / 4};
-    }
-
-    // The corners of several windows in one round trip.
-    std::vector<std::optional<std::pair<int, int>>> Corners(const std::vector<xcb_window_t>& ws) {
-        std::vector<xcb_translate_coordinates_cookie_t> cookies;
-        for (const xcb_window_t w : ws) {
-            cookies.push_back(xcb_translate_coordinates(c, w, root, 0, 0));
-        }
-        std::vector<std::optional<std::pair<int, int>>> corners;
-        for (const auto cookie : cookies) {
-            const auto reply = Own(xcb_translate_coordinates_reply(c, cookie, nullptr));
-            if (reply) {
-                corners.emplace_back(std::pair<int, int>(reply->dst_x, reply->dst_y));
-            } else {
-                corners.emplace_back();
-            }
-        }
-        return corners;
     }
 };
 
@@ -177,15 +158,15 @@ xcb_window_t FrameOf(Connection& x, xcb_window_t window) {
     }
 }
 
-std::optional<xcb_window_t> ViewableWindowOf(Connection& x, xcb_atom_t clientList,
-                                             xcb_atom_t wmPid, pid_t pid) {
+std::optional<xcb_window_t> ViewableWindowOf(Connection& x, xcb_atom_t clientList, xcb_atom_t wmPid,
+                                             pid_t pid) {
     for (const xcb_window_t window : x.Cardinals(x.root, clientList)) {
         const auto pids = x.Cardinals(window, wmPid);
         if (pids.empty() || static_cast<pid_t>(pids[0]) != pid) {
             continue;
         }
-        const auto attributes = Own(xcb_get_window_attributes_reply(
-            x.c, xcb_get_window_attributes(x.c, window), nullptr));
+        const auto attributes = Own(
+            xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr));
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
             return window;
         }
@@ -216,11 +197,11 @@ int Paint(const std::vector<std::string>& program) {
             const auto geometry =
                 Own(xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, *window), nullptr));
             if (geometry) {
-                const auto image = Own(xcb_get_image_reply(
-                    x.c,
-                    xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, *window, 0, 0, geometry->width,
-                                  geometry->height, ~0u),
-                    nullptr));
+                const auto image = Own(
+                    xcb_get_image_reply(x.c,
+                                        xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, *window, 0, 0,
+                                                      geometry->width, geometry->height, ~0u),
+                                        nullptr));
                 if (image) {
                     const std::uint8_t* data = xcb_get_image_data(image.get());
                     std::vector<std::uint8_t> now(data,
@@ -247,95 +228,94 @@ int Paint(const std::vector<std::string>& program) {
     return 0;
 }
 
-int Lag(xcb_window_t target, int moves, const std::vector<xcb_window_t>& followers) {
+struct Pair {
+    xcb_window_t target, targetFrame, followerFrame;
+    int homeX, homeY;
+    int lastDx = 0, lastDy = 0;
+};
+
+// Moves the pair's target and waits for both frames; the lag in ms, or empty after 2 s.
+std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
+                               std::mt19937& random) {
+    std::uniform_int_distribution<int> offset(-60, 60);
+    // Whatever came in meanwhile belongs to no move.
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(x.c)) {
+        std::free(stale);
+    }
+    int dx = offset(random);
+    int dy = offset(random);
+    if (dx == pair.lastDx && dy == pair.lastDy) {
+        dx = pair.lastDx + 7;
+    }
+    pair.lastDx = dx;
+    pair.lastDy = dy;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = pair.target;
+    message.type = moveResize;
+    // North-west gravity, x and y given, from a pager.
+    message.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = static_cast<std::uint32_t>(pair.homeX + dx);
+    message.data.data32[2] = static_cast<std::uint32_t>(pair.homeY + dy);
+    xcb_send_event(x.c, 0, x.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x.c);
+    const Clock::time_point sent = Clock::now();
+    std::optional<Clock::time_point> targetMoved, followed;
+    while (MillisecondsSince(sent) < 2000 && !followed) {
+        xcb_generic_event_t* event = xcb_poll_for_event(x.c);
+        if (!event) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
+        const Clock::time_point seen = Clock::now();
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == pair.targetFrame && !targetMoved) {
+                targetMoved = seen;
+            } else if (targetMoved && e->window == pair.followerFrame) {
+                followed = seen;
+            }
+        }
+        std::free(event);
+    }
+    if (!followed) {
+        return std::nullopt;
+    }
+    return std::chrono::duration<double, std::milli>(*followed - *targetMoved).count();
+}
+
+int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pairs) {
     Connection x;
     const xcb_atom_t moveResize = x.Atom("_NET_MOVERESIZE_WINDOW");
-    const xcb_window_t targetFrame = FrameOf(x, target);
-    std::vector<xcb_window_t> frames;
-    for (const xcb_window_t follower : followers) {
-        frames.push_back(FrameOf(x, follower));
+    std::vector<Pair> watched;
+    for (const auto& [target, follower] : pairs) {
+        const auto client = Own(xcb_translate_coordinates_reply(
+            x.c, xcb_translate_coordinates(x.c, target, x.root, 0, 0), nullptr));
+        if (!client) {
+            std::fputs("kleevo-perf-probe: cannot read a target\n", stderr);
+            return 1;
+        }
+        watched.push_back(
+            {target, FrameOf(x, target), FrameOf(x, follower), client->dst_x, client->dst_y});
     }
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(x.c, x.root, XCB_CW_EVENT_MASK, &mask);
-    const auto home = Own(xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, target), nullptr));
-    const auto client = Own(xcb_translate_coordinates_reply(
-        x.c, xcb_translate_coordinates(x.c, target, x.root, 0, 0), nullptr));
-    if (!home || !client) {
-        std::fputs("kleevo-perf-probe: cannot read the target\n", stderr);
-        return 1;
-    }
+    xcb_flush(x.c);
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> pause(150, 650); // ms, so the timer's phase is random
-    std::uniform_int_distribution<int> offset(-60, 60);
-    const int homeX = client->dst_x;
-    const int homeY = client->dst_y;
-    int lastDx = 0, lastDy = 0;
+    std::uniform_int_distribution<int> pause(100, 300); // ms, so the timer's phase is random
     for (int i = 0; i < moves; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-        // Whatever came in meanwhile belongs to no move.
-        while (xcb_generic_event_t* stale = xcb_poll_for_event(x.c)) {
-            std::free(stale);
-        }
-        int dx = offset(random);
-        int dy = offset(random);
-        if (dx == lastDx && dy == lastDy) {
-            dx = lastDx + 7;
-        }
-        lastDx = dx;
-        lastDy = dy;
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = target;
-        message.type = moveResize;
-        // North-west gravity, x and y given, from a pager.
-        message.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
-        message.data.data32[1] = static_cast<std::uint32_t>(homeX + dx);
-        message.data.data32[2] = static_cast<std::uint32_t>(homeY + dy);
-        xcb_send_event(x.c, 0, x.root,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-        xcb_flush(x.c);
-        const Clock::time_point sent = Clock::now();
-        std::optional<Clock::time_point> targetMoved;
-        std::vector<std::optional<Clock::time_point>> followed(frames.size());
-        auto done = [&] {
-            for (const auto& f : followed) {
-                if (!f) {
-                    return false;
-                }
+        for (std::size_t p = 0; p < watched.size(); ++p) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            const auto lag = MoveOnce(x, moveResize, watched[p], random);
+            if (!lag) {
+                std::fprintf(stderr, "kleevo-perf-probe: round %d: follower %zu did not follow\n",
+                             i + 1, p + 1);
+                return 1;
             }
-            return true;
-        };
-        while (MillisecondsSince(sent) < 2000 && !done()) {
-            xcb_generic_event_t* event = xcb_poll_for_event(x.c);
-            if (!event) {
-                std::this_thread::sleep_for(std::chrono::microseconds(50));
-                continue;
-            }
-            const Clock::time_point seen = Clock::now();
-            if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
-                const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
-                if (e->window == targetFrame && !targetMoved) {
-                    targetMoved = seen;
-                }
-                for (std::size_t f = 0; f < frames.size(); ++f) {
-                    if (targetMoved && e->window == frames[f] && !followed[f]) {
-                        followed[f] = seen;
-                    }
-                }
-            }
-            std::free(event);
-        }
-        if (!done()) {
-            std::fprintf(stderr, "kleevo-perf-probe: move %d: %s did not move within 2 s\n", i + 1,
-                         targetMoved ? "a follower" : "the target");
-            return 1;
-        }
-        for (std::size_t f = 0; f < frames.size(); ++f) {
-            std::printf(
-                "%s%.3f", f ? " " : "",
-                std::chrono::duration<double, std::milli>(*followed[f] - *targetMoved).count());
+            std::printf("%s%.3f", p ? " " : "", *lag);
         }
         std::printf("\n");
         std::fflush(stdout);
@@ -346,7 +326,7 @@ int Lag(xcb_window_t target, int moves, const std::vector<xcb_window_t>& followe
 int Usage() {
     std::fputs("usage: kleevo-perf-probe start PROGRAM [ARGS...]\n"
                "       kleevo-perf-probe paint PROGRAM [ARGS...]\n"
-               "       kleevo-perf-probe lag TARGET MOVES FOLLOWER...\n",
+               "       kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]\n",
                stderr);
     return 2;
 }
@@ -364,13 +344,13 @@ int main(int argc, char** argv) {
     if (command == "paint") {
         return Paint(std::vector<std::string>(argv + 2, argv + argc));
     }
-    if (command == "lag" && argc >= 5) {
-        std::vector<xcb_window_t> followers;
-        for (int i = 4; i < argc; ++i) {
-            followers.push_back(static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0)));
+    if (command == "lag" && argc >= 5 && argc % 2 == 1) {
+        std::vector<std::pair<xcb_window_t, xcb_window_t>> pairs;
+        for (int i = 3; i + 1 < argc; i += 2) {
+            pairs.emplace_back(static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0)),
+                               static_cast<xcb_window_t>(std::strtoul(argv[i + 1], nullptr, 0)));
         }
-        return Lag(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
-                   std::atoi(argv[3]), followers);
+        return Lag(std::atoi(argv[2]), pairs);
     }
     return Usage();
 }

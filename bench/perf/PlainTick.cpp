@@ -31,8 +31,8 @@ int main(int argc, char** argv) {
     for (;;) {
         next += std::chrono::milliseconds(100);
         std::this_thread::sleep_until(next);
-        std::free(xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, target, root, 0, 0),
-                                                  nullptr));
+        std::free(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, target, root, 0, 0), nullptr));
         if (xcb_connection_has_error(c))
             return 1;
     }

@@ -9,6 +9,7 @@
 #include "TickSurface.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
@@ -123,6 +124,14 @@ void Form1::ScheduleFollowTick() {
                 OnFollowTick();
         },
         Qt::QueuedConnection);
+}
+
+void Form1::PrepareFirstPaint() {
+    // Measuring a text loads the font database and picks the face from the list.
+    for (const QLabel* label : {Label1, Label2})
+        QFontMetrics(label->font()).height();
+    for (Picture* picture : {Image1, Image2, TitleBar})
+        picture->Load();
 }
 
 Form1::TwipsRect Form1::GeometryTwips(const QWidget* control) const {

@@ -35,6 +35,10 @@ public:
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
 
+    // Looks up the fonts and decodes the pictures, so that the first paint is quick and already
+    // the final note. Best called just after show(), while the window manager puts the note up.
+    void PrepareFirstPaint();
+
     TwipsRect GeometryTwips(const QWidget* control) const;
 
     // Outer size and position in twips.

@@ -12,6 +12,9 @@ class Picture : public QWidget {
 public:
     Picture(const QString& resource, QWidget* parent);
 
+    // Decodes the picture now, if it has not been yet; else the first paint does.
+    void Load();
+
 signals:
     void Pressed(float x, float y);
     void Moved(float x, float y);

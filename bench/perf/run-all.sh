@@ -79,7 +79,9 @@ source "$repo/tests/support/xsession.sh"
 XSESSION_SCREEN=1280x800x24 XSESSION_DPI=96 xsession_start
 # shellcheck source=tests/support/kleevo.sh
 source "$repo/tests/support/kleevo.sh"
-out=$XSESSION_DIR/results
+# Beside the build, so that what a failed run measured is still there to look at.
+out=$build/perf-results
+rm -rf "$out"
 mkdir -p "$out"
 # Ours first, while the display is still up; then the session.
 trap 'e2e_cleanup; xsession_stop' EXIT
@@ -87,15 +89,18 @@ trap 'e2e_cleanup; xsession_stop' EXIT
 # None at all is no list: grep finds nothing and says so, which is no failure here.
 client_count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l || true; }
 
-# Adds $1 titled windows at $2 (a geometry) and waits until they are all there; sets HELPER.
+# Adds $1 titled windows at $2 (a geometry) and waits until they are all there and the window
+# manager has taken them all; sets HELPER.
 fill_desktop() {
+    local before
+    before=$(client_count)
     "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
         >"$out/windows.$1" &
     HELPER=$!
     E2E_PIDS+=("$HELPER")
-    until [ "$(wc -l <"$out/windows.$1")" -ge "$1" ]; do
+    until [ "$(wc -l <"$out/windows.$1")" -ge "$1" ] && [ "$(client_count)" -ge $((before + $1)) ]; do
         kill -0 "$HELPER" 2>/dev/null || fail "the window helper failed"
-        sleep 0.2
+        sleep 0.5
     done
 }
 
@@ -238,7 +243,7 @@ for pid in "${pinned[@]}"; do taskset -a -cp "$all_cpus" "$pid" >/dev/null; done
 # ---- 500 windows: the dialog beside its snapshot, and memory across the opens
 echo "Desktop of 500 windows ..."
 fill_desktop 500 200x100+1050+650
-"$note_bench" --benchmark_filter='BM_DialogOpen' --benchmark_repetitions=3 \
+"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
     --benchmark_out="$out/dialog.500.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
     { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
 echo "Memory, $opens dialog opens with Apply ..."
@@ -268,7 +273,7 @@ wait_until 10 hidden "$DIALOG" || fail "Apply did not close the dialog"
 sleep 1
 rss_of "$kleevo_pid" >"$out/rss.crowd"
 echo "$crowd" >"$out/crowd"
-"$note_bench" --benchmark_filter='BM_DialogOpen' --benchmark_repetitions=3 \
+"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
     --benchmark_out="$out/dialog.crowd.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
     { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
 if ((big > crowd)); then

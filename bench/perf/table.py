@@ -226,6 +226,9 @@ for name in ("crowd", "big"):
 for name in ("500", "crowd"):
     if not os.path.exists(path(f"dialog.{name}.json")):
         continue
+    bare = bench(f"dialog.{name}.json", "BM_BareShow/iterations:5/manual_time")
+    bare_text = (f"; an empty window of that kind alone takes {spread([b['real_time'] for b in bare], 1)[0]}"
+                 " ms to go up") if bare else ""
     for arg, label in ((0, "first open"), (1, "reopen")):
         runs = bench(f"dialog.{name}.json", f"BM_DialogOpen/{arg}/iterations:5/manual_time")
         if not runs:
@@ -236,7 +239,7 @@ for name in ("500", "crowd"):
         row(f"star to dialog shown with its list, {label}, {int(runs[0]['entries']) - 1} windows"
             " (openbox)",
             f"{spread(total, 1)[0]} ms; the program's snapshot alone {spread(snap, 1)[0]} ms; "
-            f"{ratio:.2f}x", "<= 1.2x the snapshot", ratio <= 1.2)
+            f"{ratio:.2f}x{bare_text}", "<= 1.2x the snapshot", ratio <= 1.2)
 
 load = open(path("uptime")).read().strip() if os.path.exists(path("uptime")) else "?"
 text = table([machine, f"Load at the end of the run (a shared machine): {load}."])

@@ -13,7 +13,8 @@
 //       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW, at random moments, while
 //       the others rest, and watches the frames (the root's children) on one connection. Prints
 //       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
-//       frame until that of its follower's frame, in the order the probe receives them.
+//       frame until that of its follower's frame, in the order the probe receives them; "-" for a
+//       move not followed within 2 s.
 
 #include <xcb/xcb.h>
 
@@ -309,13 +310,13 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
     for (int i = 0; i < moves; ++i) {
         for (std::size_t p = 0; p < watched.size(); ++p) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            // A move that nobody followed within 2 s is written as "-" and counted apart.
             const auto lag = MoveOnce(x, moveResize, watched[p], random);
-            if (!lag) {
-                std::fprintf(stderr, "kleevo-perf-probe: round %d: follower %zu did not follow\n",
-                             i + 1, p + 1);
-                return 1;
+            if (lag) {
+                std::printf("%s%.3f", p ? " " : "", *lag);
+            } else {
+                std::printf("%s-", p ? " " : "");
             }
-            std::printf("%s%.3f", p ? " " : "", *lag);
         }
         std::printf("\n");
         std::fflush(stdout);

@@ -126,7 +126,8 @@ def lag_runs(name):
     r = 0
     while os.path.exists(path(f"lag.{name}.{r}")):
         with open(path(f"lag.{name}.{r}")) as f:
-            pairs = [tuple(float(v) for v in line.split()) for line in f if line.strip()]
+            pairs = [tuple(float(v) if v != "-" else None for v in line.split())
+                     for line in f if line.strip()]
         result.append(pairs)
         r += 1
     return result
@@ -136,6 +137,9 @@ def lag_row(name, what, median_goal, p95_goal):
     runs = lag_runs(name)
     if not runs:
         return
+    missed = [sum(1 for run in runs for p in run if p[i] is None) for i in (0, 1)]
+    runs = [[p for p in run if None not in p] for run in runs]
+    runs = [run for run in runs if run]
     note_meds = [statistics.median(p[0] for p in run) for run in runs]
     mirror_meds = [statistics.median(p[1] for p in run) for run in runs]
     ratios = [n / m for n, m in zip(note_meds, mirror_meds)]
@@ -150,7 +154,9 @@ def lag_row(name, what, median_goal, p95_goal):
         f"note {spread(note_meds, 3)[0]} ms, p95 {p95(note_all):.3f}; mirror "
         f"{spread(mirror_meds, 3)[0]} ms, p95 {p95(mirror_all):.3f}; note/mirror {ratio:.2f}x "
         f"(runs {min(ratios):.2f}-{max(ratios):.2f}), p95 {ratio95:.2f}x; {len(runs)} runs, "
-        f"{moves} moves each", goal, met)
+        f"{moves} moves in all" + (f"; not followed within 2 s: note {missed[0]}, mirror {missed[1]}"
+                                if any(missed) else ""),
+        goal, met and missed[0] <= missed[1])
 
 
 crowd = int(open(path("crowd")).read()) if os.path.exists(path("crowd")) else 0

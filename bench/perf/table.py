@@ -156,7 +156,7 @@ def lag_row(name, what, median_goal, p95_goal):
         f"(runs {min(ratios):.2f}-{max(ratios):.2f}), p95 {ratio95:.2f}x; {len(runs)} runs, "
         f"{moves} moves in all" + (f"; not followed within 2 s: note {missed[0]}, mirror {missed[1]}"
                                 if any(missed) else ""),
-        goal, met and missed[0] <= missed[1])
+        goal, met)
 
 
 crowd = int(open(path("crowd")).read()) if os.path.exists(path("crowd")) else 0

@@ -98,6 +98,10 @@ int main(int argc, char* argv[]) {
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
     note.ShowNote();
+    // The map goes out to the window manager first; the fonts and pictures are made ready while
+    // it puts the note up, so that the note's first paint is its last.
+    QGuiApplication::sync();
+    note.PrepareFirstPaint();
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

@@ -10,10 +10,15 @@
 #include "TickSurface.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
+
+#include <cstdlib>
 
 using namespace kleevo;
 
@@ -128,6 +133,14 @@ void Form1::ScheduleFollowTick() {
         Qt::QueuedConnection);
 }
 
+void Form1::PrepareFirstPaint() {
+    // Measuring a text loads the font database and picks the face from the list.
+    for (const QLabel* label : {Label1, Label2})
+        QFontMetrics(label->font()).height();
+    for (Picture* picture : {Image1, Image2, TitleBar})
+        picture->Load();
+}
+
 void Form1::ShowNote() {
     // The toolkit remembers a minimized state that the window manager set (some minimize the
     // windows of a desktop the user leaves), and would map the note minimized again: lost.
@@ -203,35 +216,64 @@ std::optional<QPoint> Form1::NativePosition() const {
     return QPoint(placement.rcNormalPosition.Left, placement.rcNormalPosition.Top);
 }
 
+// A move is carried out by the window manager some time after it is asked
+// for, so a reading taken meanwhile still shows an earlier place. Every move
+// is computed from where the note last asked to be; the window system is read
+// only when the note has not moved itself, or someone else has moved it since.
+std::optional<QPoint> Form1::IntendedPosition() const {
+    return placed_ ? placed_ : NativePosition();
+}
+
 float Form1::LeftTwips() const {
-    if (const auto native = NativePosition())
+    if (const auto native = IntendedPosition())
         return static_cast<float>(native->x()) * ScreenUnits().TwipsPerPixelX;
     return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
 }
 
 float Form1::TopTwips() const {
-    if (const auto native = NativePosition())
+    if (const auto native = IntendedPosition())
         return static_cast<float>(native->y()) * ScreenUnits().TwipsPerPixelY;
     return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
 }
 
 void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
-    // With both coordinates given the position need not be read first: the move itself tells
-    // whether the window system can be reached, and a round trip is saved on every tick that
-    // carries the note after its target.
-    const std::optional<QPoint> native =
-        left && top ? std::optional<QPoint>(QPoint()) : NativePosition();
-    if (native) {
+    // With both coordinates given nothing need be known first: the move itself tells whether
+    // the window system can be reached.
+    const std::optional<QPoint> from =
+        left && top ? std::optional<QPoint>(QPoint()) : IntendedPosition();
+    if (from) {
         const Units units = ScreenUnits();
-        const int x = left ? qRound(*left / units.TwipsPerPixelX) : native->x();
-        const int y = top ? qRound(*top / units.TwipsPerPixelY) : native->y();
+        const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->x();
+        const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->y();
         const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
-        if (services_.MoveWindow(Handle(), shown.X, shown.Y))
+        if (services_.MoveWindow(Handle(), shown.X, shown.Y)) {
+            placed_ = QPoint(shown.X, shown.Y);
+            placedSeen_ = false;
             return;
+        }
     }
+    placed_.reset();
     const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
     const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
     move(x, y);
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (!placed_)
+        return;
+    // The toolkit's report comes in logical pixels, rounded under scaling.
+    const qreal ratio = devicePixelRatioF();
+    const QPoint reported = event->pos() * ratio;
+    const int slack = qCeil(ratio);
+    const bool atPlaced = std::abs(reported.x() - placed_->x()) <= slack &&
+                          std::abs(reported.y() - placed_->y()) <= slack;
+    if (atPlaced)
+        placedSeen_ = true;
+    else if (placedSeen_)
+        // Reports of the places on the way there come before the note's last move is done; one
+        // after it that shows another place is a move by the window manager or the user.
+        placed_.reset();
 }
 
 NoteReach Form1::Reach(const Units& units) const {

@@ -43,6 +43,9 @@ public:
     void HideNote();
     // Shown, not minimized, and no show waiting.
     bool NoteShown() const;
+    // Looks up the fonts and decodes the pictures, so that the first paint is quick and already
+    // the final note. Best called just after show(), while the window manager puts the note up.
+    void PrepareFirstPaint();
 
     TwipsRect GeometryTwips(const QWidget* control) const;
 
@@ -80,12 +83,16 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
 private:
     void Relayout();
     void PlaceControl(QWidget* control, const TwipsRect& rect);
     std::optional<QPoint> NativePosition() const;
     kleevo::NoteReach Reach(const kleevo::Units& units) const;
+    // Where the note stands, or is on its way to: its own last move when it
+    // made one, else the window system's record.
+    std::optional<QPoint> IntendedPosition() const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
@@ -111,6 +118,10 @@ private:
     // The client area inside the frame, parent of every control.
     QWidget* client_;
     QHash<const QWidget*, TwipsRect> geometry_;
+    // The note's own last move, in the window system's pixels, until someone
+    // else is seen moving it; and whether the toolkit has reported it done.
+    std::optional<QPoint> placed_;
+    bool placedSeen_ = false;
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool showWaiting_ = false;

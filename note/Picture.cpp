@@ -13,12 +13,15 @@ Picture::Picture(const QString& resource, QWidget* parent, Qt::Alignment alignme
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
-void Picture::paintEvent(QPaintEvent*) {
-    // Decoded at the first paint, which comes once the note is on screen, rather than while it
-    // is being built. The format is named: left to guess it, the toolkit loads every image
-    // plugin it has (GIF, JPEG, icons) to ask each whether it reads the file.
+void Picture::Load() {
+    // The format is named: left to guess it, the toolkit loads every image plugin it has (GIF,
+    // JPEG, icons) to ask each whether it reads the file.
     if (pixmap_.isNull())
         pixmap_.load(resource_, "PNG");
+}
+
+void Picture::paintEvent(QPaintEvent*) {
+    Load();
     QPainter painter(this);
     // Pixel art only scales by whole factors, one picture pixel becoming n x n
     // screen pixels, so its edges stay sharp at any dpi. The factor rounds down

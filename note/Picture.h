@@ -14,6 +14,9 @@ public:
     // middle where the box is wider than the picture.
     Picture(const QString& resource, QWidget* parent, Qt::Alignment alignment = Qt::AlignLeft);
 
+    // Decodes the picture now, if it has not been yet; else the first paint does.
+    void Load();
+
 signals:
     void Pressed(float x, float y);
     void Moved(float x, float y);

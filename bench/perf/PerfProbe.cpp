@@ -5,10 +5,16 @@
 //   kleevo-perf-probe start PROGRAM [ARGS...]
 //       Starts the program and prints how long it took until a window with its _NET_WM_PID
 //       was listed in _NET_CLIENT_LIST and viewable (polled every millisecond); then ends it.
-//   kleevo-perf-probe follow TARGET NOTE MOVES
-//       Moves the window TARGET with xdotool MOVES times, each time at a random moment, and
-//       polls both windows every millisecond. Per move prints "LAG SINCE_COMMAND": from the
-//       moment the target was seen moved until the note was, and from the start of xdotool.
+//   kleevo-perf-probe paint PROGRAM [ARGS...]
+//       Starts the program and, once its window is viewable, reads the window's pixels every
+//       millisecond for 1.5 s. Prints "VIEWABLE LAST_CHANGE CHANGES": when it became viewable,
+//       when its contents last changed, and how many different pictures it showed; then ends it.
+//   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
+//       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW, at random moments, while
+//       the others rest, and watches the frames (the root's children) on one connection. Prints
+//       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
+//       frame until that of its follower's frame, in the order the probe receives them; "-" for a
+//       move not followed within 2 s.
 
 #include <xcb/xcb.h>
 
@@ -80,24 +86,6 @@ struct Connection {
         const auto* values = static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
         return {values, values + xcb_get_property_value_length(reply.get()) / 4};
     }
-
-    // The corners of several windows in one round trip.
-    std::vector<std::optional<std::pair<int, int>>> Corners(const std::vector<xcb_window_t>& ws) {
-        std::vector<xcb_translate_coordinates_cookie_t> cookies;
-        for (const xcb_window_t w : ws) {
-            cookies.push_back(xcb_translate_coordinates(c, w, root, 0, 0));
-        }
-        std::vector<std::optional<std::pair<int, int>>> corners;
-        for (const auto cookie : cookies) {
-            const auto reply = Own(xcb_translate_coordinates_reply(c, cookie, nullptr));
-            if (reply) {
-                corners.emplace_back(std::pair<int, int>(reply->dst_x, reply->dst_y));
-            } else {
-                corners.emplace_back();
-            }
-        }
-        return corners;
-    }
 };
 
 pid_t Spawn(const std::vector<std::string>& args, bool quiet) {
@@ -160,63 +148,177 @@ int StartTime(const std::vector<std::string>& program) {
     return 0;
 }
 
-int Follow(xcb_window_t target, xcb_window_t note, int moves) {
-    Connection x;
-    std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> pause(150, 650); // ms, so the timer's phase is random
-    std::uniform_int_distribution<int> offset(-60, 60);
-    const auto first = x.Corners({target, note});
-    if (!first[0] || !first[1]) {
-        std::fputs("kleevo-perf-probe: cannot read the windows\n", stderr);
-        return 1;
-    }
-    // Moves keep the target around where it started, well inside the screen.
-    const auto [homeX, homeY] = *first[0];
-    for (int i = 0; i < moves; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
-        const auto before = x.Corners({target, note});
-        int dx = offset(random);
-        int dy = offset(random);
-        if (dx == 0 && dy == 0) {
-            dx = 17;
+// The window's ancestor just below the root: what the window manager moves.
+xcb_window_t FrameOf(Connection& x, xcb_window_t window) {
+    for (;;) {
+        const auto tree = Own(xcb_query_tree_reply(x.c, xcb_query_tree(x.c, window), nullptr));
+        if (!tree || tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) {
+            return window;
         }
-        const auto [tx, ty] = *before[0];
-        // xdotool places the frame; where the frame is exactly does not matter here, only that
-        // the target is somewhere else.
-        const int toX = homeX + dx;
-        const int toY = homeY + dy;
-        if (toX == tx && toY == ty) {
-            --i;
+        window = tree->parent;
+    }
+}
+
+std::optional<xcb_window_t> ViewableWindowOf(Connection& x, xcb_atom_t clientList, xcb_atom_t wmPid,
+                                             pid_t pid) {
+    for (const xcb_window_t window : x.Cardinals(x.root, clientList)) {
+        const auto pids = x.Cardinals(window, wmPid);
+        if (pids.empty() || static_cast<pid_t>(pids[0]) != pid) {
             continue;
         }
-        const Clock::time_point command = Clock::now();
-        const pid_t mover = Spawn({"xdotool", "windowmove", std::to_string(target),
-                                   std::to_string(toX), std::to_string(toY)},
-                                  true);
-        std::optional<Clock::time_point> targetMoved;
-        std::optional<Clock::time_point> noteMoved;
-        for (Clock::time_point next = command; MillisecondsSince(command) < 2000 && !noteMoved;) {
-            const auto now = x.Corners({target, note});
-            const Clock::time_point seen = Clock::now();
-            if (!targetMoved && now[0] && *now[0] != *before[0]) {
-                targetMoved = seen;
-            }
-            if (targetMoved && now[1] && *now[1] != *before[1]) {
-                noteMoved = seen;
+        const auto attributes = Own(
+            xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr));
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
+int Paint(const std::vector<std::string>& program) {
+    Connection x;
+    const xcb_atom_t clientList = x.Atom("_NET_CLIENT_LIST");
+    const xcb_atom_t wmPid = x.Atom("_NET_WM_PID");
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = Spawn(program, false);
+    std::optional<xcb_window_t> window;
+    double viewable = 0;
+    for (Clock::time_point next = start; MillisecondsSince(start) < 20000 && !window;) {
+        window = ViewableWindowOf(x, clientList, wmPid, pid);
+        viewable = MillisecondsSince(start);
+        next += std::chrono::milliseconds(1);
+        SleepUntil(next);
+    }
+    double lastChange = viewable;
+    int pictures = 0;
+    if (window) {
+        std::vector<std::uint8_t> last;
+        const Clock::time_point shown = Clock::now();
+        for (Clock::time_point next = shown; MillisecondsSince(shown) < 1500;) {
+            const auto geometry =
+                Own(xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, *window), nullptr));
+            if (geometry) {
+                const auto image = Own(
+                    xcb_get_image_reply(x.c,
+                                        xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, *window, 0, 0,
+                                                      geometry->width, geometry->height, ~0u),
+                                        nullptr));
+                if (image) {
+                    const std::uint8_t* data = xcb_get_image_data(image.get());
+                    std::vector<std::uint8_t> now(data,
+                                                  data + xcb_get_image_data_length(image.get()));
+                    if (now != last) {
+                        lastChange = MillisecondsSince(start);
+                        ++pictures;
+                        last = std::move(now);
+                    }
+                }
             }
             next += std::chrono::milliseconds(1);
             SleepUntil(next);
         }
-        int status = 0;
-        waitpid(mover, &status, 0);
-        if (!targetMoved || !noteMoved) {
-            std::fprintf(stderr, "kleevo-perf-probe: move %d: %s did not move within 2 s\n", i + 1,
-                         targetMoved ? "the note" : "the target");
+    }
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!window) {
+        std::fputs("kleevo-perf-probe: no viewable window within 20 s\n", stderr);
+        return 1;
+    }
+    std::printf("%.2f %.2f %d\n", viewable, lastChange, pictures);
+    return 0;
+}
+
+struct Pair {
+    xcb_window_t target, targetFrame, followerFrame;
+    int homeX, homeY;
+    int lastDx = 0, lastDy = 0;
+};
+
+// Moves the pair's target and waits for both frames; the lag in ms, or empty after 2 s.
+std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
+                               std::mt19937& random) {
+    std::uniform_int_distribution<int> offset(-60, 60);
+    // Whatever came in meanwhile belongs to no move.
+    while (xcb_generic_event_t* stale = xcb_poll_for_event(x.c)) {
+        std::free(stale);
+    }
+    int dx = offset(random);
+    int dy = offset(random);
+    if (dx == pair.lastDx && dy == pair.lastDy) {
+        dx = pair.lastDx + 7;
+    }
+    pair.lastDx = dx;
+    pair.lastDy = dy;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = pair.target;
+    message.type = moveResize;
+    // North-west gravity, x and y given, from a pager.
+    message.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
+    message.data.data32[1] = static_cast<std::uint32_t>(pair.homeX + dx);
+    message.data.data32[2] = static_cast<std::uint32_t>(pair.homeY + dy);
+    xcb_send_event(x.c, 0, x.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    xcb_flush(x.c);
+    const Clock::time_point sent = Clock::now();
+    std::optional<Clock::time_point> targetMoved, followed;
+    while (MillisecondsSince(sent) < 2000 && !followed) {
+        xcb_generic_event_t* event = xcb_poll_for_event(x.c);
+        if (!event) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            continue;
+        }
+        const Clock::time_point seen = Clock::now();
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY) {
+            const auto* e = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+            if (e->window == pair.targetFrame && !targetMoved) {
+                targetMoved = seen;
+            } else if (targetMoved && e->window == pair.followerFrame) {
+                followed = seen;
+            }
+        }
+        std::free(event);
+    }
+    if (!followed) {
+        return std::nullopt;
+    }
+    return std::chrono::duration<double, std::milli>(*followed - *targetMoved).count();
+}
+
+int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pairs) {
+    Connection x;
+    const xcb_atom_t moveResize = x.Atom("_NET_MOVERESIZE_WINDOW");
+    std::vector<Pair> watched;
+    for (const auto& [target, follower] : pairs) {
+        const auto client = Own(xcb_translate_coordinates_reply(
+            x.c, xcb_translate_coordinates(x.c, target, x.root, 0, 0), nullptr));
+        if (!client) {
+            std::fputs("kleevo-perf-probe: cannot read a target\n", stderr);
             return 1;
         }
-        std::printf("%.2f %.2f\n",
-                    std::chrono::duration<double, std::milli>(*noteMoved - *targetMoved).count(),
-                    std::chrono::duration<double, std::milli>(*noteMoved - command).count());
+        watched.push_back(
+            {target, FrameOf(x, target), FrameOf(x, follower), client->dst_x, client->dst_y});
+    }
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.c, x.root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.c);
+    std::mt19937 random(std::random_device{}());
+    std::uniform_int_distribution<int> pause(100, 300); // ms, so the timer's phase is random
+    for (int i = 0; i < moves; ++i) {
+        for (std::size_t p = 0; p < watched.size(); ++p) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
+            // A move that nobody followed within 2 s is written as "-" and counted apart.
+            const auto lag = MoveOnce(x, moveResize, watched[p], random);
+            if (lag) {
+                std::printf("%s%.3f", p ? " " : "", *lag);
+            } else {
+                std::printf("%s-", p ? " " : "");
+            }
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     return 0;
@@ -224,7 +326,8 @@ int Follow(xcb_window_t target, xcb_window_t note, int moves) {
 
 int Usage() {
     std::fputs("usage: kleevo-perf-probe start PROGRAM [ARGS...]\n"
-               "       kleevo-perf-probe follow TARGET NOTE MOVES\n",
+               "       kleevo-perf-probe paint PROGRAM [ARGS...]\n"
+               "       kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]\n",
                stderr);
     return 2;
 }
@@ -239,10 +342,16 @@ int main(int argc, char** argv) {
     if (command == "start") {
         return StartTime(std::vector<std::string>(argv + 2, argv + argc));
     }
-    if (command == "follow" && argc == 5) {
-        return Follow(static_cast<xcb_window_t>(std::strtoul(argv[2], nullptr, 0)),
-                      static_cast<xcb_window_t>(std::strtoul(argv[3], nullptr, 0)),
-                      std::atoi(argv[4]));
+    if (command == "paint") {
+        return Paint(std::vector<std::string>(argv + 2, argv + argc));
+    }
+    if (command == "lag" && argc >= 5 && argc % 2 == 1) {
+        std::vector<std::pair<xcb_window_t, xcb_window_t>> pairs;
+        for (int i = 3; i + 1 < argc; i += 2) {
+            pairs.emplace_back(static_cast<xcb_window_t>(std::strtoul(argv[i], nullptr, 0)),
+                               static_cast<xcb_window_t>(std::strtoul(argv[i + 1], nullptr, 0)));
+        }
+        return Lag(std::atoi(argv[2]), pairs);
     }
     return Usage();
 }

@@ -1,31 +1,42 @@
 #!/usr/bin/env bash
-# Measures how light the note is, on a private Xvfb 1280x800 desktop with openbox at 96 dpi, and
-# writes the table in docs/performance.md: the window-list snapshot beside wmctrl -lG, opening the
-# dialog, one follow tick, the follow lag, the idle cost, start-up beside a bare Qt window, memory,
-# and stalls with a 1 MB note text. Builds what it needs first. Every comparison is made in the
-# same run, on the same desktop; times are medians with their range (min-max) over the
-# repetitions.
+# Measures the note beside plain reference programs, each pair in the same run and alternating,
+# on a private Xvfb 1280x800 desktop with openbox at 96 dpi, and writes the table in
+# docs/performance.md: start to last paint beside a bare Qt window; the follow lag beside a
+# plain xcb mirror, on a quiet desktop, under full CPU load and with a crowd of windows kept off
+# the followers' path; wake-ups and idle CPU beside a 100 ms Qt timer and a plain one-round-trip
+# xcb tick; memory across dialog opens and on a crowded desktop; the dialog beside the snapshot
+# it takes. Builds what it needs first. Times are medians of the runs with their range (min-max)
+# over the runs.
 #
-#   bench/perf/run-all.sh [SOAK_SECONDS]
+#   bench/perf/run-all.sh [CROWD]
 #   bench/perf/run-all.sh --snapshot [WINDOW_COUNT...]
 #
-#   SOAK_SECONDS            how long the memory soak runs attached, refreshing the list 1,000
-#                           times (default 120; 600 is the full ten minutes)
+#   CROWD                   windows on the crowded desktop (default 2000)
 #   --snapshot              only the window-list snapshot beside wmctrl -lG, on desktops of the
-#                           given sizes (default 50 500 2000), and one placement and one title
-#                           read; prints its table and leaves docs/performance.md alone
+#                           given sizes (default 50 500 2000); prints its table and leaves
+#                           docs/performance.md alone
 #   KLEEVO_PERF_BUILD_DIR   build dir (default: build/perf at the top of the tree)
-#   KLEEVO_PERF_RUNS        repetitions of each measurement (default: 10)
+#   KLEEVO_PERF_RUNS        runs of each measurement (default: 10)
+#   KLEEVO_PERF_MOVES       target moves per follower and run (default: 10)
+#   KLEEVO_PERF_OPENS       dialog opens with Apply in the memory soak, on 500 windows (default
+#                           1000)
+#   KLEEVO_PERF_BIG         windows on the biggest desktop, for its memory figure (default 5000;
+#                           0 leaves it out)
+#   KLEEVO_PERF_CPUS        the CPUs that the load row pins the session and its load to
+#                           (default 0,1), so that a shared machine is loaded no further
 #
 # Needs cmake, Qt 6, Google Benchmark, Xvfb, openbox, xterm, xdotool, wmctrl, x11-utils,
-# hyperfine and python3. Takes about eight minutes plus the soak; openbox alone needs about a
-# minute to take 2,000 windows. Everything it starts it ends again by PID.
+# hyperfine, taskset and python3. Everything it starts it ends again by PID.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 repo=$(cd "$here/../.." && pwd)
 build=${KLEEVO_PERF_BUILD_DIR:-$repo/build/perf}
 runs=${KLEEVO_PERF_RUNS:-10}
+moves=${KLEEVO_PERF_MOVES:-10}
+opens=${KLEEVO_PERF_OPENS:-1000}
+big=${KLEEVO_PERF_BIG:-5000}
+cpus=${KLEEVO_PERF_CPUS:-0,1}
 if [ "${1-}" = --snapshot ]; then
     shift
     snapshot_only=1
@@ -35,11 +46,10 @@ if [ "${1-}" = --snapshot ]; then
     tools=(cmake Xvfb openbox wmctrl xprop hyperfine python3)
 else
     snapshot_only=0
-    soak=${1:-120}
-    counts=(50 500 2000)
-    targets=(kleevo kleevo_x11_bench kleevo-x11-windows kleevo_note_bench kleevo-stall-probe
-             kleevo-perf-probe kleevo-bare-window)
-    tools=(cmake Xvfb openbox xterm xdotool wmctrl xwininfo xprop hyperfine python3)
+    crowd=${1:-2000}
+    targets=(kleevo kleevo_x11_bench kleevo-x11-windows kleevo_note_bench kleevo-perf-probe
+             kleevo-bare-window kleevo-mirror kleevo-plain-tick)
+    tools=(cmake Xvfb openbox xterm xdotool wmctrl xwininfo xprop hyperfine taskset python3)
 fi
 
 for tool in "${tools[@]}"; do
@@ -50,7 +60,7 @@ echo "Building in $build ..."
 mkdir -p "$build"
 cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLEEVO_BENCH=ON >"$build/perf-configure.log" 2>&1 ||
     { cat "$build/perf-configure.log" >&2; exit 1; }
-cmake --build "$build" -j"$(nproc)" --target "${targets[@]}" \
+cmake --build "$build" -j"${KLEEVO_PERF_JOBS:-6}" --target "${targets[@]}" \
     >"$build/perf-build.log" 2>&1 || { tail -n 30 "$build/perf-build.log" >&2; exit 1; }
 find_built() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
 export KLEEVO=$build/kleevo
@@ -58,9 +68,10 @@ snapshot_bench=$(find_built kleevo_x11_bench)
 windows_tool=$(find_built kleevo-x11-windows)
 if [ "$snapshot_only" = 0 ]; then
     note_bench=$(find_built kleevo_note_bench)
-    stall_probe=$(find_built kleevo-stall-probe)
     probe=$(find_built kleevo-perf-probe)
     bare=$(find_built kleevo-bare-window)
+    mirror=$(find_built kleevo-mirror)
+    plain_tick=$(find_built kleevo-plain-tick)
 fi
 
 # shellcheck source=tests/support/xsession.sh
@@ -68,7 +79,9 @@ source "$repo/tests/support/xsession.sh"
 XSESSION_SCREEN=1280x800x24 XSESSION_DPI=96 xsession_start
 # shellcheck source=tests/support/kleevo.sh
 source "$repo/tests/support/kleevo.sh"
-out=$XSESSION_DIR/results
+# Beside the build, so that what a failed run measured is still there to look at.
+out=$build/perf-results
+rm -rf "$out"
 mkdir -p "$out"
 # Ours first, while the display is still up; then the session.
 trap 'e2e_cleanup; xsession_stop' EXIT
@@ -76,15 +89,18 @@ trap 'e2e_cleanup; xsession_stop' EXIT
 # None at all is no list: grep finds nothing and says so, which is no failure here.
 client_count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l || true; }
 
-# Fills the desktop with $1 titled windows and waits until they are all there; sets HELPER.
+# Adds $1 titled windows at $2 (a geometry) and waits until they are all there and the window
+# manager has taken them all; sets HELPER.
 fill_desktop() {
-    "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry 200x100+10+10 \
+    local before
+    before=$(client_count)
+    "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
         >"$out/windows.$1" &
     HELPER=$!
     E2E_PIDS+=("$HELPER")
-    until [ "$(wc -l <"$out/windows.$1")" -ge "$1" ]; do
+    until [ "$(wc -l <"$out/windows.$1")" -ge "$1" ] && [ "$(client_count)" -ge $((before + $1)) ]; do
         kill -0 "$HELPER" 2>/dev/null || fail "the window helper failed"
-        sleep 0.2
+        sleep 0.5
     done
 }
 
@@ -126,13 +142,19 @@ if [ "$snapshot_only" = 1 ]; then
     exit 0
 fi
 
-# ---- start to note viewable, beside the bare window, alternating
+rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# Wake-ups: every switch of any of the process's threads off the CPU, voluntary or not.
+switches_of() { cat "/proc/$1"/task/*/status | awk '/ctxt_switches:/ {n += $2} END {print n}'; }
+# Run time of all its threads, in nanoseconds (/proc/PID/stat counts whole 10 ms ticks).
+cpu_ns_of() { cat "/proc/$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n", ns}'; }
+
+# ---- start to the last paint, beside the bare window, alternating
 echo "Start-up, $runs runs each ..."
-: >"$out/start.kleevo"
-: >"$out/start.bare"
+: >"$out/paint.kleevo"
+: >"$out/paint.bare"
 for ((i = 0; i < runs; i++)); do
-    "$probe" start "$KLEEVO" >>"$out/start.kleevo" 2>/dev/null || fail "the note never became viewable"
-    "$probe" start "$bare" >>"$out/start.bare" 2>/dev/null || fail "the bare window never became viewable"
+    "$probe" paint "$KLEEVO" >>"$out/paint.kleevo" 2>/dev/null || fail "the note never became viewable"
+    "$probe" paint "$bare" >>"$out/paint.bare" 2>/dev/null || fail "the bare window never became viewable"
 done
 
 # The reference for memory: the bare window's resident set 5 s after its start.
@@ -140,112 +162,134 @@ done
 bare_pid=$!
 E2E_PIDS+=("$bare_pid")
 sleep 5
-awk '/^VmRSS:/ {print $2}' "/proc/$bare_pid/status" >"$out/rss.bare"
+rss_of "$bare_pid" >"$out/rss.bare"
 { kill "$bare_pid" && wait "$bare_pid"; } 2>/dev/null || true
 
-# ---- one follow tick, on a real window and on the fake desktop
-echo "Follow tick ..."
-"$note_bench" --benchmark_filter='BM_FollowTick' --benchmark_repetitions="$runs" \
-    --benchmark_out="$out/tick.json" --benchmark_out_format=json >"$out/tick.log" 2>&1 ||
-    { cat "$out/tick.log" >&2; fail "the follow tick benchmark failed"; }
-
-# ---- the real program attached to an idle xterm
-echo "Follow lag and idle cost ..."
-start_term "Perf Term" 100 100 60x20
+# ---- two targets: the note follows one, the mirror the other, each moved in turn
+start_term "Perf Note Target" 60 60
+note_target=$TERM_WINDOW
+start_term "Perf Mirror Target" 60 450
+mirror_target=$TERM_WINDOW
 started=$SECONDS
 start_note
 kleevo_pid=$KLEEVO_PID
 sleep 0.5
-attach_to "Perf Term"
+attach_to "Perf Note Target"
+# Beside its target, as the note is beside its own.
+"$mirror" "$mirror_target" 450 0 >"$out/mirror.id" &
+mirror_pid=$!
+E2E_PIDS+=("$mirror_pid")
+wait_until 5 test -s "$out/mirror.id" || fail "the mirror did not come up"
+mirror_window=$(cat "$out/mirror.id")
 sleep $((started + 5 - SECONDS > 0 ? started + 5 - SECONDS : 0))
-awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >"$out/rss.start"
+rss_of "$kleevo_pid" >"$out/rss.start"
 
-"$probe" follow "$TERM_WINDOW" "$NOTE" 20 >"$out/lag" || fail "the follow lag probe failed"
-
-# The note is back at rest: 60 s of nothing, its CPU time read at the start and every 10 s.
-# The idle figure is about a tenth of a second a minute, which /proc/PID/stat rounds to whole
-# clock ticks (10 ms); the threads' schedstat counts the same run time in nanoseconds. (A thread
-# that ended would drop out of that sum; none do while the note is at rest.)
-sleep 2
-clock_ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$kleevo_pid/stat"; }
-cpu_ns() { cat "/proc/$kleevo_pid"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n", ns}'; }
-: >"$out/idle"
-previous=$(cpu_ns)
-first=$previous
-for ((i = 0; i < 6; i++)); do
-    sleep 10
-    now=$(cpu_ns)
-    echo "$((now - previous))" >>"$out/idle"
-    previous=$now
-done
-echo "$((previous - first)) 1000000000" >"$out/idle.total"
-
-# ---- stalls with a 1 MB note text, in a program of their own attached to the same xterm
-echo "1 MB note text ..."
-: >"$out/stall"
-for kind in lines paragraph blob longest; do
-    for ((i = 0; i < 3; i++)); do
-        "$stall_probe" "$kind" "Perf Term " 2>>"$out/stall.err" | sed "s/^/$kind /" >>"$out/stall" ||
-            fail "the stall probe failed"
+pin=()
+# $1: the name of the figures. One file a run, a line a round: the note's lag, the mirror's.
+follow_lag() {
+    local r
+    for ((r = 0; r < runs; r++)); do
+        "${pin[@]}" "$probe" lag "$moves" "$note_target" "$NOTE" "$mirror_target" "$mirror_window" \
+            >"$out/lag.$1.$r" || fail "the follow lag probe failed ($1)"
     done
+}
+echo "Follow lag, quiet desktop ..."
+follow_lag quiet
+
+# ---- at rest: the note beside a 100 ms Qt timer and a plain xcb tick, all three at once
+echo "Idle wake-ups and CPU, $runs windows of 5 s ..."
+"$bare" --timer </dev/null >/dev/null 2>&1 &
+timer_pid=$!
+E2E_PIDS+=("$timer_pid")
+"$plain_tick" "$note_target" </dev/null >/dev/null 2>&1 &
+tick_pid=$!
+E2E_PIDS+=("$tick_pid")
+sleep 2
+: >"$out/idle"
+for ((r = 0; r < runs; r++)); do
+    before=()
+    for pid in "$kleevo_pid" "$timer_pid" "$tick_pid"; do
+        before+=("$(switches_of "$pid") $(cpu_ns_of "$pid")")
+    done
+    sleep 5
+    line=
+    k=0
+    for pid in "$kleevo_pid" "$timer_pid" "$tick_pid"; do
+        read -r s0 c0 <<<"${before[$k]}"
+        line+="$(($(switches_of "$pid") - s0)) $(($(cpu_ns_of "$pid") - c0)) "
+        k=$((k + 1))
+    done
+    echo "$line" >>"$out/idle"
 done
+for pid in "$timer_pid" "$tick_pid"; do { kill "$pid" && wait "$pid"; } 2>/dev/null || true; done
 
-# ---- the window-list snapshot on desktops of 50, 500 and 2,000 windows; the dialog and the
-# memory soak on the one of 500
-for count in "${counts[@]}"; do
-    echo "Desktop of $count windows ..."
-    before=$(client_count)
-    fill_desktop "$count"
-    time_snapshot "$count"
+# ---- under full load of the CPUs the session is pinned to
+echo "Follow lag under full load of CPUs $cpus ..."
+pinned=("$XSESSION_XVFB_PID" "$XSESSION_WM_PID" "$kleevo_pid" "$mirror_pid")
+for pid in "${pinned[@]}"; do taskset -a -cp "$cpus" "$pid" >/dev/null; done
+load_pids=()
+for ((i = 0; i < 2 * $(echo "$cpus" | tr ',' '\n' | wc -l); i++)); do
+    taskset -c "$cpus" sh -c 'while :; do :; done' &
+    load_pids+=($!)
+    E2E_PIDS+=($!)
+done
+pin=(taskset -c "$cpus")
+follow_lag load
+pin=()
+for pid in "${load_pids[@]}"; do { kill "$pid" && wait "$pid"; } 2>/dev/null || true; done
+all_cpus="0-$(($(nproc --all) - 1))"
+for pid in "${pinned[@]}"; do taskset -a -cp "$all_cpus" "$pid" >/dev/null; done
 
-    if [ "$count" = 500 ]; then
-        "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
-            --benchmark_out="$out/dialog.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
-            { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
-
-        echo "Memory soak, $soak s, 1,000 refreshes of the list ..."
-        # Each round opens the dialog with the star, which takes the list anew, and closes it with
-        # Apply, as a user who looks through the list and keeps the window would. (Switching the
-        # focus back and forth refreshes nothing when quick: the toolkit takes a focus that comes
-        # back within a moment for no change at all.)
-        : >"$out/rss.samples"
-        : >"$out/soak.retries"
-        soak_start=$SECONDS
-        cpu_before=$(cpu_ticks)
-        for ((i = 0; i < 1000; i++)); do
-            round_start=$(date +%s%N)
-            press_star
-            wait_until 5 viewable "$DIALOG" || fail "the star did not open the dialog (round $i)"
-            press_apply
-            if ! wait_until 5 hidden "$DIALOG"; then
-                # Once seen in a run of thousands, never again by hand: keep the screen, press
-                # Apply once more and count it.
-                import -window root "$build/perf-soak-round-$i.png" 2>/dev/null || true
-                press_apply
-                wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog (round $i; screen in $build/perf-soak-round-$i.png)"
-                echo "$i" >>"$out/soak.retries"
-            fi
-            if ((i % 100 == 99)); then
-                awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >>"$out/rss.samples"
-            fi
-            # Spread over the soak; a short soak runs the rounds back to back.
-            left=$(((soak * 1000000000 / 1000) - ($(date +%s%N) - round_start)))
-            ((left <= 0)) || sleep "$(awk -v ns="$left" 'BEGIN {printf "%.3f", ns / 1e9}')"
-        done
-        while ((SECONDS - soak_start < soak)); do sleep 1; done
-        echo "$((SECONDS - soak_start))" >"$out/soak.seconds"
-        # The refreshes are what the program spent its time on: a check that they happened.
-        echo "$(($(cpu_ticks) - cpu_before)) $clock_ticks" >"$out/soak.cpu"
-        awk '/^VmRSS:/ {print $2}' "/proc/$kleevo_pid/status" >"$out/rss.end"
-        kill -0 "$kleevo_pid" || fail "the program ended during the soak"
+# ---- 500 windows: the dialog beside its snapshot, and memory across the opens
+echo "Desktop of 500 windows ..."
+fill_desktop 500 200x100+1050+650
+"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
+    --benchmark_out="$out/dialog.500.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
+    { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
+echo "Memory, $opens dialog opens with Apply ..."
+: >"$out/rss.samples"
+for ((i = 0; i < opens; i++)); do
+    press_star
+    wait_until 5 viewable "$DIALOG" || fail "the star did not open the dialog (round $i)"
+    press_apply
+    wait_until 5 hidden "$DIALOG" || { press_apply; wait_until 5 hidden "$DIALOG" ||
+        fail "Apply did not close the dialog (round $i)"; }
+    if ((i % 100 == 99 || i == opens - 1)); then
+        echo "$((i + 1)) $(rss_of "$kleevo_pid")" >>"$out/rss.samples"
     fi
-
-    empty_desktop "$before"
 done
+rss_of "$kleevo_pid" >"$out/rss.500"
+kill -0 "$kleevo_pid" || fail "the program ended during the soak"
+
+# ---- the crowd, off the followers' path (the bottom right corner)
+echo "Desktop of $crowd windows ..."
+fill_desktop $((crowd - 500)) 200x100+1050+650
+echo "Follow lag among $crowd windows ..."
+follow_lag crowd
+press_star
+wait_until 10 viewable "$DIALOG" || fail "the star did not open the dialog"
+press_apply
+wait_until 10 hidden "$DIALOG" || fail "Apply did not close the dialog"
+sleep 1
+rss_of "$kleevo_pid" >"$out/rss.crowd"
+echo "$crowd" >"$out/crowd"
+"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
+    --benchmark_out="$out/dialog.crowd.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
+    { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
+if ((big > crowd)); then
+    echo "Desktop of $big windows ..."
+    fill_desktop $((big - crowd)) 200x100+1050+650
+    press_star
+    wait_until 30 viewable "$DIALOG" || fail "the star did not open the dialog"
+    press_apply
+    wait_until 30 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    sleep 1
+    rss_of "$kleevo_pid" >"$out/rss.big"
+    echo "$big" >"$out/big"
+fi
 if [ -s "$E2E_DIR/kleevo.err" ]; then
     echo "run-all: the program printed on stderr:" >&2
     cat "$E2E_DIR/kleevo.err" >&2
 fi
-
-python3 "$here/table.py" "$out" "$soak" "$repo/docs/performance.md"
+uptime >"$out/uptime"
+python3 "$here/table.py" "$out" "$repo/docs/performance.md"

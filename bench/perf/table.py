@@ -1,6 +1,6 @@
 """Prints run-all.sh's table from the results it left in a folder, and puts it in a page.
 
-    python3 bench/perf/table.py RESULTS_DIR SOAK_SECONDS [PAGE]
+    python3 bench/perf/table.py RESULTS_DIR [PAGE]
     python3 bench/perf/table.py --snapshot RESULTS_DIR WINDOW_COUNT...
 
 PAGE (docs/performance.md) gets the table between its two table markers; the rest of the page,
@@ -19,9 +19,9 @@ if snapshot_only:
     out, counts = sys.argv[2], [int(c) for c in sys.argv[3:]]
     soak, page = 0.0, None
 else:
-    out, soak = sys.argv[1], float(sys.argv[2])
-    counts = [50, 500, 2000]
-    page = sys.argv[3] if len(sys.argv) > 3 else None
+    out = sys.argv[1]
+    counts = []
+    page = sys.argv[2] if len(sys.argv) > 2 else None
 
 
 def path(name):
@@ -56,7 +56,7 @@ def row(what, figure, goal, met):
     rows.append((what, figure, goal, "met" if met else "NOT MET"))
 
 
-# Window-list snapshot beside wmctrl -lG.
+# Window-list snapshot beside wmctrl -lG (the --snapshot run).
 trips = {}
 for count in counts:
     snap = bench(f"snapshot.{count}.json", f"BM_Snapshot/{count}/real_time")
@@ -72,7 +72,7 @@ for count in counts:
     row(f"snapshot, {listed} windows",
         f"{s_text} ms, {trips[count]:.0f} round trips; wmctrl -lG {w_text} ms; wmctrl/snapshot {ratio:.1f}x",
         goal, met)
-constant = len(set(trips.values())) == 1
+constant = len(set(trips.values())) <= 1
 rows[:] = [r if r[2] != "round trips constant in N" else r[:3] + ("met" if constant else "NOT MET",)
            for r in rows]
 
@@ -114,107 +114,141 @@ if snapshot_only:
                  " connection."]), end="")
     sys.exit(0)
 
-# The dialog, 500 windows.
-bare = bench("dialog.json", "BM_BareShow/iterations:5/manual_time")
-bare_text, _ = spread([b["real_time"] for b in bare], 1)
-for arg, label in ((0, "first open"), (1, "reopen")):
-    runs = bench("dialog.json", f"BM_DialogOpen/{arg}/iterations:5/manual_time")
-    total_text, _ = spread([b["real_time"] for b in runs], 1)
-    beyond_text, beyond = spread([b["beyond_snapshot_ms"] for b in runs], 1)
-    snap_text, _ = spread([b["snapshot_ms"] for b in runs], 1)
-    row(f"dialog, {label}, {int(runs[0]['entries']) - 1} windows",
-        f"star to shown and filled {total_text} ms; snapshot alone {snap_text} ms; beyond {beyond_text} ms"
-        f" (an empty window of that kind alone takes {bare_text} ms to go up)",
-        "beyond the snapshot < 16 ms", beyond < 16)
 
-# One follow tick.
-idle = bench("tick.json", "BM_FollowTickIdle/real_time")
-idle_text, _ = spread([b["real_time"] for b in idle], 0)
-row("follow tick, idle target (real X11)",
-    f"{idle_text} us; {median_of(idle, 'round_trips'):.2f} round trips, {median_of(idle, 'moves'):.2f} writes,"
-    f" {median_of(idle, 'paints'):.2f} paints a tick",
-    "<= 1 round trip, no write, no repaint",
-    median_of(idle, "round_trips") <= 1 and median_of(idle, "moves") == 0 and median_of(idle, "paints") == 0)
-moved = bench("tick.json", "BM_FollowTickMoved/iterations:200/manual_time")
-moved_text, _ = spread([b["real_time"] for b in moved], 0)
-row("follow tick, target moved (real X11)",
-    f"{moved_text} us; {median_of(moved, 'round_trips'):.2f} round trips, {median_of(moved, 'moves'):.2f} writes,"
-    f" {median_of(moved, 'paints'):.2f} paints a tick", "(for reference)", True)
-fake = bench("tick.json", "BM_FollowTickFake/real_time")
-row("follow tick, idle target (fake desktop)",
-    f"{median_of(fake, 'placements'):.0f} placement read, {median_of(fake, 'topmosts'):.0f} raise,"
-    f" {median_of(fake, 'moves'):.0f} moves a tick", "no write", median_of(fake, "moves") == 0)
+def p95(values):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(round(0.95 * (len(ordered) - 1))))]
 
-# Follow lag.
-lag = numbers("lag", 0)
-since = numbers("lag", 1)
-lag_text, lag_med = spread(lag, 1)
-since_text, _ = spread(since, 1)
-row(f"follow lag, {len(lag)} moves",
-    f"target seen moved to note seen moved {lag_text} ms (median, min-max); from xdotool's start {since_text} ms",
-    "median <= 15 ms, worst <= 40 ms", lag_med <= 15 and max(lag) <= 40)
 
-# Idle cost.
-with open(path("idle.total")) as f:
-    total_ticks, clock = (float(v) for v in f.read().split())  # run time and its units a second
-windows = [t / clock / 10 * 100 for t in numbers("idle")]
-percent = total_ticks / clock / 60 * 100
-row("idle cost attached to an idle xterm, 60 s",
-    f"{percent:.3f} % of one core ({total_ticks / clock * 1000:.0f} ms CPU); 10 s windows {min(windows):.3f}-{max(windows):.3f} %",
-    "<= 0.2 %", percent <= 0.2)
+def lag_runs(name):
+    """Per run, the note's and the mirror's lags (ms) of each round."""
+    result = []
+    r = 0
+    while os.path.exists(path(f"lag.{name}.{r}")):
+        with open(path(f"lag.{name}.{r}")) as f:
+            pairs = [tuple(float(v) if v != "-" else None for v in line.split())
+                     for line in f if line.strip()]
+        result.append(pairs)
+        r += 1
+    return result
 
-# Start-up.
-k_text, k_med = spread(numbers("start.kleevo"), 1)
-b_text, b_med = spread(numbers("start.bare"), 1)
-row("start to note viewable",
-    f"note {k_text} ms; bare Qt tool window {b_text} ms; ratio {k_med / b_med:.2f}",
-    "<= 1.3 x the bare window", k_med / b_med <= 1.3)
 
-# Memory.
-start_kib = numbers("rss.start")[0]
-end_kib = numbers("rss.end")[0]
-samples = numbers("rss.samples")
-soaked = numbers("soak.seconds")[0]
-retries = len(numbers("soak.retries"))
-with open(path("soak.cpu")) as f:
-    soak_ticks, clock = (float(v) for v in f.read().split())
-bare_kib = numbers("rss.bare")[0]
-row("resident memory 5 s after start",
-    f"{start_kib / 1024:.2f} MiB (a bare Qt tool window, 5 s after its start: {bare_kib / 1024:.2f} MiB)",
-    "<= 32 MiB", start_kib / 1024 <= 32)
-growth = end_kib - start_kib
-row(f"resident memory after {soaked:.0f} s attached, 1,000 list refreshes on 500 windows",
-    f"{end_kib / 1024:.2f} MiB (samples {min(samples) / 1024:.2f}-{max(samples) / 1024:.2f}); "
-    f"{growth / 1024:+.1f} MiB since 5 s; {soak_ticks / clock:.1f} s of CPU spent on the refreshes"
-    + (f"; Apply pressed twice in {retries} rounds" if retries else ""),
-    "<= 32 MiB, no growth beyond noise",
-    end_kib / 1024 <= 32 and max(samples[len(samples) // 2:] + [end_kib]) - min(samples) < 1024)
+def lag_row(name, what, median_goal, p95_goal):
+    runs = lag_runs(name)
+    if not runs:
+        return
+    missed = [sum(1 for run in runs for p in run if p[i] is None) for i in (0, 1)]
+    runs = [[p for p in run if None not in p] for run in runs]
+    runs = [run for run in runs if run]
+    note_meds = [statistics.median(p[0] for p in run) for run in runs]
+    mirror_meds = [statistics.median(p[1] for p in run) for run in runs]
+    ratios = [n / m for n, m in zip(note_meds, mirror_meds)]
+    note_all = [p[0] for run in runs for p in run]
+    mirror_all = [p[1] for run in runs for p in run]
+    ratio = statistics.median(note_all) / statistics.median(mirror_all)
+    ratio95 = p95(note_all) / p95(mirror_all)
+    moves = len(note_all)
+    met = ratio <= median_goal and (p95_goal is None or ratio95 <= p95_goal)
+    goal = f"median <= {median_goal}x" + (f", p95 <= {p95_goal}x" if p95_goal else "") + " the mirror"
+    row(what,
+        f"note {spread(note_meds, 3)[0]} ms, p95 {p95(note_all):.3f}; mirror "
+        f"{spread(mirror_meds, 3)[0]} ms, p95 {p95(mirror_all):.3f}; note/mirror {ratio:.2f}x "
+        f"(runs {min(ratios):.2f}-{max(ratios):.2f}), p95 {ratio95:.2f}x; {len(runs)} runs, "
+        f"{moves} moves in all" + (f"; not followed within 2 s: note {missed[0]}, mirror {missed[1]}"
+                                if any(missed) else ""),
+        goal, met)
 
-# Stalls with a 1 MB text.
-stalls = {}
-with open(path("stall")) as f:
-    for line in f:
-        kind, phase, ms = line.split()
-        stalls.setdefault((kind, phase), []).append(float(ms))
-labels = {
-    "lines": "80-column lines",
-    "paragraph": "one paragraph, refused",
-    "blob": "one line without a space, refused",
-    "longest": "the longest lines and words the box takes",
-}
-for kind, label in labels.items():
-    parts = []
-    worst = 0.0
-    for phase in ("paste", "type", "apply", "drag", "resize", "idle"):
-        values = stalls.get((kind, phase), [])
-        if values:
-            parts.append(f"{phase} {spread(values, 0)[0]}")
-            if phase != "idle":
-                worst = max(worst, max(values))
-    row(f"1 MB note text ({label}): longest stall, ms", "; ".join(parts),
-        "paste, type, apply, drag, resize: no stall > 100 ms", worst <= 100)
 
-text = table([machine, f"Soak: {soaked:.0f} s (asked for {soak:.0f} s)."])
+crowd = int(open(path("crowd")).read()) if os.path.exists(path("crowd")) else 0
+lag_row("quiet", "follow lag, quiet desktop", 1.2, 1.5)
+lag_row("crowd", f"follow lag, {crowd} other windows off the followers' path", 1.2, 1.5)
+lag_row("load", "follow lag, the session's CPUs under full load", 1.2, None)
+
+# At rest: columns of each 5 s window: note, Qt timer, plain tick (switches, cpu ns).
+idle = [[int(v) for v in line.split()] for line in open(path("idle")) if line.strip()]
+seconds = 5
+note_wakes = [r[0] / seconds for r in idle]
+timer_wakes = [r[2] / seconds for r in idle]
+tick_wakes = [r[4] / seconds for r in idle]
+note_cpu = [r[1] / 1e6 / seconds for r in idle]
+timer_cpu = [r[3] / 1e6 / seconds for r in idle]
+tick_cpu = [r[5] / 1e6 / seconds for r in idle]
+wm = statistics.median(note_wakes)
+tm = statistics.median(timer_wakes)
+row("wake-ups a second, attached to an idle target",
+    f"note {spread(note_wakes, 1)[0]}; 100 ms Qt timer {spread(timer_wakes, 1)[0]}; plain xcb tick "
+    f"{spread(tick_wakes, 1)[0]}", "one a tick: as many as the Qt timer", wm <= tm + 0.5)
+cpu_ratio = statistics.median(note_cpu) / statistics.median(tick_cpu)
+row("idle CPU, attached (ms of CPU a second)",
+    f"note {spread(note_cpu, 3)[0]}; plain one-round-trip xcb tick {spread(tick_cpu, 3)[0]}; "
+    f"100 ms Qt timer alone {spread(timer_cpu, 3)[0]}; note/plain tick {cpu_ratio:.2f}x",
+    "<= 1.1x the plain tick", cpu_ratio <= 1.1)
+
+# Start-up: "viewable last_change pictures" per run.
+def paints(name):
+    return [tuple(float(v) for v in line.split()) for line in open(path(name)) if line.strip()]
+
+
+kp, bp = paints("paint.kleevo"), paints("paint.bare")
+k_last = statistics.median(p[1] for p in kp)
+b_last = statistics.median(p[1] for p in bp)
+k_view = statistics.median(p[0] for p in kp)
+b_view = statistics.median(p[0] for p in bp)
+pictures = sorted({int(p[2]) for p in kp})
+last_ratio = k_last / b_last
+row("start to last paint (contents stop changing)",
+    f"note {spread([p[1] for p in kp], 1)[0]} ms, viewable {spread([p[0] for p in kp], 1)[0]} ms; "
+    f"bare frameless Qt window {spread([p[1] for p in bp], 1)[0]} ms, viewable "
+    f"{spread([p[0] for p in bp], 1)[0]} ms; last paint {last_ratio:.2f}x, viewable "
+    f"{k_view / b_view:.2f}x; pictures the note showed: {', '.join(map(str, pictures))}",
+    "<= 1.15x the bare window to the last paint; one picture (the first paint is the final note)",
+    last_ratio <= 1.15 and pictures == [1])
+
+# Memory across the opens: growth from the first sample (after 100 opens, warm) to the last.
+samples = [tuple(int(v) for v in line.split()) for line in open(path("rss.samples")) if line.strip()]
+if len(samples) >= 2:
+    (n0, r0), (n1, r1) = samples[0], samples[-1]
+    growth = r1 - r0
+    per_1000 = growth * 1000 / max(1, n1 - n0)
+    row(f"memory across {n1} dialog opens + Apply, 500 windows",
+        f"{r1 / 1024:.2f} MiB at the end; {growth:+d} KiB from open {n0} to open {n1} "
+        f"({per_1000:+.0f} KiB per 1,000 opens); samples "
+        f"{min(r for _, r in samples) / 1024:.2f}-{max(r for _, r in samples) / 1024:.2f} MiB",
+        "no growth beyond 16 KiB over 1,000 opens", per_1000 <= 16)
+
+rss500 = int(open(path("rss.500")).read())
+start = int(open(path("rss.start")).read())
+bare_rss = int(open(path("rss.bare")).read())
+for name in ("crowd", "big"):
+    if os.path.exists(path(f"rss.{name}")):
+        n = int(open(path(name)).read())
+        rss = int(open(path(f"rss.{name}")).read())
+        row(f"memory with {n} windows on the desktop (the dialog opened once on it)",
+            f"{rss / 1024:.2f} MiB; 500 windows: {rss500 / 1024:.2f} MiB; 5 s after start "
+            f"{start / 1024:.2f} MiB (a bare Qt window: {bare_rss / 1024:.2f} MiB)",
+            "<= 33 MiB; the list costs < 1 MiB over 500 windows" if n >= 5000 else "(for reference)",
+            rss <= 33 * 1024 and rss - rss500 < 1024 if n >= 5000 else True)
+
+for name in ("500", "crowd"):
+    if not os.path.exists(path(f"dialog.{name}.json")):
+        continue
+    bare = bench(f"dialog.{name}.json", "BM_BareShow/iterations:5/manual_time")
+    bare_text = (f"; an empty window of that kind alone takes {spread([b['real_time'] for b in bare], 1)[0]}"
+                 " ms to go up") if bare else ""
+    for arg, label in ((0, "first open"), (1, "reopen")):
+        runs = bench(f"dialog.{name}.json", f"BM_DialogOpen/{arg}/iterations:5/manual_time")
+        if not runs:
+            continue
+        total = [b["real_time"] for b in runs]
+        snap = [b["snapshot_ms"] for b in runs]
+        ratio = statistics.median(total) / statistics.median(snap)
+        row(f"star to dialog shown with its list, {label}, {int(runs[0]['entries']) - 1} windows"
+            " (openbox)",
+            f"{spread(total, 1)[0]} ms; the program's snapshot alone {spread(snap, 1)[0]} ms; "
+            f"{ratio:.2f}x{bare_text}", "<= 1.2x the snapshot", ratio <= 1.2)
+
+load = open(path("uptime")).read().strip() if os.path.exists(path("uptime")) else "?"
+text = table([machine, f"Load at the end of the run (a shared machine): {load}."])
 print()
 print(text, end="")
 

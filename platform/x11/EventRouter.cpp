@@ -68,8 +68,15 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
     if (const auto kind = StructureKindOf(type)) {
         // The five share the layout of their first fields: event, then window.
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        const StructureEvent structure{*kind, e->event, e->window,
-                                       (event->response_type & 0x80) != 0};
+        StructureEvent structure{*kind, e->event, e->window, (event->response_type & 0x80) != 0};
+        structure.sequence = event->full_sequence;
+        if (type == XCB_CONFIGURE_NOTIFY) {
+            const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
+            structure.x = configure->x;
+            structure.y = configure->y;
+            structure.width = configure->width;
+            structure.height = configure->height;
+        }
         for (const StructureHandler& handler : structureHandlers_) {
             handler(structure);
         }

@@ -32,8 +32,48 @@ bool WindowWatch::Watches(xcb_window_t window) const {
             std::find(ancestors_.begin(), ancestors_.end(), window) != ancestors_.end());
 }
 
+xcb_window_t WindowWatch::Outermost() const {
+    return ancestors_.empty() ? window_ : ancestors_.back();
+}
+
+// A move of the outermost frame moves the window by as much, whatever lies between them; a
+// change anywhere else below it may move the window inside the frame, and the place is read
+// anew. The window manager's own reports of a move (sent, so synthetic) repeat what the server's
+// events of the frame have said.
+void WindowWatch::CarryOrigin(const StructureEvent& event) {
+    if (!Watches(event.event) || event.synthetic) {
+        return;
+    }
+    if (event.kind != StructureEvent::Kind::Configure || event.window != Outermost()) {
+        origin_.reset();
+        return;
+    }
+    const Frame frame{event.x, event.y, event.width, event.height};
+    if (frameAt_ && (frame.width != frameAt_->width || frame.height != frameAt_->height)) {
+        // A frame that changes size is a window being maximized, restored or resized, whose
+        // own events and state may still be on their way: the next reading asks for all of it,
+        // and its round trip brings in what the window manager did before it answered.
+        origin_.reset();
+        shape_.reset();
+        frameAt_ = frame;
+        return;
+    }
+    // An event made before the reading is already in it.
+    const bool afterReading = static_cast<std::int32_t>(event.sequence - originSequence_) >= 0;
+    if (origin_ && afterReading) {
+        if (frameAt_) {
+            origin_->x += frame.x - frameAt_->x;
+            origin_->y += frame.y - frameAt_->y;
+        } else {
+            origin_.reset();
+        }
+    }
+    frameAt_ = frame;
+}
+
 // Only the watched window's moves and show states count.
 void WindowWatch::OnStructure(const StructureEvent& event) {
+    CarryOrigin(event);
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
         pending_ = pending_ || Watches(event.event);
@@ -60,6 +100,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         break;
     case StructureEvent::Kind::Reparent:
         if (event.event == window_ && event.window == window_) {
+            frameAt_.reset();
             reparented_ = true;
             pending_ = true;
             shape_.reset();
@@ -72,6 +113,7 @@ void WindowWatch::OnStateProperty(xcb_window_t window) {
     if (window == window_) {
         pending_ = true;
         shape_.reset();
+        origin_.reset();
     }
 }
 
@@ -83,6 +125,7 @@ void WindowWatch::StopSelecting() {
         connection_.SelectEvents(ancestor, 0);
     }
     ancestors_.clear();
+    xcb_flush(connection_.Xcb());
 }
 
 // Selects on every ancestor below the root, one level a round trip (two under openbox). Each
@@ -115,6 +158,9 @@ void WindowWatch::Forget() {
     destroyed_ = false;
     shape_.reset();
     normal_.reset();
+    lastRead_.reset();
+    origin_.reset();
+    frameAt_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
@@ -141,17 +187,24 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         return std::nullopt;
     }
     // Read on every follow tick: while the window's own events say its shape is unchanged, only
-    // its place on the screen is asked for. One request, one reply: the server writes every
-    // reply (and a property's value apart from its header) as soon as it is made, and each write
-    // wakes us, so five requests cost five wake-ups where this costs one.
+    // its place on the screen is asked for, and not even that while no event of the window or
+    // its frames has come since the last answer: a window that moves reports it. One request,
+    // one reply: the server writes every reply (and a property's value apart from its header)
+    // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
+    // this costs one, and an idle tick none.
+    if (shape_ && origin_) {
+        return WithNormalRectangle(
+            Placed(ComposePlacement(*shape_, origin_->x, origin_->y).placement), *shape_);
+    }
     if (shape_) {
-        const auto origin =
-            connection_.Take(&xcb_translate_coordinates_reply,
-                             connection_.Sent(xcb_translate_coordinates(connection_.Xcb(), window,
-                                                                        connection_.Root(), 0, 0)));
+        const auto cookie = connection_.Sent(
+            xcb_translate_coordinates(connection_.Xcb(), window, connection_.Root(), 0, 0));
+        const auto origin = connection_.Take(&xcb_translate_coordinates_reply, cookie);
         if (!origin) {
             return std::nullopt;
         }
+        origin_ = Point{origin->dst_x, origin->dst_y};
+        originSequence_ = cookie.sequence;
         // Whatever the server did before it answered came in ahead of the answer: the window's
         // end among it, before a new window could have taken its id.
         events_.TakeQueued();
@@ -202,12 +255,20 @@ WindowPlacement WindowWatch::Placed(WindowPlacement placement) const {
 }
 
 // Only a window shown normally stands at its restored place. A minimized one may have been
-// maximized before, or moved out of sight by the window manager.
+// maximized before, or moved out of sight by the window manager. A window manager may also
+// give a window its maximized size before it says so in the window's state: a rectangle whose
+// size differs from the last reading's is taken as the restored one only once a second reading
+// finds it again, so that a maximize never shows through as a move.
 WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
                                                  const PlacementShape& shape) {
     WindowPlacement placement = read;
-    if (shape.showCmd == ShowNormal && !shape.fullscreen) {
-        normal_ = read.rcNormalPosition;
+    const PixelRect& rect = read.rcNormalPosition;
+    const bool sizeKept = lastRead_ &&
+                          lastRead_->Right - lastRead_->Left == rect.Right - rect.Left &&
+                          lastRead_->Bottom - lastRead_->Top == rect.Bottom - rect.Top;
+    lastRead_ = rect;
+    if (shape.showCmd == ShowNormal && !shape.fullscreen && (sizeKept || !normal_)) {
+        normal_ = rect;
     } else if (normal_) {
         placement.rcNormalPosition = *normal_;
     }

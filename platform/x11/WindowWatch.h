@@ -43,6 +43,8 @@ public:
 
 private:
     bool Watches(xcb_window_t window) const;
+    xcb_window_t Outermost() const;
+    void CarryOrigin(const StructureEvent& event);
     void OnStructure(const StructureEvent& event);
     void OnStateProperty(xcb_window_t window);
     WindowPlacement WithNormalRectangle(const WindowPlacement& read, const PlacementShape& shape);
@@ -71,6 +73,22 @@ private:
     std::optional<std::uint32_t> desktop_;
     // The window's rectangle at the last reading that found it shown normally.
     std::optional<PixelRect> normal_;
+    std::optional<PixelRect> lastRead_; // the rectangle the last reading found
+    // The window's place on the screen: read once, then carried along by the moves of its
+    // outermost frame, which the frame's own events report; any other change of the window or
+    // its frames drops it, to be read again. An idle follower then asks the server nothing, and
+    // one that follows a move needs no round trip for it.
+    struct Point {
+        std::int32_t x = 0, y = 0;
+    };
+    std::optional<Point> origin_;
+    std::uint32_t originSequence_ = 0; // the request that read it
+    // Where the outermost frame was by its last event, in its parent (the root), and its size.
+    struct Frame {
+        std::int32_t x = 0, y = 0;
+        std::uint32_t width = 0, height = 0;
+    };
+    std::optional<Frame> frameAt_;
 };
 
 } // namespace kleevo::x11

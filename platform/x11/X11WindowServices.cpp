@@ -165,8 +165,8 @@ bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, st
     }
     events_->TakeQueued();
     const std::array values{WireCoordinate(left), WireCoordinate(top)};
-    return connection_->Configure(ToXid(ownWindow), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
-                                  values);
+    connection_->Configure(ToXid(ownWindow), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+    return true;
 }
 
 bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
@@ -176,8 +176,9 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
     }
     events_->TakeQueued();
     const std::array values{WireSize(width), WireSize(height)};
-    return connection_->Configure(ToXid(ownWindow),
-                                  XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+    connection_->Configure(ToXid(ownWindow), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                           values);
+    return true;
 }
 
 void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> changed) {

@@ -64,10 +64,10 @@ public:
     void SetTopmost(WindowHandle ownWindow) override;
 
     // Asks for the window's new position with a configure request: the window manager places
-    // the frame there (north-west gravity). One round trip, to learn whether the window exists.
+    // the frame there (north-west gravity). No round trip: false only without a connection.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
 
-    // A configure request for the new size, like MoveWindow; one round trip.
+    // A configure request for the new size, like MoveWindow; no round trip.
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
 
     // Selects structure and property events on the window and on its ancestors below the root

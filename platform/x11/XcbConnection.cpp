@@ -2,8 +2,6 @@
 
 #include "XcbConnection.h"
 
-#include <cstdlib>
-
 namespace kleevo::x11 {
 
 XcbConnection::XcbConnection(const char* displayName) {
@@ -74,15 +72,10 @@ void XcbConnection::SelectEvents(xcb_window_t window, std::uint32_t mask) {
     xcb_change_window_attributes(connection_, window, XCB_CW_EVENT_MASK, &mask);
 }
 
-bool XcbConnection::Configure(xcb_window_t window, std::uint16_t valueMask,
+void XcbConnection::Configure(xcb_window_t window, std::uint16_t valueMask,
                               std::span<const std::uint32_t> values) {
-    const xcb_void_cookie_t cookie =
-        Sent(xcb_configure_window_checked(connection_, window, valueMask, values.data()));
-    CountWaitFor(cookie.sequence);
-    xcb_generic_error_t* error = xcb_request_check(connection_, cookie);
-    const bool done = error == nullptr;
-    std::free(error);
-    return done;
+    Sent(xcb_configure_window(connection_, window, valueMask, values.data()));
+    xcb_flush(connection_);
 }
 
 } // namespace kleevo::x11

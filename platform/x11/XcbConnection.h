@@ -75,9 +75,11 @@ public:
     // dropped with the events nobody listens to.
     void SelectEvents(xcb_window_t window, std::uint32_t mask);
 
-    // A checked configure request of one of our own windows, waited for: false when the window
-    // is gone, so that this reports here instead of as a stray error. One round trip.
-    bool Configure(xcb_window_t window, std::uint16_t valueMask,
+    // A configure request of one of our own windows, flushed and not waited for: the window
+    // manager carries it out later whatever the server answers, and a follower that waited
+    // would lag by a round trip on every move. Our own windows live as long as we do; should
+    // one be gone, the error is dropped with the events nobody listens to.
+    void Configure(xcb_window_t window, std::uint16_t valueMask,
                    std::span<const std::uint32_t> values);
 
 private:

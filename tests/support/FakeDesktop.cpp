@@ -68,8 +68,25 @@ int FakeDesktop::GetWindowText(WindowHandle window, std::string& title) {
     return static_cast<int>(title.size());
 }
 
+void FakeDesktop::HoldOwnWindow(WindowHandle window, PixelRect rect) {
+    own_[window] = rect;
+}
+
+void FakeDesktop::CarryOutMoves() {
+    for (const PendingMove& move : pending_) {
+        PixelRect& r = own_[move.window];
+        r = {move.left, move.top, move.left + r.Right - r.Left, move.top + r.Bottom - r.Top};
+    }
+    pending_.clear();
+}
+
 bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
     ++calls.Placement;
+    if (const auto own = own_.find(window); own != own_.end()) {
+        placement.showCmd = ShowNormal;
+        placement.rcNormalPosition = own->second;
+        return true;
+    }
     const Window* w = Find(window);
     if (!w || (window == watched_ && watchedGone_))
         return false;
@@ -86,6 +103,10 @@ void FakeDesktop::SetTopmost(WindowHandle ownWindow) {
 
 bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
     ++calls.Move;
+    if (own_.contains(ownWindow)) {
+        pending_.push_back({ownWindow, left, top});
+        return true;
+    }
     if (!Find(ownWindow))
         return false;
     Move(ownWindow, left, top);

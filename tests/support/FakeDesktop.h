@@ -45,6 +45,12 @@ public:
     // A new window that the window system gives the handle of a closed one.
     void Reuse(WindowHandle handle, std::string title, PixelRect rect = {100, 100, 400, 300});
 
+    // Holds one of the program's own windows the way a busy window manager does: its moves are
+    // carried out only at CarryOutMoves, in the order they were asked for, and until then its
+    // placement still shows where it was. It is not listed among the desktop's windows.
+    void HoldOwnWindow(WindowHandle window, PixelRect rect);
+    void CarryOutMoves();
+
     // What the window system would report of the watched window: calls the
     // watch's changed, if a window is watched, at once and from inside this
     // call. The fake never reports by itself, so a test decides when it does.
@@ -77,7 +83,14 @@ public:
 private:
     Window* Find(WindowHandle window);
 
+    struct PendingMove {
+        WindowHandle window;
+        std::int32_t left, top;
+    };
+
     std::vector<Window> windows_;
+    std::map<WindowHandle, PixelRect> own_;
+    std::vector<PendingMove> pending_;
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
     WindowHandle watched_ = 0;

@@ -416,4 +416,55 @@ TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
     EXPECT_EQ(f.desktop.Watched(), 0);
 }
 
+// Where the note stands, as the window system reports it.
+PixelRect OwnPlacement(FakeDesktop& desktop, const Form1& note) {
+    WindowPlacement placement;
+    EXPECT_TRUE(desktop.GetWindowPlacement(note.Handle(), placement));
+    return placement.rcNormalPosition;
+}
+
+// A window manager carries a move out some time after it is asked for. A move of one
+// coordinate (a target restored from maximized, say, whose left edge comes back a tick after
+// its top) must keep the other where the note's last move put it, not where a reading taken
+// meanwhile still shows it.
+TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
+    NoteFixture f;
+    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    f.note.App_Move->setInterval(std::chrono::hours(1));
+    f.note.App_Move->start();
+    f.desktop.CarryOutMoves();
+    ASSERT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{300, 200, 545, 339}));
+
+    f.desktop.Move(target, 100, 140);
+    f.desktop.ReportChange();
+    QCoreApplication::processEvents();
+    f.desktop.Move(target, 250, 140);
+    f.desktop.ReportChange();
+    QCoreApplication::processEvents();
+    f.desktop.CarryOutMoves();
+
+    EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{450, 300, 695, 439}));
+}
+
+// The same for a drag: each step goes on from where the last one sent the note.
+TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
+    NoteFixture f;
+    f.note.show();
+    f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
+    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
+    // The pointer goes on by 10 pixels each step, and each step finds it 10 pixels ahead of
+    // the note that has just moved under it.
+    for (int i = 0; i < 3; ++i)
+        SendMouse(f.note.TitleBar, QEvent::MouseMove, 600 + 150, 75);
+    f.desktop.CarryOutMoves();
+    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600, 75);
+
+    EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{330, 200, 575, 339}));
+}
+
 } // namespace

@@ -69,6 +69,8 @@ const CallCase callCases[] = {
      },
      1},
     {"SetTopmost", [](WindowServices& s, WindowHandle w) { s.SetTopmost(w); }, 0},
+    // A follower that waited for its own move would lag behind by a round trip each time.
+    {"MoveWindow", [](WindowServices& s, WindowHandle w) { s.MoveWindow(w, 40, 30); }, 0},
 };
 
 class CallCostTest : public DesktopTest, public ::testing::WithParamInterface<CallCase> {};

@@ -119,6 +119,40 @@ TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
 INSTANTIATE_TEST_SUITE_P(Changes, WatchWindowTest, ::testing::ValuesIn(changeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A follower reads the window after every move: once the frame's own events have been seen,
+// they say where the window went, and the reading asks the server nothing.
+TEST_F(WatchTest, MovesInARowAreReadFromTheFramesEventsAlone) {
+    const xcb_window_t window =
+        Open({.netWmName = "moved", .x = 100, .y = 100, .width = 300, .height = 200});
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop, services, window);
+    WindowPlacement placement;
+    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    X11WindowServices fresh;
+    for (int i = 0; i < 4; ++i) {
+        const std::string command =
+            WithWindow("wmctrl -i -r %w -e 0," + std::to_string(150 + 40 * i) + "," +
+                           std::to_string(120 + 30 * (i % 2)) + ",-1,-1",
+                       window);
+        changes = 0;
+        RunCommand(command);
+        ASSERT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command;
+        // All that the window manager did for the move is in by now.
+        CatchUp(desktop, services, window);
+        const std::uint64_t roundTrips = services.RoundTrips();
+        ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+        const std::uint64_t cost = services.RoundTrips() - roundTrips;
+        WindowPlacement afresh;
+        ASSERT_TRUE(fresh.GetWindowPlacement(window, afresh));
+        EXPECT_EQ(placement.rcNormalPosition, afresh.rcNormalPosition) << command;
+        // The first move shows where the frame was; from then on its events carry the reading.
+        if (i > 0) {
+            EXPECT_EQ(cost, 0u) << command;
+        }
+    }
+}
+
 TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
     const xcb_window_t window = Open({.netWmName = "dragged", .x = 100, .y = 100});
     int changes = 0;

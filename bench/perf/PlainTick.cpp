@@ -1,0 +1,39 @@
+// kleevo-plain-tick: the reference for the idle cost of following. Every 100 ms it asks the X
+// server where a window is, in one round trip, as the simplest follower that polls would; and
+// nothing else.
+//
+//   kleevo-plain-tick TARGET
+
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fputs("usage: kleevo-plain-tick TARGET\n", stderr);
+        return 2;
+    }
+    const auto target = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
+    int screenNumber = 0;
+    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        std::fputs("kleevo-plain-tick: cannot open the display\n", stderr);
+        return 1;
+    }
+    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber; ++i)
+        xcb_screen_next(&it);
+    const xcb_window_t root = it.data->root;
+    auto next = std::chrono::steady_clock::now();
+    for (;;) {
+        next += std::chrono::milliseconds(100);
+        std::this_thread::sleep_until(next);
+        std::free(xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, target, root, 0, 0), nullptr));
+        if (xcb_connection_has_error(c))
+            return 1;
+    }
+}

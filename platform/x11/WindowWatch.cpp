@@ -3,6 +3,7 @@
 #include "WindowWatch.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace kleevo::x11 {
@@ -158,7 +159,7 @@ void WindowWatch::Forget() {
     destroyed_ = false;
     shape_.reset();
     normal_.reset();
-    lastRead_.reset();
+    resized_.reset();
     origin_.reset();
     frameAt_.reset();
 }
@@ -255,21 +256,38 @@ WindowPlacement WindowWatch::Placed(WindowPlacement placement) const {
 }
 
 // Only a window shown normally stands at its restored place. A minimized one may have been
-// maximized before, or moved out of sight by the window manager. A window manager may also
-// give a window its maximized size before it says so in the window's state: a rectangle whose
-// size differs from the last reading's is taken as the restored one only once a second reading
-// finds it again, so that a maximize never shows through as a move.
+// maximized before, or moved out of sight by the window manager. A window manager may also give
+// a window its maximized size a while before it says so in the window's state (openbox does, and
+// on a busy machine the while is long): a rectangle of another size than the restored one is
+// taken as the new restored one only once it has kept that size for a moment, so that a
+// maximize never shows through as a move. A move alone is taken at once.
 WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
                                                  const PlacementShape& shape) {
+    constexpr auto Settle = std::chrono::milliseconds(300);
     WindowPlacement placement = read;
     const PixelRect& rect = read.rcNormalPosition;
-    const bool sizeKept = lastRead_ &&
-                          lastRead_->Right - lastRead_->Left == rect.Right - rect.Left &&
-                          lastRead_->Bottom - lastRead_->Top == rect.Bottom - rect.Top;
-    lastRead_ = rect;
-    if (shape.showCmd == ShowNormal && !shape.fullscreen && (sizeKept || !normal_)) {
-        normal_ = rect;
+    const auto sizeOf = [](const PixelRect& r) {
+        return std::pair(r.Right - r.Left, r.Bottom - r.Top);
+    };
+    // A withdrawn window has left its frame: its rectangle then says nothing of where it will be
+    // shown again.
+    if (shape.showCmd == ShowNormal && !shape.fullscreen && viewable_) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!normal_ || sizeOf(*normal_) == sizeOf(rect)) {
+            normal_ = rect;
+            resized_.reset();
+            return placement;
+        }
+        if (!resized_ || resized_->size != sizeOf(rect)) {
+            resized_ = Resized{sizeOf(rect), now};
+        } else if (now - resized_->since >= Settle) {
+            normal_ = rect;
+            resized_.reset();
+            return placement;
+        }
+        placement.rcNormalPosition = *normal_;
     } else if (normal_) {
+        resized_.reset();
         placement.rcNormalPosition = *normal_;
     }
     return placement;

@@ -9,8 +9,10 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kleevo::x11 {
@@ -73,7 +75,12 @@ private:
     std::optional<std::uint32_t> desktop_;
     // The window's rectangle at the last reading that found it shown normally.
     std::optional<PixelRect> normal_;
-    std::optional<PixelRect> lastRead_; // the rectangle the last reading found
+    // A size other than the restored rectangle's, shown normally since the given moment.
+    struct Resized {
+        std::pair<std::int32_t, std::int32_t> size;
+        std::chrono::steady_clock::time_point since;
+    };
+    std::optional<Resized> resized_;
     // The window's place on the screen: read once, then carried along by the moves of its
     // outermost frame, which the frame's own events report; any other change of the window or
     // its frames drops it, to be read again. An idle follower then asks the server nothing, and

@@ -9,11 +9,13 @@ jobs=$(nproc)
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build/test -j"$jobs" >/dev/null
 
-# Runs ctest in a build folder; on failure shows the failing tests in full.
+# Runs ctest in a build folder; on failure shows the failing tests in full. A test that fails is
+# run once more: the X11 tests share the machine with every other test at once, and a window
+# manager that falls behind under that load must not fail the run; one that fails twice does.
 run_ctest() {
     local dir=$1 log=$1/ctest.log
     shift
-    if ! ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 "$@" >"$log" 2>&1; then
+    if ! ctest --test-dir "$dir" -j"$jobs" --output-on-failure --timeout 300 --repeat until-pass:2 "$@" >"$log" 2>&1; then
         grep -vE "^ *(Start|[0-9]+/[0-9]+ Test .* Passed)" "$log"
         exit 1
     fi

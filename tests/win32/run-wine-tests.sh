@@ -108,6 +108,6 @@ if [ "$status" -ne 0 ]; then
     [ "$status" -eq 124 ] && echo "run-wine-tests: ctest ran out of its $run_timeout s" >&2
     echo "run-wine-tests: ctest exited $status; its whole log is $log" >&2
 else
-    tail -n 3 "$log"
+    grep -E "tests passed|Total Test time|\(Skipped\)" "$log"
 fi
 exit "$status"

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QTimer>
 #include <QWindow>
 
@@ -38,9 +39,25 @@ void ReplaceEntries(QComboBox* box, const QStringList& entries,
                     const std::vector<WindowHandle>& windows = {}) {
     const QString typed = box->currentText();
     box->clear();
-    box->addItems(entries);
-    for (std::size_t i = 0; i < windows.size() && i < static_cast<std::size_t>(box->count()); ++i)
-        box->setItemData(static_cast<int>(i), windows[i]);
+    auto* model = qobject_cast<QStandardItemModel*>(box->model());
+    if (!model) {
+        box->addItems(entries);
+        for (std::size_t i = 0; i < windows.size() && i < static_cast<std::size_t>(box->count());
+             ++i)
+            box->setItemData(static_cast<int>(i), windows[i]);
+    } else if (!entries.isEmpty()) {
+        // In one insertion, each entry holding its window already: set one by one afterwards,
+        // the windows of a crowded desktop would cost as many change notifications.
+        QList<QStandardItem*> items;
+        items.reserve(entries.size());
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            auto* item = new QStandardItem(entries[i]);
+            if (static_cast<std::size_t>(i) < windows.size())
+                item->setData(windows[static_cast<std::size_t>(i)], Qt::UserRole);
+            items.append(item);
+        }
+        model->invisibleRootItem()->insertRows(0, items);
+    }
     box->setEditText(typed);
 }
 

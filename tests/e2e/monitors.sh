@@ -116,8 +116,5 @@ read -r nx ny < <(corner_of "$NOTE")
 drag_to "$nx" -200
 wait_until 3 at "$NOTE" "$nx" 0 || fail "dragged off the top the note is at $(corner_of "$NOTE"), expected $nx 0"
 
-read -r nx ny < <(corner_of "$NOTE")
-xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
-wait_until 3 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program"
-expect_quiet_stderr
+press_cross_and_expect_clean_end
 echo ok

@@ -104,9 +104,5 @@ sleep 0.5
 at "$note" "$nx" "$ny" || fail "a detached note moved: $(geometry_of "$note")"
 
 # The cross ends the program at once.
-xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
-wait_until 3 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program"
-wait "$KLEEVO_PID"
-expect_eq "$?" "0" "exit status"
-expect_quiet_stderr
+press_cross_and_expect_clean_end
 echo "ok"

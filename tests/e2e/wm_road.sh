@@ -264,10 +264,5 @@ if [ ${#missing_states[@]} -gt 0 ]; then
 fi
 [ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
 
-read -r nx ny < <(corner_of "$NOTE")
-xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
-wait_until 3 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program"
-wait "$KLEEVO_PID"
-expect_eq "$?" "0" "exit status"
-expect_quiet_stderr
+press_cross_and_expect_clean_end
 step "ok"

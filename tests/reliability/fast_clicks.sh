@@ -71,10 +71,5 @@ choose_program "No Such Window "
 press_apply
 wait_until 5 message_open || fail "no failure message"
 wait_until 5 viewable "$NOTE" || fail "the note is not shown while the message is open"
-read -r nx ny < <(corner_of "$NOTE")
-xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
-wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program while the message is open"
-wait "$KLEEVO_PID"
-expect_eq "$?" 0 "exit status"
-expect_quiet_stderr
+press_cross_and_expect_clean_end "while the message is open"
 echo "ok"

@@ -22,13 +22,4 @@ dialog)
 esac
 
 "$KLEEVO_X11_WINDOWS" --destroy "$NOTE" || fail "could not destroy the note's window"
-wait_until 10 sh -c "! kill -0 $KLEEVO_PID" || fail "the program is still running 10 s after its window went"
-wait "$KLEEVO_PID"
-status=$?
-[ "$status" -ne 0 ] || fail "exit status 0 after losing its window"
-[ "$status" -lt 128 ] || fail "the program died of signal $((status - 128))"
-lines=$(wc -l <"$E2E_DIR/kleevo.err")
-[ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
-grep -q '^kleevo: the note window was destroyed by another program' "$E2E_DIR/kleevo.err" ||
-    fail "unexpected message: $(cat "$E2E_DIR/kleevo.err")"
-echo "ok: status $status, $(cat "$E2E_DIR/kleevo.err")"
+expect_ended_with_one_line "its window went" "kleevo: the note window was destroyed by another program"

@@ -38,13 +38,4 @@ esac
 
 # Ended politely: the server closes every connection, as it does when it is shut down.
 kill -TERM "$XSESSION_XVFB_PID"
-wait_until 10 sh -c "! kill -0 $KLEEVO_PID" || fail "the program is still running 10 s after the X server went"
-wait "$KLEEVO_PID"
-status=$?
-[ "$status" -ne 0 ] || fail "exit status 0 after losing the display"
-[ "$status" -lt 128 ] || fail "the program died of signal $((status - 128))"
-lines=$(wc -l <"$E2E_DIR/kleevo.err")
-[ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
-grep -q '^kleevo: lost the connection to the X display' "$E2E_DIR/kleevo.err" ||
-    fail "unexpected message: $(cat "$E2E_DIR/kleevo.err")"
-echo "ok: status $status, $(cat "$E2E_DIR/kleevo.err")"
+expect_ended_with_one_line "the X server went" "kleevo: lost the connection to the X display"

@@ -121,6 +121,33 @@ press_star() {
     xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
 }
 
+# Presses the cross, the right half of the picture at the note's top right, and checks that the
+# program ended at once with status 0 and nothing on stderr. $1, if given, says when.
+press_cross_and_expect_clean_end() {
+    local nx ny status=0
+    read -r nx ny < <(corner_of "$NOTE")
+    xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
+    wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program${1:+ $1}"
+    wait "$KLEEVO_PID" || status=$?
+    expect_eq "$status" 0 "exit status"
+    expect_quiet_stderr
+}
+
+# Waits for the program to end by itself after $1 (what happened, for the failure messages), and
+# checks that it said why in one line on stderr that starts with $2, and exited non-zero, not by
+# a signal.
+expect_ended_with_one_line() {
+    local cause=$1 message=$2 status=0 lines
+    wait_until 10 sh -c "! kill -0 $KLEEVO_PID" || fail "the program is still running 10 s after $cause"
+    wait "$KLEEVO_PID" || status=$?
+    [ "$status" -ne 0 ] || fail "exit status 0 after $cause"
+    [ "$status" -lt 128 ] || fail "the program died of signal $((status - 128))"
+    lines=$(wc -l <"$E2E_DIR/kleevo.err")
+    [ "$lines" -eq 1 ] || fail "expected one line on stderr, got $lines"
+    grep -q "^$message" "$E2E_DIR/kleevo.err" || fail "unexpected message: $(cat "$E2E_DIR/kleevo.err")"
+    echo "ok: status $status, $(cat "$E2E_DIR/kleevo.err")"
+}
+
 # Presses the star and waits for the dialog to be shown; sets DIALOG, DX and DY.
 open_dialog() {
     press_star

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
 #include <QTimer>
 #include <QWindow>
 
@@ -243,8 +244,15 @@ void BM_DialogOpen(benchmark::State& state) {
                 state.SkipWithError("the star opened no dialog");
                 break;
             }
-            launcher->Dialog()->hide();
-            launcher->Dialog()->Combo1->clear();
+            // Closed as the user closes it, by a click on Apply: hidden behind the program's back
+            // instead, it was not made active again at the next press under openbox.
+            config* dialog = launcher->Dialog();
+            // Active by now, so the toolkit knows where the window manager put it.
+            ClickAt(dialog->Check1->mapToGlobal(dialog->Check1->rect().center()));
+            if (!RunUntil([&] { return !dialog->isVisible(); })) {
+                state.SkipWithError("Apply did not close the dialog");
+                break;
+            }
             // Longer than a double click, which the star would take as a second press anyway.
             Settle(600);
         }

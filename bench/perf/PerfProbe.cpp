@@ -15,6 +15,9 @@
 //       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
 //       frame until that of its follower's frame, in the order the probe receives them; "-" for a
 //       move not followed within 2 s.
+//   kleevo-perf-probe wait viewable|hidden WINDOW SECONDS
+//       Returns once the window is viewable (or, with hidden, is not or is gone), polled every
+//       millisecond on one connection; status 1 if that did not happen within SECONDS.
 
 #include <xcb/xcb.h>
 
@@ -32,6 +35,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -324,10 +328,28 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
     return 0;
 }
 
+int WaitFor(bool viewable, xcb_window_t window, double seconds) {
+    Connection x;
+    const Clock::time_point start = Clock::now();
+    for (;;) {
+        const auto attributes = Own(
+            xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr));
+        const bool isViewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        if (isViewable == viewable) {
+            return 0;
+        }
+        if (xcb_connection_has_error(x.c) || MillisecondsSince(start) > seconds * 1000) {
+            return 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 int Usage() {
     std::fputs("usage: kleevo-perf-probe start PROGRAM [ARGS...]\n"
                "       kleevo-perf-probe paint PROGRAM [ARGS...]\n"
-               "       kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]\n",
+               "       kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]\n"
+               "       kleevo-perf-probe wait viewable|hidden WINDOW SECONDS\n",
                stderr);
     return 2;
 }
@@ -352,6 +374,12 @@ int main(int argc, char** argv) {
                                static_cast<xcb_window_t>(std::strtoul(argv[i + 1], nullptr, 0)));
         }
         return Lag(std::atoi(argv[2]), pairs);
+    }
+    if (command == "wait" && argc == 5 &&
+        (std::string_view(argv[2]) == "viewable" || std::string_view(argv[2]) == "hidden")) {
+        return WaitFor(std::string_view(argv[2]) == "viewable",
+                       static_cast<xcb_window_t>(std::strtoul(argv[3], nullptr, 0)),
+                       std::atof(argv[4]));
     }
     return Usage();
 }

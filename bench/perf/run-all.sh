@@ -5,8 +5,12 @@
 # plain xcb mirror, on a quiet desktop, under full CPU load and with a crowd of windows kept off
 # the followers' path; wake-ups and idle CPU beside a 100 ms Qt timer and a plain one-round-trip
 # xcb tick; memory across dialog opens and on a crowded desktop; the dialog beside the snapshot
-# it takes. Builds what it needs first. Times are medians of the runs with their range (min-max)
-# over the runs.
+# it takes; for information, the follow lag with the crowd on the followers' path beside a mirror
+# declared always-on-top like the note. Then, on a second private Xvfb without a window manager
+# (bench/perf/no-wm.sh), the dialog beside its snapshot on desktops of 50, 500, 2,000 and
+# KLEEVO_PERF_BIG windows, and the memory on the biggest. Builds what it needs first. Times are
+# medians of the runs with their range (min-max) over the runs; the time each phase took is in
+# the results' phases file and at the end of the output.
 #
 #   bench/perf/run-all.sh [CROWD]
 #   bench/perf/run-all.sh --snapshot [WINDOW_COUNT...]
@@ -20,8 +24,9 @@
 #   KLEEVO_PERF_MOVES       target moves per follower and run (default: 10)
 #   KLEEVO_PERF_OPENS       dialog opens with Apply in the memory soak, on 500 windows (default
 #                           1000)
-#   KLEEVO_PERF_BIG         windows on the biggest desktop, for its memory figure (default 5000;
-#                           0 leaves it out)
+#   KLEEVO_PERF_BIG         windows on the biggest desktop without a window manager, for the
+#                           dialog and the memory (default 5000; 0 leaves it out)
+#   KLEEVO_PERF_DIALOG_RUNS repetitions of the dialog benchmark, 5 opens each (default: the runs)
 #   KLEEVO_PERF_CPUS        the CPUs that the load row pins the session and its load to
 #                           (default 0,1), so that a shared machine is loaded no further
 #
@@ -36,6 +41,7 @@ runs=${KLEEVO_PERF_RUNS:-10}
 moves=${KLEEVO_PERF_MOVES:-10}
 opens=${KLEEVO_PERF_OPENS:-1000}
 big=${KLEEVO_PERF_BIG:-5000}
+dialog_runs=${KLEEVO_PERF_DIALOG_RUNS:-$runs}
 cpus=${KLEEVO_PERF_CPUS:-0,1}
 if [ "${1-}" = --snapshot ]; then
     shift
@@ -86,13 +92,23 @@ mkdir -p "$out"
 # Ours first, while the display is still up; then the session.
 trap 'e2e_cleanup; xsession_stop' EXIT
 
+# How long each phase took: "SECONDS NAME" per line in $out/phases, printed at the end.
+phase_name=
+phase_start=$SECONDS
+phase() {
+    [ -z "$phase_name" ] || echo "$((SECONDS - phase_start)) $phase_name" >>"$out/phases"
+    phase_name=$1
+    phase_start=$SECONDS
+    [ -z "$1" ] || echo "$1 ..."
+}
+
 # None at all is no list: grep finds nothing and says so, which is no failure here.
 client_count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l || true; }
 
 # Adds $1 titled windows at $2 (a geometry) and waits until they are all there and the window
-# manager has taken them all; sets HELPER.
+# manager has taken them all; sets HELPER, and FILL_SECONDS to how long that took.
 fill_desktop() {
-    local before
+    local before started=$SECONDS
     before=$(client_count)
     "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
         >"$out/windows.$1" &
@@ -102,6 +118,7 @@ fill_desktop() {
         kill -0 "$HELPER" 2>/dev/null || fail "the window helper failed"
         sleep 0.5
     done
+    FILL_SECONDS=$((SECONDS - started))
 }
 
 # Ends the windows of fill_desktop and waits for openbox to let go of them, so that the next
@@ -149,7 +166,7 @@ switches_of() { cat "/proc/$1"/task/*/status | awk '/ctxt_switches:/ {n += $2} E
 cpu_ns_of() { cat "/proc/$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d\n", ns}'; }
 
 # ---- start to the last paint, beside the bare window, alternating
-echo "Start-up, $runs runs each ..."
+phase "Start-up, $runs runs each"
 : >"$out/paint.kleevo"
 : >"$out/paint.bare"
 for ((i = 0; i < runs; i++)); do
@@ -158,6 +175,7 @@ for ((i = 0; i < runs; i++)); do
 done
 
 # The reference for memory: the bare window's resident set 5 s after its start.
+phase "Memory of a bare window, and the two targets and their followers"
 "$bare" </dev/null >/dev/null 2>&1 &
 bare_pid=$!
 E2E_PIDS+=("$bare_pid")
@@ -193,11 +211,11 @@ follow_lag() {
             >"$out/lag.$1.$r" || fail "the follow lag probe failed ($1)"
     done
 }
-echo "Follow lag, quiet desktop ..."
+phase "Follow lag, quiet desktop"
 follow_lag quiet
 
 # ---- at rest: the note beside a 100 ms Qt timer and a plain xcb tick, all three at once
-echo "Idle wake-ups and CPU, $runs windows of 5 s ..."
+phase "Idle wake-ups and CPU, $runs windows of 5 s"
 "$bare" --timer </dev/null >/dev/null 2>&1 &
 timer_pid=$!
 E2E_PIDS+=("$timer_pid")
@@ -224,7 +242,7 @@ done
 for pid in "$timer_pid" "$tick_pid"; do { kill "$pid" && wait "$pid"; } 2>/dev/null || true; done
 
 # ---- under full load of the CPUs the session is pinned to
-echo "Follow lag under full load of CPUs $cpus ..."
+phase "Follow lag under full load of CPUs $cpus"
 pinned=("$XSESSION_XVFB_PID" "$XSESSION_WM_PID" "$kleevo_pid" "$mirror_pid")
 for pid in "${pinned[@]}"; do taskset -a -cp "$cpus" "$pid" >/dev/null; done
 load_pids=()
@@ -241,19 +259,37 @@ all_cpus="0-$(($(nproc --all) - 1))"
 for pid in "${pinned[@]}"; do taskset -a -cp "$all_cpus" "$pid" >/dev/null; done
 
 # ---- 500 windows: the dialog beside its snapshot, and memory across the opens
-echo "Desktop of 500 windows ..."
+phase "Desktop of 500 windows (openbox)"
 fill_desktop 500 200x100+1050+650
-"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
-    --benchmark_out="$out/dialog.500.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
-    { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
-echo "Memory, $opens dialog opens with Apply ..."
+echo "500 $FILL_SECONDS" >"$out/fill.openbox"
+phase "Dialog on 500 windows (openbox), $dialog_runs runs"
+dialog_bench() {
+    "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' \
+        --benchmark_repetitions="$dialog_runs" --benchmark_out="$out/dialog.$1.json" \
+        --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
+        { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
+}
+dialog_bench 500
+phase "Memory, $opens dialog opens with Apply"
+# The note and the dialog stay where they are during the soak: the star and Apply are found once.
+# Each step waits for what the user would see, polled every millisecond.
+read -r nx ny < <(corner_of "$NOTE")
+open_dialog
+press_apply
+wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+read -r ax ay < <(apply_position)
 : >"$out/rss.samples"
 for ((i = 0; i < opens; i++)); do
-    press_star
-    wait_until 5 viewable "$DIALOG" || fail "the star did not open the dialog (round $i)"
-    press_apply
-    wait_until 5 hidden "$DIALOG" || { press_apply; wait_until 5 hidden "$DIALOG" ||
-        fail "Apply did not close the dialog (round $i)"; }
+    xdotool mousemove $((nx + 217)) $((ny + 5)) click --delay 1 1
+    "$probe" wait viewable "$DIALOG" 5 || fail "the star did not open the dialog (round $i)"
+    xdotool mousemove "$ax" "$ay" click --delay 1 1
+    if ! "$probe" wait hidden "$DIALOG" 5; then
+        # The dialog went up elsewhere: Apply is where it is now.
+        read -r DX DY < <(corner_of "$DIALOG")
+        read -r ax ay < <(apply_position)
+        xdotool mousemove "$ax" "$ay" click --delay 1 1
+        "$probe" wait hidden "$DIALOG" 5 || fail "Apply did not close the dialog (round $i)"
+    fi
     if ((i % 100 == 99 || i == opens - 1)); then
         echo "$((i + 1)) $(rss_of "$kleevo_pid")" >>"$out/rss.samples"
     fi
@@ -262,10 +298,12 @@ rss_of "$kleevo_pid" >"$out/rss.500"
 kill -0 "$kleevo_pid" || fail "the program ended during the soak"
 
 # ---- the crowd, off the followers' path (the bottom right corner)
-echo "Desktop of $crowd windows ..."
+phase "Desktop of $crowd windows (openbox)"
 fill_desktop $((crowd - 500)) 200x100+1050+650
-echo "Follow lag among $crowd windows ..."
+echo "$((crowd - 500)) $FILL_SECONDS" >>"$out/fill.openbox"
+phase "Follow lag among $crowd windows"
 follow_lag crowd
+phase "Memory and the dialog on $crowd windows (openbox), $dialog_runs runs"
 press_star
 wait_until 10 viewable "$DIALOG" || fail "the star did not open the dialog"
 press_apply
@@ -273,23 +311,72 @@ wait_until 10 hidden "$DIALOG" || fail "Apply did not close the dialog"
 sleep 1
 rss_of "$kleevo_pid" >"$out/rss.crowd"
 echo "$crowd" >"$out/crowd"
-"$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' --benchmark_repetitions=3 \
-    --benchmark_out="$out/dialog.crowd.json" --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
-    { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
-if ((big > crowd)); then
-    echo "Desktop of $big windows ..."
-    fill_desktop $((big - crowd)) 200x100+1050+650
-    press_star
-    wait_until 30 viewable "$DIALOG" || fail "the star did not open the dialog"
-    press_apply
-    wait_until 30 hidden "$DIALOG" || fail "Apply did not close the dialog"
-    sleep 1
-    rss_of "$kleevo_pid" >"$out/rss.big"
-    echo "$big" >"$out/big"
-fi
+dialog_bench crowd
+
+# ---- for information: the crowd on the followers' path, the note beside a mirror declared
+# always-on-top as the note is. Each follower in turn is put over the crowd (its target moved so
+# that it lands there) while the other stays away, one run each, alternating.
+phase "Follow lag, $crowd windows on the followers' path, beside an always-on-top mirror"
+{ kill "$mirror_pid" && wait "$mirror_pid"; } 2>/dev/null || true
+"$mirror" "$mirror_target" 450 0 --above >"$out/mirror-above.id" &
+mirror_pid=$!
+E2E_PIDS+=("$mirror_pid")
+wait_until 5 test -s "$out/mirror-above.id" || fail "the always-on-top mirror did not come up"
+above_window=$(cat "$out/mirror-above.id")
+wait_until 5 viewable "$above_window" || fail "the always-on-top mirror is not shown"
+sleep 0.5
+# The followers' corner over the crowd: across its top left, so that a move uncovers some of it.
+path_x=1020
+path_y=620
+near() { read -r x y < <(corner_of "$1"); ((x - $2 <= 2 && $2 - x <= 2 && y - $3 <= 2 && $3 - y <= 2)); }
+# Moves target $1 so that its follower $2 lands at ($3, $4), and waits for the follower.
+put_follower_at() {
+    local tx ty fx fy
+    read -r tx ty < <(corner_of "$1")
+    read -r fx fy < <(corner_of "$2")
+    move_client_to "$1" $((tx + $3 - fx)) $((ty + $4 - fy)) || true
+    wait_until 3 near "$2" "$3" "$4" || true
+    sleep 0.2
+}
+read -r note_home_x note_home_y < <(corner_of "$NOTE")
+read -r above_home_x above_home_y < <(corner_of "$above_window")
+for ((r = 0; r < runs; r++)); do
+    put_follower_at "$note_target" "$NOTE" "$path_x" "$path_y"
+    echo "note $(corner_of "$NOTE")" >>"$out/path.where"
+    "$probe" lag "$moves" "$note_target" "$NOTE" >"$out/path.note.$r" ||
+        fail "the follow lag probe failed (path)"
+    put_follower_at "$note_target" "$NOTE" "$note_home_x" "$note_home_y"
+    put_follower_at "$mirror_target" "$above_window" "$path_x" "$path_y"
+    echo "mirror $(corner_of "$above_window")" >>"$out/path.where"
+    "$probe" lag "$moves" "$mirror_target" "$above_window" >"$out/path.mirror.$r" ||
+        fail "the follow lag probe failed (path)"
+    put_follower_at "$mirror_target" "$above_window" "$above_home_x" "$above_home_y"
+    paste -d' ' "$out/path.note.$r" "$out/path.mirror.$r" >"$out/lag.path.$r"
+done
+kill -0 "$kleevo_pid" || fail "the program ended on the crowded desktop"
 if [ -s "$E2E_DIR/kleevo.err" ]; then
     echo "run-all: the program printed on stderr:" >&2
     cat "$E2E_DIR/kleevo.err" >&2
 fi
+
+# ---- no window manager: a second private Xvfb, once this one is gone
+phase "Ending the session with openbox"
+e2e_cleanup
+E2E_PIDS=()
+xsession_stop
+nowm_sizes=(50 500 2000)
+((big <= 2000)) || nowm_sizes+=("$big")
+phase "No window manager: the dialog at ${nowm_sizes[*]} windows, memory, $dialog_runs runs"
+KLEEVO=$KLEEVO PERF_WINDOWS_TOOL=$windows_tool PERF_NOTE_BENCH=$note_bench \
+    PERF_SNAPSHOT_BENCH=$snapshot_bench PERF_PROBE=$probe PERF_RUNS=$dialog_runs \
+    "$here/no-wm.sh" "$out" "${nowm_sizes[@]}" &
+nowm_pid=$!
+E2E_PIDS+=("$nowm_pid")
+wait "$nowm_pid" || fail "the desktop without a window manager failed"
+E2E_PIDS=()
+phase ""
 uptime >"$out/uptime"
+
+echo "Phases (seconds):"
+sed 's/^/    /' "$out/phases"
 python3 "$here/table.py" "$out" "$repo/docs/performance.md"

@@ -53,7 +53,8 @@ rows = []
 
 
 def row(what, figure, goal, met):
-    rows.append((what, figure, goal, "met" if met else "NOT MET"))
+    """met: True or False against the goal, or a text of its own (a row for information)."""
+    rows.append((what, figure, goal, met if isinstance(met, str) else "met" if met else "NOT MET"))
 
 
 # Window-list snapshot beside wmctrl -lG (the --snapshot run).
@@ -133,7 +134,7 @@ def lag_runs(name):
     return result
 
 
-def lag_row(name, what, median_goal, p95_goal):
+def lag_row(name, what, median_goal, p95_goal, info=False):
     runs = lag_runs(name)
     if not runs:
         return
@@ -150,6 +151,8 @@ def lag_row(name, what, median_goal, p95_goal):
     moves = len(note_all)
     met = ratio <= median_goal and (p95_goal is None or ratio95 <= p95_goal)
     goal = f"median <= {median_goal}x" + (f", p95 <= {p95_goal}x" if p95_goal else "") + " the mirror"
+    if info:
+        goal, met = "(for information)", "(for information)"
     row(what,
         f"note {spread(note_meds, 3)[0]} ms, p95 {p95(note_all):.3f}; mirror "
         f"{spread(mirror_meds, 3)[0]} ms, p95 {p95(mirror_all):.3f}; note/mirror {ratio:.2f}x "
@@ -163,6 +166,8 @@ crowd = int(open(path("crowd")).read()) if os.path.exists(path("crowd")) else 0
 lag_row("quiet", "follow lag, quiet desktop", 1.2, 1.5)
 lag_row("crowd", f"follow lag, {crowd} other windows off the followers' path", 1.2, 1.5)
 lag_row("load", "follow lag, the session's CPUs under full load", 1.2, None)
+lag_row("path", f"follow lag, {crowd} other windows ON the followers' path, beside a mirror declared "
+        "always-on-top as the note is (each follower over the crowd in turn)", 1.2, 1.5, info=True)
 
 # At rest: columns of each 5 s window: note, Qt timer, plain tick (switches, cpu ns).
 idle = [[int(v) for v in line.split()] for line in open(path("idle")) if line.strip()]
@@ -212,22 +217,46 @@ if len(samples) >= 2:
     per_1000 = growth * 1000 / max(1, n1 - n0)
     row(f"memory across {n1} dialog opens + Apply, 500 windows",
         f"{r1 / 1024:.2f} MiB at the end; {growth:+d} KiB from open {n0} to open {n1} "
-        f"({per_1000:+.0f} KiB per 1,000 opens); samples "
-        f"{min(r for _, r in samples) / 1024:.2f}-{max(r for _, r in samples) / 1024:.2f} MiB",
+        f"({per_1000:+.0f} KiB per 1,000 opens); samples every 100 opens, KiB over open {n0}: "
+        + " ".join(f"{r - r0:+d}" for _, r in samples),
         "no growth beyond 16 KiB over 1,000 opens", per_1000 <= 16)
 
 rss500 = int(open(path("rss.500")).read())
 start = int(open(path("rss.start")).read())
 bare_rss = int(open(path("rss.bare")).read())
-for name in ("crowd", "big"):
-    if os.path.exists(path(f"rss.{name}")):
-        n = int(open(path(name)).read())
-        rss = int(open(path(f"rss.{name}")).read())
-        row(f"memory with {n} windows on the desktop (the dialog opened once on it)",
-            f"{rss / 1024:.2f} MiB; 500 windows: {rss500 / 1024:.2f} MiB; 5 s after start "
-            f"{start / 1024:.2f} MiB (a bare Qt window: {bare_rss / 1024:.2f} MiB)",
-            "<= 33 MiB; the list costs < 1 MiB over 500 windows" if n >= 5000 else "(for reference)",
-            rss <= 33 * 1024 and rss - rss500 < 1024 if n >= 5000 else True)
+if os.path.exists(path("rss.crowd")):
+    rss = int(open(path("rss.crowd")).read())
+    row(f"memory with {crowd} windows on the desktop (openbox; the dialog opened once on it)",
+        f"{rss / 1024:.2f} MiB; 500 windows, after the soak: {rss500 / 1024:.2f} MiB; 5 s after "
+        f"start {start / 1024:.2f} MiB (a bare Qt window: {bare_rss / 1024:.2f} MiB)",
+        "(for reference)", "(for reference)")
+
+# Without a window manager: the sizes no-wm.sh reached, and its resident sets.
+nowm = [int(v) for v in open(path("nowm.sizes")).read().split()] if os.path.exists(
+    path("nowm.sizes")) else []
+nowm_rss = {n: int(open(path(f"rss.nowm.{n}")).read()) for n in nowm
+            if os.path.exists(path(f"rss.nowm.{n}"))}
+fills = [tuple(int(v) for v in line.split()) for line in open(path("fill.openbox"))
+         if line.strip()] if os.path.exists(path("fill.openbox")) else []
+if len(nowm_rss) >= 2:
+    small, biggest = min(nowm_rss), max(nowm_rss)
+    rss, rss_small = nowm_rss[biggest], nowm_rss[small]
+    why = ""
+    if fills:
+        have, parts = 0, []
+        for count, seconds in fills:
+            parts.append(f"{seconds} s for windows {have + 1}-{have + count}")
+            have += count
+        last_count, last_seconds = fills[-1]
+        why = (f"; taken without a window manager because of openbox's time to take the windows: "
+               f"in this run {', '.join(parts)} ({last_seconds * 1000 / last_count:.0f} s per 1,000 "
+               f"at the last), and it slows as the desktop grows")
+    row(f"memory with {biggest} windows on the desktop, no window manager (the dialog opened and "
+        "applied once on it, resident set 1 s after)",
+        f"{rss / 1024:.2f} MiB; {small} windows in the same session: {rss_small / 1024:.2f} MiB, "
+        f"the list of {biggest} costs {(rss - rss_small) / 1024:+.2f} MiB over it{why}",
+        f"<= 33 MiB; the list costs < 1 MiB over {small} windows",
+        rss <= 33 * 1024 and rss - rss_small < 1024)
 
 for name in ("500", "crowd"):
     if not os.path.exists(path(f"dialog.{name}.json")):
@@ -247,8 +276,44 @@ for name in ("500", "crowd"):
             f"{spread(total, 1)[0]} ms; the program's snapshot alone {spread(snap, 1)[0]} ms; "
             f"{ratio:.2f}x{bare_text}", "<= 1.2x the snapshot", ratio <= 1.2)
 
+for n in nowm:
+    name = f"dialog.nowm.{n}.json"
+    if not os.path.exists(path(name)):
+        continue
+    bare = bench(name, "BM_BareShow/iterations:5/manual_time")
+    parts, ratios = [], []
+    for arg, label in ((0, "first open"), (1, "reopen")):
+        runs = bench(name, f"BM_DialogOpen/{arg}/iterations:5/manual_time")
+        if not runs:
+            continue
+        total = [b["real_time"] for b in runs]
+        snap = [b["snapshot_ms"] for b in runs]
+        ratio = statistics.median(total) / statistics.median(snap)
+        ratios.append(ratio)
+        parts.append(f"{label} {spread(total, 2)[0]} ms, the program's snapshot alone "
+                     f"{spread(snap, 2)[0]} ms, {ratio:.2f}x")
+        listed = int(runs[0]["entries"]) - 1
+    if not ratios:
+        continue
+    extra = ""
+    if os.path.exists(path(f"snapshot.nowm.{n}.json")):
+        loop = bench(f"snapshot.nowm.{n}.json", f"BM_Snapshot/{n}/real_time")
+        if loop:
+            extra += (f"; the snapshot in a loop (BM_Snapshot) {spread([b['real_time'] for b in loop], 2)[0]}"
+                      f" ms, {median_of(loop, 'round_trips'):.0f} round trips")
+    if bare:
+        extra += f"; an empty window of that kind alone takes {spread([b['real_time'] for b in bare], 2)[0]} ms to go up"
+    row(f"star to dialog shown with its list, no window manager, {listed} windows",
+        "; ".join(parts) + extra, "<= 1.2x the snapshot", max(ratios) <= 1.2)
+
 load = open(path("uptime")).read().strip() if os.path.exists(path("uptime")) else "?"
-text = table([machine, f"Load at the end of the run (a shared machine): {load}."])
+footer = [machine, f"Load at the end of the run (a shared machine): {load}."]
+if os.path.exists(path("phases")):
+    phases = [line.split(" ", 1) for line in open(path("phases")) if line.strip()]
+    total = sum(int(t) for t, _ in phases)
+    footer.append(f"The run took {total // 60} min {total % 60} s: " +
+                  "; ".join(f"{name.strip()} {t} s" for t, name in phases) + ".")
+text = table(footer)
 print()
 print(text, end="")
 

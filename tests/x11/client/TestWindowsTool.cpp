@@ -5,7 +5,7 @@
 //
 //   kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]
 //                      [--wm-name-type STRING|UTF8_STRING|COMPOUND_TEXT] [--geometry WxH+X+Y]
-//                      [--no-wait]
+//                      [--no-wait | --wm-state]
 //                      [--state-atoms N] [--list-repeats N] [--list-junk N]
 //   kleevo-x11-windows --destroy ID
 //
@@ -20,10 +20,15 @@
 // can be written too. With neither name given, windows get _NET_WM_NAME "kleevo test window {n}".
 // Once the window manager has taken every window (unless --no-wait, for a desktop without one),
 // their ids are printed one per line (0x...), and then the program waits.
+//
+// --wm-state stands in for a window manager on a desktop without one: each window gets WM_STATE
+// NormalState, as a window manager gives the windows it manages, which is how a client finds the
+// top-level windows there. Nothing is waited for.
 
 #include "TestDesktop.h"
 
 #include <poll.h>
+#include <xcb/xcb_icccm.h>
 
 #include <cctype>
 #include <chrono>
@@ -47,7 +52,8 @@ void RequestStop(int) {
 
 int Usage() {
     std::fputs("usage: kleevo-x11-windows [--count N] [--net-name TEXT] [--wm-name TEXT]\n"
-               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y] [--no-wait]\n"
+               "                          [--wm-name-type TYPE] [--geometry WxH+X+Y]\n"
+               "                          [--no-wait | --wm-state]\n"
                "                          [--state-atoms N] [--list-repeats N] [--list-junk N]\n"
                "       kleevo-x11-windows --destroy ID\n",
                stderr);
@@ -103,6 +109,7 @@ int main(int argc, char** argv) {
     std::string wmNameType = "STRING";
     kleevo::testkit::WindowSpec geometry;
     bool wait = true;
+    bool wmState = false;
     long stateAtoms = 0;
     long listRepeats = 0;
     long listJunk = 0;
@@ -129,6 +136,9 @@ int main(int argc, char** argv) {
         } else if (arg == "--list-junk" && hasValue) {
             listJunk = std::atol(argv[++i]);
         } else if (arg == "--no-wait") {
+            wait = false;
+        } else if (arg == "--wm-state") {
+            wmState = true;
             wait = false;
         } else {
             return Usage();
@@ -160,6 +170,9 @@ int main(int argc, char** argv) {
             }
             wanted.wmNameType = wmNameType;
             windows.push_back(desktop.Create(wanted));
+            if (wmState) {
+                desktop.SetWmState(windows.back(), XCB_ICCCM_WM_STATE_NORMAL);
+            }
         }
         if (wait) {
             // In short slices, so that a signal still ends us while we wait.

@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# The desktop without a window manager, for run-all.sh: a private Xvfb 1280x800 at 96 dpi and
+# nothing else, where the windows of kleevo-x11-windows carry WM_STATE as if a window manager had
+# taken them (the program then lists the root's children that carry it). The desktop grows to
+# each size in turn; at each, the dialog beside the snapshot it takes and the snapshot in a loop,
+# and, at the first size of 500 or more and at the last, the real program's resident set after
+# one dialog open with Apply.
+#
+#   bench/perf/no-wm.sh OUT SIZE...
+#
+# Reads from the environment (run-all.sh sets them): KLEEVO, PERF_WINDOWS_TOOL, PERF_NOTE_BENCH,
+# PERF_SNAPSHOT_BENCH, PERF_PROBE and PERF_RUNS. Writes into OUT: dialog.nowm.N.json,
+# snapshot.nowm.N.json, rss.nowm.N, nowm.sizes. Ends everything it started by PID, also when it
+# fails or is stopped.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+out=$1
+shift
+sizes=("$@")
+
+# shellcheck source=tests/support/xsession.sh
+source "$repo/tests/support/xsession.sh"
+XSESSION_SCREEN=1280x800x24 XSESSION_DPI=96 xsession_start --no-wm
+# shellcheck source=tests/support/kleevo.sh
+source "$repo/tests/support/kleevo.sh"
+trap 'e2e_cleanup; xsession_stop' EXIT
+
+# A long command as a child that we wait for, so that a signal to us ends it too at once (the
+# trap's cleanup ends it by its PID) instead of waiting for it to finish.
+run() {
+    "$@" &
+    local pid=$!
+    E2E_PIDS+=("$pid")
+    wait "$pid"
+}
+
+has_lines() { [ "$(wc -l <"$1")" -ge "$2" ]; }
+rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+
+# One open of the dialog with Apply, and the resident set 1 s after, into $1.
+open_apply_rss() {
+    press_star
+    "$PERF_PROBE" wait viewable "$DIALOG" 30 || fail "the star did not open the dialog"
+    press_apply
+    "$PERF_PROBE" wait hidden "$DIALOG" 30 || fail "Apply did not close the dialog"
+    sleep 1
+    rss_of "$KLEEVO_PID" >"$1"
+}
+
+# The real program first, so that the desktop's windows go up above it, clear of its note.
+start_note
+have=0
+attached=0
+for size in "${sizes[@]}"; do
+    [ "$size" -gt "$have" ] || continue
+    echo "  no window manager, desktop of $size windows ..."
+    "$PERF_WINDOWS_TOOL" --count $((size - have)) --net-name "bench window {n}" \
+        --geometry 200x100+1050+650 --wm-state >"$out/nowm-windows.$size" &
+    E2E_PIDS+=($!)
+    wait_until 120 has_lines "$out/nowm-windows.$size" $((size - have)) ||
+        fail "the window helper did not put up $((size - have)) windows"
+    have=$size
+    if [ "$attached" = 0 ]; then
+        attach_to "bench window 1"
+        attached=1
+    fi
+    run "$PERF_NOTE_BENCH" --benchmark_filter='BM_DialogOpen|BM_BareShow' \
+        --benchmark_repetitions="$PERF_RUNS" --benchmark_out="$out/dialog.nowm.$size.json" \
+        --benchmark_out_format=json >"$out/dialog.nowm.log" 2>&1 ||
+        { cat "$out/dialog.nowm.log" >&2; fail "the dialog benchmark failed ($size windows)"; }
+    KLEEVO_BENCH_WINDOWS=$size run "$PERF_SNAPSHOT_BENCH" --benchmark_filter="^BM_Snapshot/$size/" \
+        --benchmark_repetitions="$PERF_RUNS" --benchmark_out="$out/snapshot.nowm.$size.json" \
+        --benchmark_out_format=json >"$out/snapshot.nowm.log" 2>&1 ||
+        { cat "$out/snapshot.nowm.log" >&2; fail "the snapshot benchmark failed ($size windows)"; }
+    if { [ "$size" -ge 500 ] && ! ls "$out"/rss.nowm.* >/dev/null 2>&1; } ||
+        [ "$size" = "${sizes[-1]}" ]; then
+        open_apply_rss "$out/rss.nowm.$size"
+    fi
+    echo "$size" >>"$out/nowm.sizes"
+    echo "  ($size windows done at ${SECONDS} s)"
+done
+kill -0 "$KLEEVO_PID" || fail "the program ended on the desktop without a window manager"
+if [ -s "$E2E_DIR/kleevo.err" ]; then
+    echo "no-wm: the program printed on stderr:" >&2
+    cat "$E2E_DIR/kleevo.err" >&2
+fi

@@ -245,12 +245,11 @@ if len(nowm_rss) >= 2:
     if fills:
         have, parts = 0, []
         for count, seconds in fills:
-            parts.append(f"{seconds} s for windows {have + 1}-{have + count}")
+            parts.append(f"windows {have + 1}-{have + count} in {seconds} s "
+                         f"({seconds * 1000 / count:.0f} s per 1,000)")
             have += count
-        last_count, last_seconds = fills[-1]
-        why = (f"; taken without a window manager because of openbox's time to take the windows: "
-               f"in this run {', '.join(parts)} ({last_seconds * 1000 / last_count:.0f} s per 1,000 "
-               f"at the last), and it slows as the desktop grows")
+        why = ("; taken without a window manager, for openbox's time to take that many windows "
+               f"(558 s for 5,000 once, on a busy machine; in this run it took {', '.join(parts)})")
     row(f"memory with {biggest} windows on the desktop, no window manager (the dialog opened and "
         "applied once on it, resident set 1 s after)",
         f"{rss / 1024:.2f} MiB; {small} windows in the same session: {rss_small / 1024:.2f} MiB, "

@@ -1,0 +1,17 @@
+#include "FreedMemory.h"
+
+#include <cstdlib> // says which C library this is
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace kleevo {
+
+void GiveBackFreedMemory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+} // namespace kleevo

@@ -8,6 +8,12 @@
 
 namespace kleevo {
 
+void KeepFreedMemoryTogether() {
+#if defined(__GLIBC__)
+    mallopt(M_MXFAST, 0);
+#endif
+}
+
 void GiveBackFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);

@@ -146,8 +146,6 @@ desktop)
             if [ -n "${KLEEVO_MEMORY_INFO-}" ]; then
                 gdb -p "$KLEEVO_PID" -batch -ex "call (void*)fopen(\"$KLEEVO_MEMORY_INFO.$count\", \"w\")" \
                     -ex 'call (int)malloc_info(0, $1)' -ex 'call (int)fclose($1)' >/dev/null 2>&1
-                gdb -p "$KLEEVO_PID" -batch -ex 'call (int)malloc_trim(0)' >/dev/null 2>&1
-                echo "after a trim of our own: $(rss_of "$KLEEVO_PID") $(parts_of "$KLEEVO_PID")"
             fi
             end_measured_note
         )

@@ -144,6 +144,7 @@ desktop)
             echo "$count $start $(rss_of "$KLEEVO_PID") $(hwm_of "$KLEEVO_PID") $(parts_of "$KLEEVO_PID")"
             [ -z "${KLEEVO_MEMORY_SMAPS-}" ] || cp "/proc/$KLEEVO_PID/smaps" "$KLEEVO_MEMORY_SMAPS.$count"
             if [ -n "${KLEEVO_MEMORY_INFO-}" ]; then
+                # shellcheck disable=SC2016 # $1 is gdb's: the value fopen returned
                 gdb -p "$KLEEVO_PID" -batch -ex "call (void*)fopen(\"$KLEEVO_MEMORY_INFO.$count\", \"w\")" \
                     -ex 'call (int)malloc_info(0, $1)' -ex 'call (int)fclose($1)' >/dev/null 2>&1
             fi

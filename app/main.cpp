@@ -1,6 +1,7 @@
 #include "ChooseWindowSystem.h"
 #include "DisplayCheck.h"
 #include "Form1.h"
+#include "FreedMemory.h"
 #include "ServicesNotifier.h"
 #include "WindowServices.h"
 #include "config.h"
@@ -65,6 +66,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    kleevo::KeepFreedMemoryTogether();
     // Without a display the toolkit would abort; say why in one line instead.
     // A platform chosen by hand (offscreen, say) is the user's business.
     kleevo::ChooseWindowSystem();

@@ -27,14 +27,18 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
                      WindowHandle note) {
     if (state.WindowCount >= MaxWindowCount)
         return false;
-    WindowRecord& record = state.WindowList.emplace_back();
+    // While a snapshot is taken, the records of the last one are still held past WindowCount and
+    // are written over: their texts' storage serves again (see TakeWindowSnapshot).
+    const auto at = static_cast<std::size_t>(state.WindowCount);
+    WindowRecord& record =
+        at < state.WindowList.size() ? state.WindowList[at] : state.WindowList.emplace_back();
     ++state.WindowCount;
     record.hWnd = window;
 
-    std::string title;
+    record.Caption.clear();
     if (window != note || note == 0)
-        services.GetWindowText(window, title);
-    record.Caption = std::move(title) + ' ';
+        services.GetWindowText(window, record.Caption);
+    record.Caption += ' ';
 
     WindowPlacement placement;
     services.GetWindowPlacement(window, placement);
@@ -47,8 +51,16 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
 }
 
 void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note) {
-    state.WindowList.clear();
+    // The list is emptied by its count alone, and the records the new snapshot does not fill are
+    // dropped at the end. Freed and taken again at every refresh, a title's memory per window
+    // would land elsewhere in the heap each time, among what the listing itself needed
+    // meanwhile, and leave the heap a little more scattered at every open.
     state.WindowCount = 0;
+    // However the enumeration ends, a failing one included.
+    struct DropUnfilled {
+        AttachmentState& state;
+        ~DropUnfilled() { state.WindowList.resize(static_cast<std::size_t>(state.WindowCount)); }
+    } drop{state};
     services.EnumWindows(
         [&](WindowHandle window) { return EnumWindowsProc(state, services, window, note); });
 }

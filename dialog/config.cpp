@@ -2,6 +2,7 @@
 
 #include "Fonts.h"
 #include "Form1.h"
+#include "FreedMemory.h"
 #include "NoteTextBox.h"
 #include "ScreenUnits.h"
 #include "WindowList.h"
@@ -322,6 +323,9 @@ void config::HideDialog() {
     // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
     // desktop, a few hundred titles).
     ReplaceEntries(Combo1, {});
+    // Once the hide has been handled: what the open took is free by then.
+    QMetaObject::invokeMethod(
+        this, [] { GiveBackFreedMemory(); }, Qt::QueuedConnection);
 }
 
 ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services, Form1& note)

@@ -68,6 +68,40 @@ TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
               (Entries{"## Not Sticky ##", "Editor ", "Kleevo Note Configuration ", "Editor "}));
 }
 
+TEST(WindowList, ARetakenSnapshotKeepsNothingOfTheLastOne) {
+    // The second listing is written over the records of the first: every field must be the new
+    // window's, a shorter title and an unreadable placement included, and no record may stay.
+    struct Desktop : FakeDesktop {
+        bool placementGone = false;
+        bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {
+            return !placementGone && FakeDesktop::GetWindowPlacement(window, placement);
+        }
+    } desktop;
+    const WindowHandle first =
+        desktop.Add("A window with a rather long title", {10, 20, 300, 400}, ShowMaximized);
+    const WindowHandle second = desktop.Add("Second", {1, 2, 3, 4}, ShowMinimized);
+    desktop.Add("Third");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 3);
+
+    desktop.Close(first);
+    desktop.Close(second);
+    desktop.Reuse(second, "Short");
+    desktop.placementGone = true;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 2);
+    ASSERT_EQ(state.WindowList.size(), 2u);
+    EXPECT_EQ(state.WindowList[0].hWnd, second);
+    EXPECT_EQ(state.WindowList[0].Caption, "Short ");
+    EXPECT_EQ(state.WindowList[1].Caption, "Third ");
+    for (const WindowRecord& r : state.WindowList) {
+        EXPECT_EQ(r.State, "");
+        EXPECT_EQ(r.Left | r.Top | r.Right | r.Bottom, 0);
+    }
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Short ", "Third "}));
+}
+
 TEST(WindowList, TheNoteIsRecordedWithoutATitle) {
     FakeDesktop desktop;
     const WindowHandle note = desktop.Add("Kleevo", {5, 6, 7, 8});

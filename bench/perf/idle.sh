@@ -29,10 +29,10 @@ seconds=${KLEEVO_IDLE_SECONDS:-5}
 find_built() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
 bare=$(find_built kleevo-bare-window)
 plain_tick=$(find_built kleevo-plain-tick)
-[ -n "$bare" ] && [ -n "$plain_tick" ] || {
+if [ -z "$bare" ] || [ -z "$plain_tick" ]; then
     echo "idle: build kleevo-bare-window and kleevo-plain-tick in $build first" >&2
     exit 1
-}
+fi
 notes=("$@")
 [ ${#notes[@]} -gt 0 ] || notes=("note=$build/kleevo")
 

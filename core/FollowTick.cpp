@@ -12,6 +12,11 @@ bool ShownWhereTheUserLooks(std::int32_t showCmd) {
 
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
                        WindowServices& services, const Units& units) {
+    return FollowTick(state, note, surface, services, [&units] { return units; });
+}
+
+TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
+                       WindowServices& services, const std::function<Units()>& units) {
     if (note.Dragging)
         return TickOutcome::Following;
 
@@ -53,10 +58,15 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
     // alone would never say so.
     const std::int32_t left = placement.rcNormalPosition.Left;
     const std::int32_t top = placement.rcNormalPosition.Top;
-    if (shownAgain || left != ValueOrZero(note.LastTargetLeft))
-        surface.SetLeft(units.PixelsToTwipsX(left) + static_cast<float>(state.OffsetLeft));
-    if (shownAgain || top != ValueOrZero(note.LastTargetTop))
-        surface.SetTop(units.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop));
+    const bool moveLeft = shownAgain || left != ValueOrZero(note.LastTargetLeft);
+    const bool moveTop = shownAgain || top != ValueOrZero(note.LastTargetTop);
+    if (moveLeft || moveTop) {
+        const Units scale = units();
+        if (moveLeft)
+            surface.SetLeft(scale.PixelsToTwipsX(left) + static_cast<float>(state.OffsetLeft));
+        if (moveTop)
+            surface.SetTop(scale.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop));
+    }
     note.LastTargetLeft = left;
     note.LastTargetTop = top;
     return TickOutcome::Following;

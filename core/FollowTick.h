@@ -2,6 +2,8 @@
 
 #include "AttachmentState.h"
 
+#include <functional>
+
 namespace kleevo {
 
 // What the follow tick needs of the note window: its position in twips, its
@@ -30,6 +32,10 @@ enum class TickOutcome {
 // is shown, keep it on the target's desktop and carry it along with the target's corner.
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
                        WindowServices& services, const Units& units);
+// The same, with the units worked out only when the note is moved: on the note's screen they take
+// a look at the toolkit's screen records, which a tick that leaves the note in place can spare.
+TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
+                       WindowServices& services, const std::function<Units()>& units);
 
 // Ends an attachment whose target has gone: the note stops following and stays where it is, and
 // nothing of the old window is kept to be found again under its handle. TargetWindow keeps its

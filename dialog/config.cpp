@@ -334,12 +334,23 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
         if (!dialog_)
             dialog_ = new config(state_, services_, note_);
         dialog_->Open();
+        KeepDialogAboveNote();
     });
-    // The tick raises the attached note above every window, ten times a second: an open dialog
-    // goes back above it each time, or it would be buried under the note it configures.
-    connect(&note, &Form1::FollowTicked, this, [this] {
-        if (dialog_ && dialog_->isVisible())
+}
+
+// The tick raises the attached note above every window, ten times a second: an open dialog goes
+// back above it each time, or it would be buried under the note it configures. Only while it is
+// open: the ticks of a note left alone have nothing to do here.
+void ConfigLauncher::KeepDialogAboveNote() {
+    if (keepingAbove_)
+        return;
+    keepingAbove_ = connect(&note_, &Form1::FollowTicked, this, [this] {
+        if (dialog_ && dialog_->isVisible()) {
             services_.SetTopmost(static_cast<WindowHandle>(dialog_->winId()));
+            return;
+        }
+        disconnect(keepingAbove_);
+        keepingAbove_ = {};
     });
 }
 

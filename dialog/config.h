@@ -87,8 +87,11 @@ public:
     config* Dialog() const { return dialog_; }
 
 private:
+    void KeepDialogAboveNote();
+
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;
     Form1& note_;
     QPointer<config> dialog_;
+    QMetaObject::Connection keepingAbove_;
 };

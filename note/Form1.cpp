@@ -151,12 +151,9 @@ void Form1::ShowNote() {
     // Shown again before the toolkit has taken in the unmap of the last hide, the window would
     // get the state written for an unmapped one while the toolkit still has it mapped, which it
     // reports on stderr. The unmap comes with the end of the window's exposure.
-    QWindow* window = windowHandle();
+    const QWindow* window = windowHandle();
     if (window && window->isExposed()) {
-        if (!watchingExpose_) {
-            window->installEventFilter(this);
-            watchingExpose_ = true;
-        }
+        WatchExposure();
         showWaiting_ = true;
         return;
     }
@@ -175,7 +172,31 @@ bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
 }
 
+// The native window's exposure is followed from its expose events, which the toolkit sends once
+// it has taken the new state in; a tick then need not look the window up.
+void Form1::WatchExposure() {
+    if (watchingExpose_)
+        return;
+    QWindow* window = windowHandle();
+    if (!window)
+        return;
+    window->installEventFilter(this);
+    watchingExpose_ = true;
+    exposed_ = window->isExposed();
+}
+
+bool Form1::event(QEvent* event) {
+    // A new native window comes without the old one's watch.
+    if (event->type() == QEvent::WinIdChange) {
+        watchingExpose_ = false;
+        exposed_ = false;
+    }
+    return QWidget::event(event);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Expose && watched == windowHandle())
+        exposed_ = windowHandle()->isExposed();
     if (watched == windowHandle() && event->type() == QEvent::Expose && showWaiting_) {
         // After the toolkit has handled the expose.
         QMetaObject::invokeMethod(
@@ -381,8 +402,9 @@ void Form1::OnFollowTick() {
     // A hide and a show in quick succession can reach the window manager in the wrong order
     // (the hide's withdrawal last), leaving the note withdrawn while the toolkit has it shown.
     // Unexposed for half a second while shown, it is hidden here so that the tick shows it anew.
-    const QWindow* window = windowHandle();
-    if (isVisible() && !(windowState() & Qt::WindowMinimized) && window && !window->isExposed() &&
+    WatchExposure();
+    const QWindow* window = exposed_ ? nullptr : windowHandle();
+    if (window && !window->isExposed() && isVisible() && !(windowState() & Qt::WindowMinimized) &&
         !note_.Dragging) {
         if (++unexposedTicks_ >= 5) {
             unexposedTicks_ = 0;
@@ -392,7 +414,8 @@ void Form1::OnFollowTick() {
         unexposedTicks_ = 0;
     }
     TickSurface surface(*this);
-    const TickOutcome outcome = FollowTick(state_, note_, surface, services_, ScreenUnits());
+    const TickOutcome outcome =
+        FollowTick(state_, note_, surface, services_, [this] { return ScreenUnits(); });
     surface.PlaceGathered();
     if (outcome == TickOutcome::TargetGone) {
         // Its handle may name another program's window any moment now.

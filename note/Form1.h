@@ -80,6 +80,7 @@ signals:
     void FollowTicked();
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -100,6 +101,8 @@ private:
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
+    // Follows the native window's exposure in exposed_ from now on.
+    void WatchExposure();
 
 public:
     // The follow timer and the controls, all children of the note.
@@ -126,5 +129,6 @@ private:
     bool watching_ = false;
     bool showWaiting_ = false;
     bool watchingExpose_ = false;
+    bool exposed_ = false;   // the native window's, as its last expose event said; while watching
     int unexposedTicks_ = 0; // follow ticks in a row that found the note shown but not exposed
 };

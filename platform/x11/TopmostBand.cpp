@@ -30,8 +30,10 @@ TopmostBand::TopmostBand(XcbConnection& connection, EventRouter& events)
 }
 
 void TopmostBand::Forget(xcb_window_t window) {
-    if (const auto found = windows_.find(window); found != windows_.end()) {
-        found->second.known = false;
+    for (Standing& standing : windows_) {
+        if (standing.window == window) {
+            standing.known = false;
+        }
     }
 }
 
@@ -40,11 +42,16 @@ void TopmostBand::Keep(xcb_window_t window) {
     // window is in the band already, and the toolkit reads the property back at each write: ten
     // requests a second were most of what an idle note cost. So the request goes out only when
     // the window is not known to be in the band; then one read tells.
+    auto standing = std::find_if(windows_.begin(), windows_.end(),
+                                 [window](const Standing& s) { return s.window == window; });
+    if (standing != windows_.end() && standing->known && standing->above) {
+        return;
+    }
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
-    auto [standing, added] = windows_.try_emplace(window);
-    if (added) {
+    if (standing == windows_.end()) {
+        windows_.push_back({window});
         connection_.SelectEvents(window, OwnWindowEvents);
-    } else if (!standing->second.known) {
+    } else if (!standing->known) {
         const auto reply = connection_.TakeProperty(
             connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits));
         if (!reply) {
@@ -52,14 +59,14 @@ void TopmostBand::Keep(xcb_window_t window) {
             return;
         }
         const auto states = CardinalsOf(reply.get());
-        standing->second.above =
+        standing->above =
             std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
-        standing->second.known = true;
+        standing->known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-    }
-    if (standing->second.known && standing->second.above) {
-        return;
+        if (standing->known && standing->above) {
+            return;
+        }
     }
     // EWMH wants a client message to the root for a mapped window; only the window manager may
     // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager

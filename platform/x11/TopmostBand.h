@@ -8,7 +8,7 @@
 
 #include <xcb/xcb.h>
 
-#include <unordered_map>
+#include <vector>
 
 namespace kleevo::x11 {
 
@@ -28,13 +28,16 @@ private:
 
     // Whether a window is known to be in the band still.
     struct Standing {
+        xcb_window_t window = XCB_WINDOW_NONE;
         bool known = false;
         bool above = false;
     };
 
     XcbConnection& connection_;
     EventRouter& events_;
-    std::unordered_map<xcb_window_t, Standing> windows_;
+    // A few windows at most (the note and its dialog), looked up at every follow tick: a short
+    // list in one piece of memory.
+    std::vector<Standing> windows_;
 };
 
 } // namespace kleevo::x11

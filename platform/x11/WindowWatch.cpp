@@ -272,12 +272,12 @@ WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
     // A withdrawn window has left its frame: its rectangle then says nothing of where it will be
     // shown again.
     if (shape.showCmd == ShowNormal && !shape.fullscreen && viewable_) {
-        const auto now = std::chrono::steady_clock::now();
         if (!normal_ || sizeOf(*normal_) == sizeOf(rect)) {
             normal_ = rect;
             resized_.reset();
             return placement;
         }
+        const auto now = std::chrono::steady_clock::now();
         if (!resized_ || resized_->size != sizeOf(rect)) {
             resized_ = Resized{sizeOf(rect), now};
         } else if (now - resized_->since >= Settle) {

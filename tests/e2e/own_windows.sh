@@ -86,5 +86,20 @@ for round in 1 2; do
 done
 open_dialog
 expect_skips "$DIALOG" "the dialog shown again"
+
+# Open over its attached note, the dialog goes back to the always-on-top band whenever it is
+# taken out, after a hide and a show as well.
+for round in 1 2; do
+    wmctrl -i -r "$DIALOG" -b remove,above
+    sleep 0.5
+    above "$DIALOG" || fail "round $round: the dialog left the always-on-top band for good"
+    [ "$round" = 2 ] && break
+    read -r DX DY < <(corner_of "$DIALOG")
+    xdotool windowactivate --sync "$DIALOG" 2>/dev/null
+    choose_program "Own Term "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    open_dialog
+done
 expect_quiet_stderr
 echo "ok"

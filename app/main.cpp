@@ -2,6 +2,7 @@
 #include "DisplayCheck.h"
 #include "Form1.h"
 #include "FreedMemory.h"
+#include "Picture.h"
 #include "ServicesNotifier.h"
 #include "WindowServices.h"
 #include "config.h"
@@ -9,13 +10,13 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 #include <atomic>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 
 namespace {
@@ -63,6 +64,33 @@ private:
     const QWidget& note_;
 };
 
+// Runs a job once the widget has been painted the first time, in the next pass of the loop, for
+// work that must not hold up what the user sees first.
+class AfterFirstPaint final : public QObject {
+public:
+    AfterFirstPaint(QWidget& widget, std::function<void()> job)
+        : QObject(&widget), job_(std::move(job)) {
+        widget.installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    job_();
+                    deleteLater();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> job_;
+};
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -99,20 +127,21 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
-    note.ShowNote();
-    // The map goes out to the window manager first; the fonts and pictures are made ready while
-    // it puts the note up, so that the note's first paint is its last.
-    QGuiApplication::sync();
-    note.PrepareFirstPaint();
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is
-    // put on the windows once the loop runs, while the window manager maps the note.
-    QTimer::singleShot(0, &app, [] {
+    // put on the windows once the note has been painted: the loop would otherwise decode it and
+    // copy it onto the window before it handled the note's first expose.
+    new AfterFirstPaint(note, [] {
         QIcon icon;
         for (const int size : {16, 32, 48})
-            icon.addFile(QStringLiteral(":/kleevo-%1.png").arg(size), QSize(size, size));
+            icon.addPixmap(LoadPicture(QStringLiteral(":/kleevo-%1.png").arg(size)));
         QApplication::setWindowIcon(icon);
     });
+    // The show sends the map to the window manager at once; the fonts are looked up and the
+    // pictures decoded while it puts the note up, so that the note's first paint is its last.
+    // Waiting for the server here would only wait for the window manager.
+    note.ShowNote();
+    note.PrepareFirstPaint();
     return QApplication::exec();
 }

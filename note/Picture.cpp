@@ -2,6 +2,7 @@
 
 #include "ScreenUnits.h"
 
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -13,11 +14,18 @@ Picture::Picture(const QString& resource, QWidget* parent, Qt::Alignment alignme
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
+QPixmap LoadPicture(const QString& resource) {
+    // The format is named and the guessing is off: left to guess, even with the format named,
+    // the toolkit loads every image plugin it has (GIF, JPEG, icons, and the JPEG library) to
+    // ask each whether it reads the file.
+    QImageReader reader(resource, "PNG");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
+}
+
 void Picture::Load() {
-    // The format is named: left to guess it, the toolkit loads every image plugin it has (GIF,
-    // JPEG, icons) to ask each whether it reads the file.
     if (pixmap_.isNull())
-        pixmap_.load(resource_, "PNG");
+        pixmap_ = LoadPicture(resource_);
 }
 
 void Picture::paintEvent(QPaintEvent*) {

@@ -3,6 +3,9 @@
 #include <QPixmap>
 #include <QWidget>
 
+// One of the program's PNG pictures, decoded; null if it cannot be read.
+QPixmap LoadPicture(const QString& resource);
+
 // A picture control: shows pixel art at whole picture pixels per screen pixel,
 // never smoothed, with transparent pixels showing the window behind, and reports
 // pointer press, move and release in twips of its own coordinates. Moves keep

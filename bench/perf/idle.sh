@@ -50,13 +50,13 @@ start_term "Idle Target" 60 60
 labels=()
 pids=()
 k=0
-for spec in "${notes[@]}"; do
+for entry in "${notes[@]}"; do
     label=note$k
-    if [[ $spec == *=* && ${spec%%=*} != */* && ${spec%%,*} == *=* ]]; then
-        label=${spec%%=*}
-        spec=${spec#*=}
+    if [[ $entry == *=* && ${entry%%=*} != */* && ${entry%%,*} == *=* ]]; then
+        label=${entry%%=*}
+        entry=${entry#*=}
     fi
-    IFS=, read -r -a words <<<"$spec"
+    IFS=, read -r -a words <<<"$entry"
     # A wrapper that execs the note, so that its PID is the note's.
     KLEEVO=$E2E_DIR/note$k
     printf '#!/bin/sh\nexec env %s "%s"\n' "${words[*]:1}" "$(realpath "${words[0]}")" >"$KLEEVO"

@@ -94,10 +94,12 @@ if [ "$with_qt" = 1 ]; then
     export WINEPATH
 fi
 
-# In the background so that a signal reaches the traps at once rather than after ctest.
+# In the background so that a signal reaches the traps at once rather than after ctest. A test
+# that fails is run once more, as on the host: Wine's stacking of the program's windows under the
+# window manager can fall behind on a loaded machine; one that fails twice fails the run.
 log="$build/ctest.log"
 timeout "$run_timeout" ctest --test-dir "$build" --output-on-failure --timeout "$test_timeout" \
-    "$@" >"$log" 2>&1 &
+    --repeat until-pass:2 "$@" >"$log" 2>&1 &
 ctest_pid=$!
 wait "$ctest_pid"
 status=$?

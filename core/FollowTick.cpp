@@ -11,11 +11,6 @@ bool ShownWhereTheUserLooks(std::int32_t showCmd) {
 } // namespace
 
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                       WindowServices& services, const Units& units) {
-    return FollowTick(state, note, surface, services, [&units] { return units; });
-}
-
-TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
                        WindowServices& services, const std::function<Units()>& units) {
     if (note.Dragging)
         return TickOutcome::Following;

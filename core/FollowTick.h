@@ -29,11 +29,9 @@ enum class TickOutcome {
 };
 
 // One tick of the follow timer: keep the note on top, show it only where and while the target
-// is shown, keep it on the target's desktop and carry it along with the target's corner.
-TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                       WindowServices& services, const Units& units);
-// The same, with the units worked out only when the note is moved: on the note's screen they take
-// a look at the toolkit's screen records, which a tick that leaves the note in place can spare.
+// is shown, keep it on the target's desktop and carry it along with the target's corner. The
+// units are asked for only when the note is moved: on the note's screen they take a look at the
+// toolkit's screen records, which a tick that leaves the note in place can spare.
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
                        WindowServices& services, const std::function<Units()>& units);
 

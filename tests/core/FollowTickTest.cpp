@@ -31,7 +31,9 @@ struct Attached {
         noteState.LastTargetLeft = 100;
         noteState.LastTargetTop = 40;
     }
-    TickOutcome Tick() { return FollowTick(state, noteState, note, desktop, Units{}); }
+    TickOutcome Tick() {
+        return FollowTick(state, noteState, note, desktop, [] { return Units{}; });
+    }
     void ResetCounts() {
         desktop.calls = {};
         note.positionWrites = note.visibilityWrites = 0;

@@ -64,7 +64,7 @@ void TopmostBand::Keep(xcb_window_t window) {
         standing->known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-        if (standing->known && standing->above) {
+        if (standing->above) {
             return;
         }
     }

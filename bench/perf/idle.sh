@@ -26,7 +26,8 @@ repo=$(cd "$here/../.." && pwd)
 build=${KLEEVO_PERF_BUILD_DIR:-$repo/build/perf}
 runs=${KLEEVO_PERF_RUNS:-10}
 seconds=${KLEEVO_IDLE_SECONDS:-5}
-find_built() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
+# shellcheck source=bench/perf/perf.sh
+source "$here/perf.sh"
 bare=$(find_built kleevo-bare-window)
 plain_tick=$(find_built kleevo-plain-tick)
 if [ -z "$bare" ] || [ -z "$plain_tick" ]; then

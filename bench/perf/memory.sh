@@ -29,7 +29,8 @@ windows_tool=${KLEEVO_X11_WINDOWS:-$(find "$build" -type f -name kleevo-x11-wind
 mode=${1:-opens}
 [ $# -gt 0 ] && shift
 
-rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# shellcheck source=bench/perf/perf.sh
+source "$here/perf.sh"
 hwm_of() { awk '/^VmHWM:/ {print $2}' "/proc/$1/status"; }
 # The resident set's three parts: the heap and other private memory, mapped files (the
 # libraries' pages among them), shared memory.

@@ -37,7 +37,8 @@ run() {
 }
 
 has_lines() { [ "$(wc -l <"$1")" -ge "$2" ]; }
-rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
+# shellcheck source=bench/perf/perf.sh
+source "$here/perf.sh"
 
 # One open of the dialog with Apply, and the resident set 1 s after, into $1.
 open_apply_rss() {

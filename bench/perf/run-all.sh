@@ -63,12 +63,9 @@ for tool in "${tools[@]}"; do
 done
 
 echo "Building in $build ..."
-mkdir -p "$build"
-cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLEEVO_BENCH=ON >"$build/perf-configure.log" 2>&1 ||
-    { cat "$build/perf-configure.log" >&2; exit 1; }
-cmake --build "$build" -j"${KLEEVO_PERF_JOBS:-6}" --target "${targets[@]}" \
-    >"$build/perf-build.log" 2>&1 || { tail -n 30 "$build/perf-build.log" >&2; exit 1; }
-find_built() { find "$build" -type f -name "$1" -perm -u+x | head -n 1; }
+# shellcheck source=bench/perf/perf.sh
+source "$here/perf.sh"
+perf_build "${targets[@]}"
 export KLEEVO=$build/kleevo
 snapshot_bench=$(find_built kleevo_x11_bench)
 windows_tool=$(find_built kleevo-x11-windows)
@@ -159,7 +156,6 @@ if [ "$snapshot_only" = 1 ]; then
     exit 0
 fi
 
-rss_of() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 # Wake-ups: every switch of any of the process's threads off the CPU, voluntary or not.
 switches_of() { cat "/proc/$1"/task/*/status | awk '/ctxt_switches:/ {n += $2} END {print n}'; }
 # Run time of all its threads, in nanoseconds (/proc/PID/stat counts whole 10 ms ticks).

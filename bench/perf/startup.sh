@@ -19,14 +19,9 @@ repo=$(cd "$here/../.." && pwd)
 build=${KLEEVO_PERF_BUILD_DIR:-$repo/build/perf}
 runs=${KLEEVO_PERF_RUNS:-15}
 
-if [ ! -x "$build/kleevo" ] || [ ! -x "$build/bench/perf/kleevo-perf-probe" ]; then
-    mkdir -p "$build"
-    cmake -S "$repo" -B "$build" -DCMAKE_BUILD_TYPE=Release -DKLEEVO_BENCH=ON \
-        >"$build/perf-configure.log" 2>&1 || { cat "$build/perf-configure.log" >&2; exit 1; }
-fi
-cmake --build "$build" -j"${KLEEVO_PERF_JOBS:-6}" \
-    --target kleevo kleevo-perf-probe kleevo-bare-window >"$build/perf-build.log" 2>&1 ||
-    { tail -n 30 "$build/perf-build.log" >&2; exit 1; }
+# shellcheck source=bench/perf/perf.sh
+source "$here/perf.sh"
+perf_build kleevo kleevo-perf-probe kleevo-bare-window
 probe=$build/bench/perf/kleevo-perf-probe
 
 names=(note bare)

@@ -1,13 +1,13 @@
-#include "Form1.h"
+#include "note/Form1.h"
 
-#include "Drag.h"
-#include "Fonts.h"
-#include "FrameResize.h"
-#include "NoteText.h"
-#include "Picture.h"
-#include "ScreenReach.h"
-#include "ScreenUnits.h"
-#include "TickSurface.h"
+#include "core/Drag.h"
+#include "core/ScreenReach.h"
+#include "note/Fonts.h"
+#include "note/FrameResize.h"
+#include "note/NoteText.h"
+#include "note/Picture.h"
+#include "note/ScreenUnits.h"
+#include "note/TickSurface.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>

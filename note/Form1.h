@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "ScreenReach.h"
-#include "WindowServices.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "core/ScreenReach.h"
+#include "platform/WindowServices.h"
 
 #include <QHash>
 #include <QPoint>

@@ -1,6 +1,6 @@
-#include "FrameResize.h"
+#include "note/FrameResize.h"
 
-#include "Form1.h"
+#include "note/Form1.h"
 
 #include <QMouseEvent>
 

@@ -1,6 +1,6 @@
-#include "TickSurface.h"
+#include "note/TickSurface.h"
 
-#include "Form1.h"
+#include "note/Form1.h"
 
 TickSurface::TickSurface(Form1& note) : note_(note) {}
 

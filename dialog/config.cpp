@@ -186,6 +186,7 @@ void config::Open() {
     show();
     raise();
     activateWindow();
+    services_.ActivateOwnWindow(static_cast<WindowHandle>(winId()));
 }
 
 void config::TakeListNowOnScreen() {

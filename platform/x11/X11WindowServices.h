@@ -82,6 +82,9 @@ public:
     // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
+    // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
+    void ActivateOwnWindow(WindowHandle ownWindow) override;
+
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 

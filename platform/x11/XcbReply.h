@@ -34,6 +34,9 @@ Reply<T> TakeReply(xcb_connection_t* connection,
 // window that holds more than this is not telling us anything we could use.
 inline constexpr std::uint32_t WindowStateFetchUnits = 64;
 
+// WM_PROTOCOLS of our own windows: the toolkit sets four.
+inline constexpr std::uint32_t ProtocolsFetchUnits = 16;
+
 // The most windows a listing hands on: the enumeration counts them in 16 signed bits.
 inline constexpr std::uint32_t MaxListedWindows = 32767;
 

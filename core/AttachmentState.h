@@ -34,6 +34,11 @@ struct AttachmentState {
     std::string TargetCaption;
 };
 
+// The rectangle the note follows: where the window stands while it is shown normally (snapped
+// to half of the screen, too), and its normal (restored) rectangle while it is maximized or
+// minimized, so that the note keeps its place by the window it will be restored to.
+PixelRect FollowedRectangle(const WindowPlacement& placement);
+
 // An optional value that reads as 0 wherever it is used while it holds nothing.
 template <typename T> T ValueOrZero(const std::optional<T>& v) {
     return v.value_or(T{});

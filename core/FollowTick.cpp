@@ -51,8 +51,9 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
     // A note shown again is put at its offset on both axes: a window manager may place a window
     // it maps anew where it likes (a tiling one inside its own frame), and the target's corner
     // alone would never say so.
-    const std::int32_t left = placement.rcNormalPosition.Left;
-    const std::int32_t top = placement.rcNormalPosition.Top;
+    const PixelRect followed = FollowedRectangle(placement);
+    const std::int32_t left = followed.Left;
+    const std::int32_t top = followed.Top;
     const bool moveLeft = shownAgain || left != ValueOrZero(note.LastTargetLeft);
     const bool moveTop = shownAgain || top != ValueOrZero(note.LastTargetTop);
     if (moveLeft || moveTop) {

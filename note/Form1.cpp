@@ -234,7 +234,8 @@ std::optional<QPoint> Form1::NativePosition() const {
     WindowPlacement placement;
     if (!services_.GetWindowPlacement(Handle(), placement))
         return std::nullopt;
-    return QPoint(placement.rcNormalPosition.Left, placement.rcNormalPosition.Top);
+    const PixelRect rect = FollowedRectangle(placement);
+    return QPoint(rect.Left, rect.Top);
 }
 
 // A move is carried out by the window manager some time after it is asked

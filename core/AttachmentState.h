@@ -51,6 +51,9 @@ struct NoteState {
     std::optional<float> DragStartX;
     std::optional<std::int32_t> LastTargetLeft;
     std::optional<std::int32_t> LastTargetTop;
+    // The whole rectangle the last follow tick followed, whose monitor's scale the offsets are
+    // kept in (see UnitsOfPlace).
+    std::optional<PixelRect> LastTargetRect;
     // The desktop the follow tick last put the note on; empty when it may have been forgotten.
     std::optional<std::uint32_t> NoteDesktop;
 };

@@ -247,24 +247,35 @@ std::optional<QPoint> Form1::IntendedPosition() const {
 }
 
 float Form1::LeftTwips() const {
-    if (const auto native = IntendedPosition())
-        return static_cast<float>(native->x()) * ScreenUnits().TwipsPerPixelX;
-    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+    return LeftTwips(OffsetUnits());
 }
 
 float Form1::TopTwips() const {
+    return TopTwips(OffsetUnits());
+}
+
+float Form1::LeftTwips(const Units& units) const {
     if (const auto native = IntendedPosition())
-        return static_cast<float>(native->y()) * ScreenUnits().TwipsPerPixelY;
+        return static_cast<float>(native->x()) * units.TwipsPerPixelX;
+    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+}
+
+float Form1::TopTwips(const Units& units) const {
+    if (const auto native = IntendedPosition())
+        return static_cast<float>(native->y()) * units.TwipsPerPixelY;
     return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
 }
 
 void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
+    PlaceTwips(left, top, OffsetUnits());
+}
+
+void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top, const Units& units) {
     // With both coordinates given nothing need be known first: the move itself tells whether
     // the window system can be reached.
     const std::optional<QPoint> from =
         left && top ? std::optional<QPoint>(QPoint()) : IntendedPosition();
     if (from) {
-        const Units units = ScreenUnits();
         const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->x();
         const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->y();
         const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
@@ -330,6 +341,16 @@ Units Form1::ScreenUnits() const {
     return UnitsFor(*this);
 }
 
+Units Form1::UnitsAtPlace(const PixelRect& place) const {
+    const std::vector<ScreenScale> screens = ScreenScales();
+    return UnitsOfPlace(place, screens, ScreenUnits());
+}
+
+Units Form1::OffsetUnits() const {
+    return watching_ && note_.LastTargetRect ? UnitsAtPlace(*note_.LastTargetRect)
+                                             : ScreenUnits();
+}
+
 void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor background = ToQColor(colour_);
@@ -392,11 +413,13 @@ void Form1::OnTitleBarMoved(float x, float y) {
 }
 
 void Form1::OnTitleBarReleased() {
-    EndDrag(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = OffsetUnits();
+    EndDrag(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::CornerMovedByHand() {
-    RetakeOffsets(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = OffsetUnits();
+    RetakeOffsets(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::OnFollowTick() {
@@ -416,7 +439,8 @@ void Form1::OnFollowTick() {
     }
     TickSurface surface(*this);
     const TickOutcome outcome =
-        FollowTick(state_, note_, surface, services_, [this] { return ScreenUnits(); });
+        FollowTick(state_, note_, surface, services_,
+                   [this](const PixelRect& place) { return UnitsAtPlace(place); });
     surface.PlaceGathered();
     if (outcome == TickOutcome::TargetGone) {
         // Its handle may name another program's window any moment now.

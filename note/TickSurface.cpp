@@ -12,12 +12,11 @@ float TickSurface::Top() const {
     return note_.TopTwips();
 }
 
-void TickSurface::SetLeft(float twips) {
-    left_ = twips;
-}
-
-void TickSurface::SetTop(float twips) {
-    top_ = twips;
+void TickSurface::Place(std::optional<float> left, std::optional<float> top,
+                        const kleevo::Units& units) {
+    left_ = left;
+    top_ = top;
+    units_ = units;
 }
 
 bool TickSurface::IsVisible() const {
@@ -37,5 +36,5 @@ kleevo::WindowHandle TickSurface::Handle() const {
 
 void TickSurface::PlaceGathered() {
     if (left_ || top_)
-        note_.PlaceTwips(left_, top_);
+        note_.PlaceTwips(left_, top_, units_);
 }

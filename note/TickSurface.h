@@ -16,8 +16,8 @@ public:
 
     float Left() const override;
     float Top() const override;
-    void SetLeft(float twips) override;
-    void SetTop(float twips) override;
+    void Place(std::optional<float> left, std::optional<float> top,
+               const kleevo::Units& units) override;
     bool IsVisible() const override;
     void SetVisible(bool visible) override;
     kleevo::WindowHandle Handle() const override;
@@ -28,4 +28,5 @@ public:
 private:
     Form1& note_;
     std::optional<float> left_, top_;
+    kleevo::Units units_;
 };

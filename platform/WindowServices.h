@@ -91,6 +91,21 @@ public:
     // window.
     virtual void SetTopmost(WindowHandle ownWindow) = 0;
 
+    // Keeps one of the program's own windows above another of them (the dialog above the note),
+    // where the window system leaves their order to the program. Does nothing while either is
+    // hidden, and where the window manager keeps the order of a program's windows itself.
+    virtual void KeepAbove(WindowHandle /*upper*/, WindowHandle /*lower*/) {}
+
+    // The window that has the keyboard now, whichever program's; 0 when none does or where the
+    // window system does not say.
+    virtual WindowHandle ActiveWindow() { return 0; }
+
+    // Hands the keyboard back to a window that had it before one of the program's own windows
+    // took it, as that window goes away: Windows would otherwise pick the next window in its
+    // order, which may be the note. Does nothing for a window that is gone, hidden or minimized,
+    // and where the window manager gives the focus back itself.
+    virtual void GiveBackActivation(WindowHandle /*window*/) {}
+
     // Whether the window was made by this very program: the note, the dialog, and whatever the
     // toolkit makes besides (a list's pop-up, a message box, hidden helper windows), whatever
     // their titles. False for a handle that names no window.

@@ -32,7 +32,8 @@ struct Attached {
         noteState.LastTargetTop = 40;
     }
     TickOutcome Tick() {
-        return FollowTick(state, noteState, note, desktop, [] { return Units{}; });
+        return FollowTick(state, noteState, note, desktop,
+                          [](const PixelRect&) { return Units{}; });
     }
     void ResetCounts() {
         desktop.calls = {};

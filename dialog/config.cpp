@@ -1,5 +1,6 @@
 #include "config.h"
 
+#include "Accessibility.h"
 #include "Fonts.h"
 #include "Form1.h"
 #include "FreedMemory.h"
@@ -7,6 +8,7 @@
 #include "ScreenUnits.h"
 #include "WindowList.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +18,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QWindow>
@@ -110,6 +113,8 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     // measure every title on the list when the dialog first shows.
     Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     Combo1->setEditText(FromUtf8(NotStickyEntry));
+    // The chooser's own text field, which the label beside the box does not reach.
+    Combo1->lineEdit()->setAccessibleName(QStringLiteral("Stick to program"));
     Paint(Combo1, QPalette::Base);
     Paint(Combo1, QPalette::Button);
     place(Combo1, 1440, 30, 2970, 345);
@@ -155,6 +160,17 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     setTabOrder(Combo1, Text1);
     setTabOrder(Text1, Combo2);
     setTabOrder(Combo2, Check1);
+
+    // Each label names the control beside it, for assistive technology; none of the texts has an
+    // ampersand, so no shortcut comes with it.
+    InstallAccessibility();
+    Label1->setBuddy(Combo1);
+    Label2->setBuddy(Text1);
+    Label3->setBuddy(Combo2);
+    Combo1->view()->setAccessibleName(QStringLiteral("Programs"));
+    Combo2->view()->setAccessibleName(QStringLiteral("Colours"));
+    Text1->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
+    Text1->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());

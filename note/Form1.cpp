@@ -1,5 +1,7 @@
 #include "Form1.h"
 
+#include "Accessibility.h"
+#include "CornerButtons.h"
 #include "Drag.h"
 #include "Fonts.h"
 #include "FrameResize.h"
@@ -70,16 +72,24 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     Label2 =
         MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, client_);
     Image2 = new Picture(QStringLiteral(":/grip.png"), client_);
-    // A press is the star or the cross by the half of the box it falls in, so the picture's
-    // middle, the gap between its two buttons, lies at the box's middle also at a scale where
-    // the picture is smaller than its box.
-    Image1 = new Picture(QStringLiteral(":/buttons.png"), client_, Qt::AlignHCenter);
+    auto* cornerButtons = new CornerButtons(QStringLiteral(":/buttons.png"), client_);
+    Image1 = cornerButtons;
     Label1 = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
                                  9, client_);
     Label1->setWordWrap(true);
     TitleBar = new Picture(QStringLiteral(":/titlebar.png"), client_);
     // The star and cross lie above the strip.
     Image1->raise();
+
+    // What assistive technology tells of the note: the program's name, and whether and to what
+    // it is attached (the status line), kept up to date by SetStatusText.
+    kleevo::InstallAccessibility();
+    setAccessibleName(QStringLiteral("Kleevo"));
+    setAccessibleDescription(Label2->text());
+    TitleBar->setAccessibleName(QStringLiteral("Title strip"));
+    TitleBar->setAccessibleDescription(QStringLiteral("Drag the strip to move the note"));
+    Image2->setAccessibleName(QStringLiteral("Size grip"));
+    Image2->setAccessibleDescription(QStringLiteral("Drag the note's edge to resize it"));
 
     geometry_[Label2] = {30, 1890, 1305, 195};
     geometry_[Image2] = {3600, 1995, 90, 105};
@@ -90,6 +100,12 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
         PlaceControl(const_cast<QWidget*>(it.key()), it.value());
 
     connect(Image1, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
+    connect(cornerButtons, &CornerButtons::ButtonPressed, this, [this](CornerButtons::Button button) {
+        if (button == CornerButtons::Button::Star)
+            PressStar();
+        else
+            PressCross();
+    });
     connect(TitleBar, &Picture::Pressed, this,
             [this](float x, float y) { StartDrag(note_, x, y); });
     connect(TitleBar, &Picture::Moved, this, &Form1::OnTitleBarMoved);
@@ -323,6 +339,7 @@ void Form1::SetNoteText(const QString& text) {
 }
 void Form1::SetStatusText(const QString& text) {
     Label2->setText(text);
+    setAccessibleDescription(text);
 }
 
 Units Form1::ScreenUnits() const {
@@ -374,12 +391,19 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::OnImage1Pressed(float x) {
     const float half = geometry_[Image1].Width / 2;
-    if (x > half) {
-        close();
-        QCoreApplication::exit(0);
-        return;
-    }
+    if (x > half)
+        PressCross();
+    else
+        PressStar();
+}
+
+void Form1::PressStar() {
     emit StarPressed();
+}
+
+void Form1::PressCross() {
+    close();
+    QCoreApplication::exit(0);
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {

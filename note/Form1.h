@@ -73,6 +73,10 @@ public:
     void CornerMovedByHand();
     kleevo::Units ScreenUnits() const;
 
+    // What a press on the star and on the cross does, however it is pressed.
+    void PressStar();
+    void PressCross();
+
 signals:
     // The star was pressed: the configuration dialog should open.
     void StarPressed();

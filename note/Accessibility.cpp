@@ -1,6 +1,6 @@
-#include "Accessibility.h"
+#include "note/Accessibility.h"
 
-#include "CornerButtons.h"
+#include "note/CornerButtons.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "CornerButtons.h"
+#include "note/CornerButtons.h"
 
 CornerButtons::CornerButtons(const QString& resource, QWidget* parent)
     // The picture's middle, the gap between its two buttons, lies at the box's middle, also at a

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Picture.h"
+#include "note/Picture.h"
 
 // The picture of the note's star and cross, side by side: a press on it is the star or the
 // cross by the half it falls in, which the note decides. To assistive technology it is two push

@@ -1,6 +1,6 @@
 // What assistive technology sees of the note and the dialog: the tree the toolkit hands to AT-SPI
 // on Linux and to UI Automation on Windows.
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QAccessible>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "ToolkitMessages.h"
+#include "app/ToolkitMessages.h"
 
 #include <array>
 

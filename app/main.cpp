@@ -1,12 +1,12 @@
-#include "ChooseWindowSystem.h"
-#include "DisplayCheck.h"
-#include "Form1.h"
-#include "FreedMemory.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "ToolkitMessages.h"
-#include "WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "app/ToolkitMessages.h"
+#include "core/FreedMemory.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/ChooseWindowSystem.h"
+#include "platform/DisplayCheck.h"
+#include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>

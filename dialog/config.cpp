@@ -1,11 +1,11 @@
-#include "config.h"
+#include "dialog/config.h"
 
-#include "Fonts.h"
-#include "Form1.h"
-#include "FreedMemory.h"
-#include "NoteTextBox.h"
-#include "ScreenUnits.h"
-#include "WindowList.h"
+#include "core/FreedMemory.h"
+#include "core/WindowList.h"
+#include "dialog/NoteTextBox.h"
+#include "note/Fonts.h"
+#include "note/Form1.h"
+#include "note/ScreenUnits.h"
 
 #include <QApplication>
 #include <QCloseEvent>

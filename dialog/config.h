@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "NoteTextBox.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "dialog/NoteTextBox.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,13 +1,12 @@
-#include "Form1.h"
+#include "note/Form1.h"
 
-#include "Drag.h"
-#include "Fonts.h"
-#include "FrameResize.h"
-#include "NoteText.h"
-#include "Picture.h"
-#include "ScreenReach.h"
-#include "ScreenUnits.h"
-#include "TickSurface.h"
+#include "core/Drag.h"
+#include "core/FollowTick.h"
+#include "core/ScreenReach.h"
+#include "note/Fonts.h"
+#include "note/NoteText.h"
+#include "note/Picture.h"
+#include "note/ScreenUnits.h"
 
 #include <QCoreApplication>
 #include <QFontMetrics>
@@ -43,6 +42,38 @@ Label* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
     label->setAttribute(Qt::WA_TranslucentBackground);
     return label;
 }
+
+// The note as one follow tick sees it. The tick's two coordinates are gathered
+// and written in one move once it is done: the window manager applies a move
+// some time after it is asked, so a second move built on a fresh reading of
+// the position would undo the first.
+class TickSurface : public NoteSurface {
+public:
+    explicit TickSurface(Form1& note) : note_(note) {}
+
+    float Left() const override { return note_.LeftTwips(); }
+    float Top() const override { return note_.TopTwips(); }
+    void SetLeft(float twips) override { left_ = twips; }
+    void SetTop(float twips) override { top_ = twips; }
+    bool IsVisible() const override { return note_.NoteShown(); }
+    void SetVisible(bool visible) override {
+        if (visible)
+            note_.ShowNote();
+        else
+            note_.HideNote();
+    }
+    WindowHandle Handle() const override { return note_.Handle(); }
+
+    // Moves the note by what the tick set, if it set anything.
+    void PlaceGathered() {
+        if (left_ || top_)
+            note_.PlaceTwips(left_, top_);
+    }
+
+private:
+    Form1& note_;
+    std::optional<float> left_, top_;
+};
 
 } // namespace
 
@@ -95,7 +126,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     connect(TitleBar, &Picture::Moved, this, &Form1::OnTitleBarMoved);
     connect(TitleBar, &Picture::Released, this, &Form1::OnTitleBarReleased);
 
-    new FrameResize(*this, services_);
+    new FrameResize(*this, *this, services_);
 
     resize(qRound(StartWidth / TwipsPerLogicalPixelX(*this)),
            qRound(StartHeight / TwipsPerLogicalPixelY(*this)));

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "ScreenReach.h"
-#include "WindowServices.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "core/ScreenReach.h"
+#include "note/FrameResize.h"
+#include "platform/WindowServices.h"
 
 #include <QHash>
 #include <QPoint>
@@ -20,7 +21,7 @@ class QTimer;
 //
 // Positions and sizes in twips carry the unit in their names; the toolkit's
 // own x(), width() and the rest stay in logical pixels.
-class Form1 : public QWidget {
+class Form1 : public QWidget, private FrameResize::Note {
     Q_OBJECT
 public:
     // A control's place in twips of the note's client area.
@@ -52,14 +53,14 @@ public:
     // Outer size and position in twips.
     float WidthTwips() const;
     float HeightTwips() const;
-    float LeftTwips() const;
-    float TopTwips() const;
+    float LeftTwips() const override;
+    float TopTwips() const override;
     // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
     // end up off every screen, the note is shown with its title strip on the nearest one
     // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
-    void PlaceTwips(std::optional<float> left, std::optional<float> top);
+    void PlaceTwips(std::optional<float> left, std::optional<float> top) override;
 
-    kleevo::WindowHandle Handle() const;
+    kleevo::WindowHandle Handle() const override;
     kleevo::Colour NoteColour() const { return colour_; }
     void SetColour(kleevo::Colour colour);
     // The note text (Label1) and the status line (Label2), shown as plain text.
@@ -70,8 +71,8 @@ public:
     // The user moved the note's corner other than by the strip (a resize by its left or top
     // edge): its place relative to the target is taken anew, as at the end of a drag, so that
     // the next move of the target does not undo it.
-    void CornerMovedByHand();
-    kleevo::Units ScreenUnits() const;
+    void CornerMovedByHand() override;
+    kleevo::Units ScreenUnits() const override;
 
 signals:
     // The star was pressed: the configuration dialog should open.
@@ -87,6 +88,7 @@ protected:
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    bool Dragging() const override { return note_.Dragging; }
     void Relayout();
     void PlaceControl(QWidget* control, const TwipsRect& rect);
     std::optional<QPoint> NativePosition() const;

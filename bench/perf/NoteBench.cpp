@@ -6,15 +6,15 @@
 // Counters per iteration: round_trips (waits for the X server), paints (paint events of the note
 // and its controls), moves (position writes), placements and topmosts (calls the note made).
 
-#include "CountingServices.h"
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "TestDesktop.h"
-#include "WindowList.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "bench/perf/CountingServices.h"
+#include "core/WindowList.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -13,12 +13,12 @@
 // window's title and the list's trailing space) the apply attaches the note to it, else it leaves
 // the note unattached.
 
-#include "CountingServices.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "bench/perf/CountingServices.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,8 +1,8 @@
 // Whether the program can start on an X display, and if not, why not in one line.
 
-#include "DisplayCheck.h"
+#include "platform/DisplayCheck.h"
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
 // Turns raw xcb events into structure and property changes for the listeners.
 
-#include "EventRouter.h"
+#include "platform/x11/EventRouter.h"
 
 #include <cstdlib>
 #include <optional>

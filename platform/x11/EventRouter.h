@@ -3,7 +3,7 @@
 // Sorts the events that come in on the connection and hands each to the listeners that asked for
 // its kind; the rest is dropped.
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

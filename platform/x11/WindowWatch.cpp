@@ -1,6 +1,6 @@
 // The watched window's events, its ancestry, and its placement read from the kept shape.
 
-#include "WindowWatch.h"
+#include "platform/x11/WindowWatch.h"
 
 #include <algorithm>
 #include <chrono>

@@ -3,9 +3,9 @@
 // Watches one window for moves, resizes and changes of its show state, follows it into new
 // frames, and reads its placement cheaply while its own events say its shape is unchanged.
 
-#include "EventRouter.h"
-#include "PlacementReading.h"
-#include "XcbConnection.h"
+#include "platform/x11/EventRouter.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

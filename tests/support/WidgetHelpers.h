@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,8 +1,8 @@
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ScreenUnits.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "note/ScreenUnits.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QComboBox>

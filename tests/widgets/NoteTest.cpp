@@ -1,5 +1,5 @@
-#include "ScreenUnits.h"
-#include "WidgetHelpers.h"
+#include "note/ScreenUnits.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QLabel>

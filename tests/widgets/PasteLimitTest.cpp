@@ -1,6 +1,6 @@
 // What the note's text box takes from a paste: everything within its bounds, as pasted, and
 // nothing beyond them, with a message that says why.
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

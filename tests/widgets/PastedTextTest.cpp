@@ -1,4 +1,4 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QClipboard>
 #include <QDir>

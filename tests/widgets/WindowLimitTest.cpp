@@ -1,6 +1,6 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 #include <QComboBox>
 #include <QMessageBox>

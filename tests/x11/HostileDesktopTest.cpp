@@ -3,7 +3,7 @@
 // window hundreds of times or name no windows at all. What the window services read of that
 // stays sane and costs what a sane desktop costs.
 
-#include "DesktopFixture.h"
+#include "tests/support/DesktopFixture.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "ServicesNotifier.h"
-#include "WidgetHelpers.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QStringList>
 

@@ -1,8 +1,8 @@
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "WidgetHelpers.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -15,8 +15,7 @@ namespace {
 using Button = CornerButtons::Button;
 
 // One of the two buttons: a half of the picture, with no widget of its own.
-class CornerButtonInterface final : public QAccessibleInterface,
-                                    public QAccessibleActionInterface {
+class CornerButtonInterface final : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
     CornerButtonInterface(CornerButtons* picture, Button button)
         : picture_(picture), button_(button) {}
@@ -52,10 +51,10 @@ public:
         if (!picture_)
             return {};
         const int half = picture_->width() / 2;
-        const QRect local = button_ == Button::Star
-                                ? QRect(0, 0, half + 1, picture_->height())
-                                : QRect(half + 1, 0, picture_->width() - half - 1,
-                                        picture_->height());
+        const QRect local =
+            button_ == Button::Star
+                ? QRect(0, 0, half + 1, picture_->height())
+                : QRect(half + 1, 0, picture_->width() - half - 1, picture_->height());
         return local.translated(picture_->mapToGlobal(QPoint(0, 0)));
     }
     QAccessible::Role role() const override { return QAccessible::Button; }

@@ -31,7 +31,7 @@ QAccessibleInterface* ChildNamed(QAccessibleInterface* parent, QAccessible::Role
 }
 
 QAccessibleInterface* CornerButton(NoteFixture& f, const QString& name) {
-    return ChildNamed(Interface(f.note.Image1), QAccessible::Button, name);
+    return ChildNamed(Interface(f.note.Image1()), QAccessible::Button, name);
 }
 
 void Press(QAccessibleInterface* button) {
@@ -53,16 +53,25 @@ struct Seen {
 TEST(Accessibility, TheNoteTellsWhatEachPartIsAndDoes) {
     NoteFixture f;
     const std::vector<Seen> table = {
-        {"note", [](NoteFixture& f) { return Interface(&f.note); }, QAccessible::Window,
-         "Kleevo", "hWnd: Not Sticky"},
-        {"star", [](NoteFixture& f) { return CornerButton(f, "Configure"); },
-         QAccessible::Button, "Configure", {}},
-        {"cross", [](NoteFixture& f) { return CornerButton(f, "Close"); }, QAccessible::Button,
-         "Close", {}},
-        {"strip", [](NoteFixture& f) { return Interface(f.note.TitleBar); },
-         QAccessible::Graphic, "Title strip", "Drag the strip to move the note"},
-        {"note text", [](NoteFixture& f) { return Interface(f.note.Label1); },
-         QAccessible::StaticText, "Some text that goes in the note which goes here", {}},
+        {"note", [](NoteFixture& f) { return Interface(&f.note); }, QAccessible::Window, "Kleevo",
+         "hWnd: Not Sticky"},
+        {"star",
+         [](NoteFixture& f) { return CornerButton(f, "Configure"); },
+         QAccessible::Button,
+         "Configure",
+         {}},
+        {"cross",
+         [](NoteFixture& f) { return CornerButton(f, "Close"); },
+         QAccessible::Button,
+         "Close",
+         {}},
+        {"strip", [](NoteFixture& f) { return Interface(f.note.TitleBar()); }, QAccessible::Graphic,
+         "Title strip", "Drag the strip to move the note"},
+        {"note text",
+         [](NoteFixture& f) { return Interface(f.note.Label1()); },
+         QAccessible::StaticText,
+         "Some text that goes in the note which goes here",
+         {}},
     };
     for (const Seen& row : table) {
         SCOPED_TRACE(row.what);
@@ -76,14 +85,14 @@ TEST(Accessibility, TheNoteTellsWhatEachPartIsAndDoes) {
     }
 
     // The buttons lie over their halves of the picture, the star's on the left.
-    const QRect box(f.note.Image1->mapToGlobal(QPoint(0, 0)), f.note.Image1->size());
+    const QRect box(f.note.Image1()->mapToGlobal(QPoint(0, 0)), f.note.Image1()->size());
     const QRect star = CornerButton(f, "Configure")->rect();
     const QRect cross = CornerButton(f, "Close")->rect();
     EXPECT_TRUE(box.contains(star) && box.contains(cross)) << "within the picture's box";
     EXPECT_EQ(star.left(), box.left());
     EXPECT_EQ(cross.right(), box.right());
     EXPECT_EQ(cross.left(), star.right() + 1) << "the halves meet";
-    EXPECT_EQ(Interface(f.note.Image1)->childAt(star.center().x(), star.center().y()),
+    EXPECT_EQ(Interface(f.note.Image1())->childAt(star.center().x(), star.center().y()),
               CornerButton(f, "Configure"));
 
     // The description follows the status line.
@@ -158,15 +167,16 @@ TEST(Accessibility, EveryControlOfTheDialogHasANameOrALabel) {
     const struct {
         QLabel* label;
         QWidget* control;
-    } pairs[] = {{dialog.Label1, dialog.Combo1}, {dialog.Label2, dialog.Text1},
-                 {dialog.Label3, dialog.Combo2}};
+    } pairs[] = {{dialog.Label1(), dialog.Combo1()},
+                 {dialog.Label2(), dialog.Text1()},
+                 {dialog.Label3(), dialog.Combo2()}};
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.label->text().toStdString());
         const auto labels = Interface(pair.control)->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels.front().first, Interface(pair.label));
     }
-    EXPECT_EQ(Interface(dialog.Check1)->text(QAccessible::Name), "Apply");
+    EXPECT_EQ(Interface(dialog.Check1())->text(QAccessible::Name), "Apply");
 }
 
 } // namespace

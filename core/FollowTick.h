@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AttachmentState.h"
-#include "ScreenScale.h"
+#include "core/AttachmentState.h"
+#include "core/ScreenScale.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "ScreenScale.h"
+#include "core/ScreenScale.h"
 
 #include <algorithm>
 #include <cstdint>

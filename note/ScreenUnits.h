@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Units.h"
+#include "core/Units.h"
 
 class QWidget;
 
@@ -21,8 +21,8 @@ float TwipsPerLogicalPixelY(const QWidget& widget);
 
 } // namespace kleevo
 
-#include "ScreenScale.h"
-#include "WindowServices.h"
+#include "core/ScreenScale.h"
+#include "platform/WindowServices.h"
 
 #include <QRect>
 

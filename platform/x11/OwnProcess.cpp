@@ -1,6 +1,6 @@
 // The program's own windows, told by the range of their ids and by the process they name.
 
-#include "OwnProcess.h"
+#include "platform/x11/OwnProcess.h"
 
 #include <xcb/xcb_icccm.h>
 

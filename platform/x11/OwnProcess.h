@@ -2,7 +2,7 @@
 
 // Which windows are the program's own: made on one of its X connections, or naming its process.
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

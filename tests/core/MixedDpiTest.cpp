@@ -1,7 +1,7 @@
-#include "FakeDesktop.h"
-#include "FakeNote.h"
-#include "FollowTick.h"
-#include "ScreenScale.h"
+#include "core/FollowTick.h"
+#include "core/ScreenScale.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/FakeNote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "WidgetHelpers.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -48,7 +48,7 @@ protected:
     config& PressStar(bool untilActive = true) {
         WindowPlacement placed;
         EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
-        const QPoint star = note.Image1->mapTo(&note, QPoint(6, 5));
+        const QPoint star = note.Image1()->mapTo(&note, QPoint(6, 5));
         const int x = placed.rcNormalPosition.Left + star.x();
         const int y = placed.rcNormalPosition.Top + star.y();
         const int before = presses;
@@ -88,32 +88,32 @@ QStringList OwnEntries(const QComboBox* chooser) {
 TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgramsOwn) {
     Open({.netWmName = "Star Editor"});
     config& dialog = PressStar(false);
-    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1).contains("Star Editor "); }))
-        << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_EQ(OwnEntries(dialog.Combo1), QStringList());
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Editor "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 
     // The colour list's pop-up is a top-level window of its own, kept once opened.
-    dialog.Combo2->showPopup();
-    ASSERT_TRUE(RunUntil([&] { return dialog.Combo2->view()->window()->isVisible(); }));
-    dialog.Combo2->hidePopup();
+    dialog.Combo2()->showPopup();
+    ASSERT_TRUE(RunUntil([&] { return dialog.Combo2()->view()->window()->isVisible(); }));
+    dialog.Combo2()->hidePopup();
 
     // The new window takes the focus; the dialog stays up behind it. The star takes the list
     // at once, whether or not the window manager passes the focus back to the dialog.
     Open({.netWmName = "Star Late"});
     PressStar(false);
-    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Late "))
-        << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_EQ(OwnEntries(dialog.Combo1), QStringList());
+    EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Late "))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 
     // Shown again: listed once it is on the screen, whether or not the window manager gives it
     // the focus.
     dialog.hide();
-    dialog.Combo1->clear();
+    dialog.Combo1()->clear();
     ASSERT_TRUE(RunUntil([&] { return !dialog.isActiveWindow(); }));
     PressStar(false);
-    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1).contains("Star Late "); }))
-        << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_EQ(OwnEntries(dialog.Combo1), QStringList());
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Late "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 }
 
 } // namespace

@@ -32,11 +32,12 @@ fail() {
     exit 1
 }
 
-# The old form of wait_for, kept for scripts not yet written with it: the seconds it is given
-# are ignored, every wait has wait_for's one deadline.
+# The benchmarks' wait: wait_for with a deadline of its own, $1 seconds, for what a benchmark
+# times or floods on purpose. The tests use wait_for alone, with its one deadline.
 wait_until() {
+    local seconds=$1
     shift
-    wait_for "$*" -- "$@"
+    KLEEVO_WAIT_SECONDS=$seconds wait_for "$*" -- "$@" 2>/dev/null
 }
 
 # Starts the program with its stderr in $E2E_DIR/kleevo.err; sets KLEEVO_PID.
@@ -97,6 +98,9 @@ expect_colour() {
     wait_for "$4 to show $3 at $1,$2" -- colour_is "$1" "$2" "$3" ||
         fail "$4: expected $3 at $1,$2, got $(pixel_at "$1" "$2")"
 }
+
+# The processor time process $1 has used, in clock ticks (user and system).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 
 # Fails unless the program printed nothing on stderr.
 expect_quiet_stderr() {
@@ -284,27 +288,27 @@ move_client_to() {
     wait_for "the window at $2 $3" -- at "$1" "$2" "$3"
 }
 
-# Takes the note out of the top band by hand and waits until a follow tick has put it back:
-# the proof that the timer still runs. The property is watched, so that the test sees the band
-# go and come back rather than a reading from before the window manager acted.
+# Takes the note (or window $1) out of the top band by hand and waits until a follow tick has put
+# it back: the proof that the timer still runs. The property is watched, so that the test sees
+# the band go and come back rather than a reading from before the window manager acted.
 expect_put_back_on_top() {
-    local spy=$E2E_DIR/state.spy watcher
+    local window=${1:-$NOTE} spy=$E2E_DIR/state.spy watcher
     : >"$spy"
-    xprop -spy -id "$NOTE" _NET_WM_STATE >"$spy" 2>/dev/null &
+    xprop -spy -id "$window" _NET_WM_STATE >"$spy" 2>/dev/null &
     watcher=$!
-    wait_for "xprop -spy to report" -- test -s "$spy" || fail "cannot watch the note's state"
-    wmctrl -i -r "$NOTE" -b remove,above
+    wait_for "xprop -spy to report" -- test -s "$spy" || fail "cannot watch the state of window $window"
+    wmctrl -i -r "$window" -b remove,above
     local back=0
     wait_for "the note back on top" -- awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" &&
         back=1
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
-    [ "$back" = 1 ] || fail "nothing put the note back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"
+    [ "$back" = 1 ] || fail "nothing put window $window back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"
 }
 
 # Whether a window's client corner is within a pixel of ($2, $3): where a drag at a fractional
 # scale, which moves by whole logical pixels, lands.
-near() {
+within_a_pixel() {
     local x y
     read -r x y < <(corner_of "$1")
     [ $((x - $2)) -ge -1 ] && [ $((x - $2)) -le 1 ] && [ $((y - $3)) -ge -1 ] && [ $((y - $3)) -le 1 ]
@@ -319,7 +323,7 @@ drag_window_steps() {
     read -r x y < <(corner_of "$window")
     for ((step = 1; step <= steps; step++)); do
         xdotool mousemove $((x + off_x + (to_x - x) * step / steps)) $((y + off_y + (to_y - y) * step / steps))
-        wait_for "step $step of the drag" -- near "$window" $((x + (to_x - x) * step / steps)) $((y + (to_y - y) * step / steps)) ||
+        wait_for "step $step of the drag" -- within_a_pixel "$window" $((x + (to_x - x) * step / steps)) $((y + (to_y - y) * step / steps)) ||
             return 1
     done
 }
@@ -357,6 +361,23 @@ switch_desktop() {
     wait_for "desktop $1" -- on_current_desktop "$1" ||
         fail "the window manager did not go to desktop $1"
 }
+
+# The window manager's frame around window $1: its ancestor that is a child of the root (the
+# window itself when it has no frame).
+frame_of() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while parent=$(xwininfo -tree -id "$window" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+        [ -n "$parent" ] && [ $((parent)) != $((root)) ]; do
+        window=$parent
+    done
+    echo $((window))
+}
+
+# Whether window $1 is minimized and gone from the screen: openbox draws the minimize by
+# shrinking the frame for a moment after the window itself is unmapped, and takes no clicks
+# until it is done.
+iconified() { hidden "$1" && hidden "$(frame_of "$1")"; }
 
 # Whether the window manager has a window minimized (or hidden, as some hide the windows of
 # other desktops).

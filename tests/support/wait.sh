@@ -41,7 +41,10 @@ _wait_usage() {
 
 wait_for() {
     local what=${1-}
-    [ "${2-}" = -- ] && [ $# -ge 3 ] || { _wait_usage "wait_for DESCRIPTION"; return 2; }
+    if [ "${2-}" != -- ] || [ $# -lt 3 ]; then
+        _wait_usage "wait_for DESCRIPTION"
+        return 2
+    fi
     shift 2
     local deadline
     deadline=$(($(_wait_now) + $(_wait_us "$KLEEVO_WAIT_SECONDS")))
@@ -59,7 +62,10 @@ wait_for() {
 
 holds() {
     local seconds=${1-} what=${2-}
-    [ "${3-}" = -- ] && [ $# -ge 4 ] || { _wait_usage "holds SECONDS DESCRIPTION"; return 2; }
+    if [ "${3-}" != -- ] || [ $# -lt 4 ]; then
+        _wait_usage "holds SECONDS DESCRIPTION"
+        return 2
+    fi
     shift 3
     local start end
     start=$(_wait_now)

@@ -1,4 +1,4 @@
-#include "NoteTextBox.h"
+#include "dialog/NoteTextBox.h"
 
 #include <QMessageBox>
 #include <QMimeData>

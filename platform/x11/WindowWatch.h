@@ -45,6 +45,7 @@ public:
 
 private:
     bool Watches(xcb_window_t window) const;
+    bool Believed(const StructureEvent& event) const;
     xcb_window_t Outermost() const;
     void CarryOrigin(const StructureEvent& event);
     void OnStructure(const StructureEvent& event);

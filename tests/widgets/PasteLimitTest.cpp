@@ -73,10 +73,10 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     const LimitCase& c = GetParam();
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Text1->setPlainText(c.before);
-    dialog.Text1->moveCursor(QTextCursor::End);
+    dialog.Text1()->setPlainText(c.before);
+    dialog.Text1()->moveCursor(QTextCursor::End);
     QString message;
-    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&] {
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
         QTimer::singleShot(0, &dialog, [&] {
             if (auto* box = dialog.findChild<QMessageBox*>()) {
                 message = box->text();
@@ -86,12 +86,12 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     });
     const QString pasted = c.pasted();
     QGuiApplication::clipboard()->setText(pasted);
-    dialog.Text1->paste();
+    dialog.Text1()->paste();
     if (c.taken) {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before + pasted);
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before + pasted);
         EXPECT_TRUE(message.isEmpty());
     } else {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before) << "a refused paste changed the text";
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before) << "a refused paste changed the text";
         EXPECT_EQ(message, QStringLiteral("Nothing was pasted: the note holds at most %L1 "
                                           "characters, at most %L2 on one line and at most %L3 "
                                           "without a space.")

@@ -23,9 +23,9 @@ protected:
     }
 
     // What the dialog does at each activation.
-    void Refresh() { RefreshWindowList(state, services, dialog.Combo1, note.Handle()); }
+    void Refresh() { RefreshWindowList(state, services, dialog.Combo1(), note.Handle()); }
 
-    QStringList ChooserItems() const { return test::ComboItems(dialog.Combo1); }
+    QStringList ChooserItems() const { return test::ComboItems(dialog.Combo1()); }
 
     TestDesktop desktop; // the other programs
     AttachmentState state;

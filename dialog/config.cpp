@@ -1,11 +1,13 @@
 #include "dialog/config.h"
 
-#include "core/FreedMemory.h"
+#include "core/Colours.h"
 #include "core/WindowList.h"
 #include "dialog/NoteTextBox.h"
 #include "note/Fonts.h"
 #include "note/Form1.h"
 #include "note/ScreenUnits.h"
+#include "note/Screens.h"
+#include "platform/FreedMemory.h"
 
 #include <QApplication>
 #include <QCloseEvent>

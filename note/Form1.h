@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Apply.h"
+#include "core/Colours.h"
 #include "core/AttachmentState.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"

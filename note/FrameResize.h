@@ -53,13 +53,13 @@ private:
     void Follow(const QPointF& global);
 
     // A resize in progress: the edges dragged, where the pointer was pressed
-    // (logical pixels) and the note's size and corner (physical pixels) at
-    // that moment.
+    // (logical pixels), the note's size (logical pixels) and its corner (twips)
+    // at that moment.
     struct Start {
         Qt::Edges Edges;
         QPointF Pointer;
         QSize Size;
-        QPointF Corner;
+        float Left, Top;
     };
 
     QWidget& window_;

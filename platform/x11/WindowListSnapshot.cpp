@@ -66,11 +66,11 @@ std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
     constexpr std::uint32_t NotAnId = 0xE0000000;
     std::vector<xcb_window_t> windows;
     std::unordered_set<xcb_window_t> seen;
-    const std::size_t most = std::min<std::size_t>(ids.size(), MaxListedWindows);
+    const std::size_t most = std::min<std::size_t>(ids.size(), MaxWindowCount);
     windows.reserve(most);
     seen.reserve(most);
     for (const std::uint32_t id : ids) {
-        if (windows.size() == MaxListedWindows) {
+        if (windows.size() == static_cast<std::size_t>(MaxWindowCount)) {
             break;
         }
         if (id != XCB_WINDOW_NONE && (id & NotAnId) == 0 && seen.insert(id).second) {
@@ -85,7 +85,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
     const auto clientListCookie =
-        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, MaxListedWindows);
+        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, MaxWindowCount);
     const auto checkReply = connection.TakeProperty(checkCookie);
     const auto clientListReply = connection.TakeProperty(clientListCookie);
 
@@ -151,7 +151,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     const std::span<const xcb_window_t> children(
         xcb_query_tree_children(tree.get()),
         std::min<std::size_t>(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())),
-                              MaxListedWindows));
+                              MaxWindowCount));
     pending = RequestAll(connection, children);
     collectAll(true);
     return snapshot;

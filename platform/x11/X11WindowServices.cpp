@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11WindowServices.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
 #include "platform/x11/OwnWindowHints.h"
 #include "platform/x11/PlacementReading.h"
@@ -15,10 +16,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace kleevo {
 
@@ -40,12 +37,6 @@ std::uint32_t WireSize(std::int32_t v) {
 }
 
 constexpr std::size_t LargeListing = 1000;
-
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -102,7 +93,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     // The allocator keeps what a large listing freed for later; a desktop of thousands of
     // windows would leave the program holding megabytes it needs once a refresh.
     if (asked >= LargeListing) {
-        ReleaseFreedMemory();
+        GiveBackFreedMemory();
     }
 }
 

@@ -34,9 +34,6 @@ Reply<T> TakeReply(xcb_connection_t* connection,
 // window that holds more than this is not telling us anything we could use.
 inline constexpr std::uint32_t WindowStateFetchUnits = 64;
 
-// The most windows a listing hands on: the enumeration counts them in 16 signed bits.
-inline constexpr std::uint32_t MaxListedWindows = 32767;
-
 // The values of a 32-bit property (cardinals, atoms, windows); empty for any other format.
 inline std::span<const std::uint32_t> CardinalsOf(const xcb_get_property_reply_t* reply) {
     if (!reply || reply->format != 32) {

@@ -1,4 +1,6 @@
 #include "core/Apply.h"
+#include "core/StatusLine.h"
+#include "core/Colours.h"
 #include "core/WindowList.h"
 #include "tests/support/FakeDesktop.h"
 
@@ -217,7 +219,7 @@ TEST(Apply, PickedEntriesTypedTextAndTheKeptChoice) {
         ASSERT_TRUE(Apply(state, choices, view, desktop, Units{}));
         EXPECT_EQ(state.TargetWindow, windows[c.expected]);
         EXPECT_EQ(view.status, AttachedStatus(windows[c.expected]));
-        EXPECT_EQ(state.OffsetLeft, 2500 - 15 * (100 + 100 * c.expected));
+        EXPECT_EQ(state.OffsetLeft, 2500 - Units{}.PixelsToTwipsX(100 + 100 * c.expected));
         EXPECT_EQ(view.text, "new text");
         EXPECT_EQ(view.colour, 0x008000u);
     }

@@ -175,7 +175,7 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     // corner), a few for the list itself, and at most one for each other id, up to the cap.
     constexpr std::uint64_t perWindow = 7;
     constexpr std::uint64_t listCost = 8;
-    constexpr std::uint64_t listedAtMost = 32767;
+    constexpr std::uint64_t listedAtMost = MaxWindowCount;
 
     for (const ClientListCase& c : clientListCases) {
         SCOPED_TRACE(c.name);

@@ -1,9 +1,9 @@
 #include "note/Form1.h"
 
 #include "core/Drag.h"
-#include "core/StatusLine.h"
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
+#include "core/StatusLine.h"
 #include "note/ExposureWatchdog.h"
 #include "note/Fonts.h"
 #include "note/NoteText.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Colours.h"
 #include "core/AttachmentState.h"
+#include "core/Colours.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
 #include "note/FrameResize.h"

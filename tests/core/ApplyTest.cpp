@@ -1,6 +1,6 @@
 #include "core/Apply.h"
-#include "core/StatusLine.h"
 #include "core/Colours.h"
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 #include "tests/support/FakeDesktop.h"
 

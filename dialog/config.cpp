@@ -3,12 +3,14 @@
 #include "core/Colours.h"
 #include "core/WindowList.h"
 #include "dialog/NoteTextBox.h"
+#include "note/Accessibility.h"
 #include "note/Fonts.h"
 #include "note/Form1.h"
 #include "note/ScreenUnits.h"
 #include "note/Screens.h"
 #include "platform/FreedMemory.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QWindow>
@@ -112,6 +115,8 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     // measure every title on the list when the dialog first shows.
     combo1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo1_->setEditText(FromUtf8(NotStickyEntry));
+    // The chooser's own text field, which the label beside the box does not reach.
+    combo1_->lineEdit()->setAccessibleName(QStringLiteral("Stick to program"));
     Paint(combo1_, QPalette::Base);
     Paint(combo1_, QPalette::Button);
     place(combo1_, 1440, 30, 2970, 345);
@@ -157,6 +162,17 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     setTabOrder(combo1_, text1_);
     setTabOrder(text1_, combo2_);
     setTabOrder(combo2_, check1_);
+
+    // Each label names the control beside it, for assistive technology; none of the texts has an
+    // ampersand, so no shortcut comes with it.
+    InstallAccessibility();
+    label1_->setBuddy(combo1_);
+    label2_->setBuddy(text1_);
+    label3_->setBuddy(combo2_);
+    combo1_->view()->setAccessibleName(QStringLiteral("Programs"));
+    combo2_->view()->setAccessibleName(QStringLiteral("Colours"));
+    text1_->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
+    text1_->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());

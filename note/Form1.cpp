@@ -4,6 +4,8 @@
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
+#include "note/Accessibility.h"
+#include "note/CornerButtons.h"
 #include "note/ExposureWatchdog.h"
 #include "note/Fonts.h"
 #include "note/NoteText.h"
@@ -97,10 +99,8 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     label2_ =
         MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, client_);
     image2_ = new Picture(QStringLiteral(":/grip.png"), client_);
-    // A press is the star or the cross by the half of the box it falls in, so the picture's
-    // middle, the gap between its two buttons, lies at the box's middle also at a scale where
-    // the picture is smaller than its box.
-    image1_ = new Picture(QStringLiteral(":/buttons.png"), client_, Qt::AlignHCenter);
+    auto* cornerButtons = new CornerButtons(QStringLiteral(":/buttons.png"), client_);
+    image1_ = cornerButtons;
     label1_ = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
                                   9, client_);
     label1_->setWordWrap(true);
@@ -108,10 +108,27 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     // The star and cross lie above the strip.
     image1_->raise();
 
+    // What assistive technology tells of the note: the program's name, and whether and to what
+    // it is attached (the status line), kept up to date by SetStatusText.
+    InstallAccessibility();
+    setAccessibleName(QStringLiteral("Kleevo"));
+    setAccessibleDescription(label2_->text());
+    titleBar_->setAccessibleName(QStringLiteral("Title strip"));
+    titleBar_->setAccessibleDescription(QStringLiteral("Drag the strip to move the note"));
+    image2_->setAccessibleName(QStringLiteral("Size grip"));
+    image2_->setAccessibleDescription(QStringLiteral("Drag the note's edge to resize it"));
+
     for (int control = 0; control < NoteLayout::ControlCount; ++control)
         PlaceControl(static_cast<NoteLayout::Control>(control));
 
     connect(image1_, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
+    connect(cornerButtons, &CornerButtons::ButtonPressed, this,
+            [this](CornerButtons::Button button) {
+                if (button == CornerButtons::Button::Star)
+                    PressStar();
+                else
+                    PressCross();
+            });
     connect(titleBar_, &Picture::Pressed, this,
             [this](float x, float y) { StartDrag(note_, x, y); });
     connect(titleBar_, &Picture::Moved, this, &Form1::OnTitleBarMoved);
@@ -319,6 +336,7 @@ void Form1::SetNoteText(const QString& text) {
 }
 void Form1::SetStatusText(const QString& text) {
     label2_->setText(text);
+    setAccessibleDescription(text);
 }
 
 Units Form1::ScreenUnits() const {
@@ -356,12 +374,19 @@ void Form1::resizeEvent(QResizeEvent* event) {
 
 void Form1::OnImage1Pressed(float x) {
     const float half = layout_[NoteLayout::Image1].Width / 2;
-    if (x > half) {
-        close();
-        QCoreApplication::exit(0);
-        return;
-    }
+    if (x > half)
+        PressCross();
+    else
+        PressStar();
+}
+
+void Form1::PressStar() {
     emit StarPressed();
+}
+
+void Form1::PressCross() {
+    close();
+    QCoreApplication::exit(0);
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {

@@ -72,6 +72,10 @@ public:
     void CornerMovedByHand() override;
     kleevo::Units ScreenUnits() const override;
 
+    // What a press on the star and on the cross does, however it is pressed.
+    void PressStar();
+    void PressCross();
+
     // The follow timer and the controls, all children of the note.
     QTimer* App_Move() const { return appMove_; }
     NoteText* Label1() const { return label1_; }

@@ -23,7 +23,7 @@ attach_to "Edge Term"
 expect_offset() {
     local tx ty
     read -r tx ty < <(frame_corner_of "$TERM_WINDOW")
-    wait_until 3 at "$NOTE" $((tx + 2177)) $((ty + 490)) ||
+    wait_for "the note at its offset" -- at "$NOTE" $((tx + 2177)) $((ty + 490)) ||
         fail "$1: the note is at $(corner_of "$NOTE"), expected $((tx + 2177)) $((ty + 490)) from the terminal at $tx $ty"
 }
 move_terminal_by() {
@@ -44,7 +44,7 @@ drag_note 20 0
 open_dialog
 choose_program "Edge Term "
 press_apply
-wait_until 5 message_open || fail "no failure message for an offset past the limit"
+wait_for "the failure message" -- message_open || fail "no failure message for an offset past the limit"
 dismiss_message
 viewable "$DIALOG" || fail "the dialog closed after a failed apply"
 move_terminal_by 10 10

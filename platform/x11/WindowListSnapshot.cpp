@@ -2,6 +2,7 @@
 
 #include "platform/x11/WindowListSnapshot.h"
 
+#include "platform/x11/PropertyTable.h"
 #include "platform/x11/TitleReading.h"
 #include "platform/x11/X11Handles.h"
 
@@ -84,8 +85,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
-    const auto clientListCookie =
-        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, MaxWindowCount);
+    const auto clientListCookie = property::NetClientList.Request(connection, connection.Root());
     const auto checkReply = connection.TakeProperty(checkCookie);
     const auto clientListReply = connection.TakeProperty(clientListCookie);
 
@@ -95,15 +95,13 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     std::vector<Pending> pending;
     bool fromClientList = false;
     xcb_window_t checkWindow = XCB_WINDOW_NONE;
-    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clientListReply &&
-        clientListReply->type == XCB_ATOM_WINDOW) {
+    const auto clients = property::NetClientList.Read(connection, clientListReply.get());
+    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clients) {
         const auto selfCheckCookie =
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
         // Each request is answered, so a window named a million times, or a million ids that
         // are no windows, would each cost us seven requests and the server seven replies.
-        pending = RequestAll(
-            connection,
-            ExistingWindows(connection, ListableWindows(CardinalsOf(clientListReply.get()))));
+        pending = RequestAll(connection, ExistingWindows(connection, ListableWindows(*clients)));
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =

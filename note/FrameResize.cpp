@@ -104,16 +104,20 @@ void FrameResize::Follow(const QPointF& global) {
         height = std::max(smallest, height - dy);
 
     std::optional<float> left, top;
-    const Units units = note_.ScreenUnits();
+    const Units screen = note_.ScreenUnits();
+    // The corner moves by what the note grew: logical pixels of the note's screen, in twips of
+    // the scale the note's place is kept in.
+    Units grown = note_.PositionUnits();
+    grown.PixelRatio = screen.PixelRatio;
     if (r.Edges & Qt::LeftEdge)
-        left = r.Left - static_cast<float>(units.LogicalToTwipsX(width - r.Size.width()));
+        left = r.Left - static_cast<float>(grown.LogicalToTwipsX(width - r.Size.width()));
     if (r.Edges & Qt::TopEdge)
-        top = r.Top - static_cast<float>(units.LogicalToTwipsY(height - r.Size.height()));
+        top = r.Top - static_cast<float>(grown.LogicalToTwipsY(height - r.Size.height()));
     if (left || top)
         note_.PlaceTwips(left, top);
     // Through the window system too: the toolkit would send its stale
     // position along with the new size.
-    if (!services_.ResizeWindow(note_.Handle(), units.LogicalToPixels(width),
-                                units.LogicalToPixels(height)))
+    if (!services_.ResizeWindow(note_.Handle(), screen.LogicalToPixels(width),
+                                screen.LogicalToPixels(height)))
         window_.resize(width, height);
 }

@@ -43,6 +43,10 @@ FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* 
     return FrameExtentsOf(CardinalsOf(reply), connection.ScreenPixels());
 }
 
+std::string_view TextOf(XcbConnection&, const xcb_get_property_reply_t* reply) {
+    return BytesOf(reply);
+}
+
 TitleBytes Utf8TitleOf(XcbConnection&, const xcb_get_property_reply_t* reply) {
     return {BytesOf(reply), TitleEncoding::Utf8};
 }

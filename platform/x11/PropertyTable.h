@@ -59,6 +59,7 @@ std::span<const std::uint32_t> AtomsOf(XcbConnection&, const xcb_get_property_re
 std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // No frame unless the property is a CARDINAL list: an undecorated window, or no window manager.
 FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
+std::string_view TextOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 TitleBytes Utf8TitleOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // WM_NAME is read as its type says (Latin-1, UTF-8 or compound text).
 TitleBytes TypedTitleOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
@@ -96,6 +97,14 @@ inline constexpr PropertyRead<std::optional<std::span<const std::uint32_t>>> Net
 // One desktop number.
 inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmDesktop{
     [](XcbConnection& c) { return c.Ewmh()->_NET_WM_DESKTOP; }, 1, &FirstCardinalOf};
+
+// One process id: its bound leaves no room for a second, so a list of them reads as the first.
+inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmPid{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_PID; }, 1, &FirstCardinalOf};
+
+// A host name is at most 255 bytes.
+inline constexpr PropertyRead<std::string_view> WmClientMachine{
+    [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_CLIENT_MACHINE; }, 64, &TextOf};
 
 } // namespace property
 

@@ -3,6 +3,7 @@
 #include "Fonts.h"
 #include "Form1.h"
 #include "FreedMemory.h"
+#include "Message.h"
 #include "NoteTextBox.h"
 #include "ScreenUnits.h"
 #include "WindowList.h"
@@ -263,16 +264,17 @@ void config::OnApply() {
     // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
     // hidden and shown again at once, the window would be unmapped and mapped, and the window
     // manager would drop it from the top band.
-    if (Apply(state_, choices, *this, services_, note_.ScreenUnits()))
+    const ApplyOutcome outcome = Apply(state_, choices, *this, services_, note_.ScreenUnits());
+    if (outcome)
         return;
     emit ApplyFailed();
-    // Modal to the dialog only: the follow timer keeps ticking and the note's
-    // cross still ends the program while the message is open.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
-                    QStringLiteral("Error in applying information."), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    QString why;
+    if (outcome.kind == ApplyOutcome::TooFar)
+        why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
+                             "desktop reaches: move the note nearer to it and apply again.")
+                  .arg(MaxOffsetPixels);
+    // The chooser is where the failure is mended: another window, or a title typed anew.
+    ShowMessage(this, QStringLiteral("Error in applying information."), why, Combo1);
 }
 
 std::optional<WindowHandle> config::PickedWindow() const {
@@ -287,6 +289,10 @@ std::optional<WindowHandle> config::PickedWindow() const {
 
 void config::ShowNote() {
     note_.ShowNote();
+}
+void config::SetLastTargetCorner(std::int32_t left, std::int32_t top) {
+    note_.State().LastTargetLeft = left;
+    note_.State().LastTargetTop = top;
 }
 bool config::IsOwnWindow(WindowHandle window) const {
     if (window == 0)

@@ -60,6 +60,7 @@ private:
     void SetFollowing(bool on) override;
     void HideDialog() override;
     bool IsOwnWindow(kleevo::WindowHandle window) const override;
+    void SetLastTargetCorner(std::int32_t left, std::int32_t top) override;
 
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;

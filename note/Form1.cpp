@@ -9,6 +9,7 @@
 #include "ScreenUnits.h"
 #include "TickSurface.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -194,6 +195,11 @@ bool Form1::event(QEvent* event) {
     return QWidget::event(event);
 }
 
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::Expose && watched == windowHandle())
         exposed_ = windowHandle()->isExposed();
@@ -376,7 +382,6 @@ void Form1::OnImage1Pressed(float x) {
     const float half = geometry_[Image1].Width / 2;
     if (x > half) {
         close();
-        QCoreApplication::exit(0);
         return;
     }
     emit StarPressed();

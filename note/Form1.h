@@ -81,6 +81,9 @@ signals:
 
 protected:
     bool event(QEvent* event) override;
+    // A close request from the window manager, a window list or the session ends the program,
+    // as the cross does: the note is all the user can reach it by.
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

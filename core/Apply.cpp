@@ -1,6 +1,6 @@
-#include "Apply.h"
+#include "core/Apply.h"
 
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 namespace kleevo {
 

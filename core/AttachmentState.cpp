@@ -1,4 +1,4 @@
-#include "AttachmentState.h"
+#include "core/AttachmentState.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Units.h"
-#include "WindowServices.h"
+#include "core/Units.h"
+#include "platform/WindowServices.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "Drag.h"
+#include "core/Drag.h"
 
 namespace kleevo {
 

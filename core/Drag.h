@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttachmentState.h"
+#include "core/AttachmentState.h"
 
 namespace kleevo {
 

@@ -1,4 +1,4 @@
-#include "FollowTick.h"
+#include "core/FollowTick.h"
 
 namespace kleevo {
 

@@ -1,4 +1,4 @@
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 namespace kleevo {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AttachmentState.h"
+#include "core/AttachmentState.h"
 
 #include <optional>
 #include <string>

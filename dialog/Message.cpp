@@ -1,4 +1,4 @@
-#include "Message.h"
+#include "dialog/Message.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

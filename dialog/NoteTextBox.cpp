@@ -1,6 +1,6 @@
-#include "NoteTextBox.h"
+#include "dialog/NoteTextBox.h"
 
-#include "Message.h"
+#include "dialog/Message.h"
 
 #include <QMimeData>
 #include <QTextBlock>

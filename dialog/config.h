@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "NoteTextBox.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "dialog/NoteTextBox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,13 +29,14 @@ public:
     // Shows the dialog and makes it the active window, which refreshes its list.
     void Open();
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QLabel* Label2;
-    NoteTextBox* Text1;
-    QLabel* Label3;
-    QComboBox* Combo2;
-    QPushButton* Check1;
+    // The controls, all children of the dialog.
+    QLabel* Label1() const { return label1_; }
+    QComboBox* Combo1() const { return combo1_; }
+    QLabel* Label2() const { return label2_; }
+    NoteTextBox* Text1() const { return text1_; }
+    QLabel* Label3() const { return label3_; }
+    QComboBox* Combo2() const { return combo2_; }
+    QPushButton* Check1() const { return check1_; }
 
 signals:
     // The failure message is about to be shown (the box is a child of the dialog).
@@ -61,6 +62,14 @@ private:
     void HideDialog() override;
     bool IsOwnWindow(kleevo::WindowHandle window) const override;
     void SetLastTargetCorner(std::int32_t left, std::int32_t top) override;
+
+    QLabel* label1_;
+    QComboBox* combo1_;
+    QLabel* label2_;
+    NoteTextBox* text1_;
+    QLabel* label3_;
+    QComboBox* combo2_;
+    QPushButton* check1_;
 
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;

@@ -1,4 +1,4 @@
-#include "ScreenUnits.h"
+#include "note/ScreenUnits.h"
 
 #include <QCursor>
 #include <QGuiApplication>

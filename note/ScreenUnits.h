@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Units.h"
+#include "core/Units.h"
 
 class QWidget;
 
@@ -21,7 +21,7 @@ float TwipsPerLogicalPixelY(const QWidget& widget);
 
 } // namespace kleevo
 
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
 
 #include <QRect>
 

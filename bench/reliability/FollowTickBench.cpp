@@ -1,9 +1,9 @@
 // One million follow ticks against the fake desktop, the target moving on every tick and
 // minimized now and then: the time a tick takes, and whether memory stays flat over the run.
 
-#include "FakeDesktop.h"
-#include "FakeNote.h"
-#include "FollowTick.h"
+#include "core/FollowTick.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/FakeNote.h"
 
 #include <benchmark/benchmark.h>
 

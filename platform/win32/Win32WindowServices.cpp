@@ -1,8 +1,8 @@
 // The window services on Windows, through User32.
 
-#include "Utf8Encoder.h"
-#include "Win32Handles.h"
-#include "WindowServices.h"
+#include "platform/Utf8Encoder.h"
+#include "platform/WindowServices.h"
+#include "platform/win32/Win32Handles.h"
 
 #include <dwmapi.h>
 

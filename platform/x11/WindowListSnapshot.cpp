@@ -1,9 +1,9 @@
 // The batched listing: which list applies, every window's requests at once, then the replies.
 
-#include "WindowListSnapshot.h"
+#include "platform/x11/WindowListSnapshot.h"
 
-#include "TitleReading.h"
-#include "X11Handles.h"
+#include "platform/x11/TitleReading.h"
+#include "platform/x11/X11Handles.h"
 
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>

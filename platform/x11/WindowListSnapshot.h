@@ -2,10 +2,10 @@
 
 // The desktop's top-level windows with their titles and placements, all fetched in one batch.
 
-#include "PlacementReading.h"
-#include "TitleText.h"
-#include "WindowServices.h"
-#include "XcbConnection.h"
+#include "platform/WindowServices.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/TitleText.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

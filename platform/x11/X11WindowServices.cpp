@@ -1,16 +1,16 @@
 // The window services over X11, each call handed to the part that does it.
 
-#include "X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
-#include "EventRouter.h"
-#include "OwnWindowHints.h"
-#include "PlacementReading.h"
-#include "TitleReading.h"
-#include "TopmostBand.h"
-#include "WindowListSnapshot.h"
-#include "WindowWatch.h"
-#include "X11Handles.h"
-#include "XcbConnection.h"
+#include "platform/x11/EventRouter.h"
+#include "platform/x11/OwnWindowHints.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/TitleReading.h"
+#include "platform/x11/TopmostBand.h"
+#include "platform/x11/WindowListSnapshot.h"
+#include "platform/x11/WindowWatch.h"
+#include "platform/x11/X11Handles.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,7 @@
 
 // The window services over X11: each call a short composition of the parts beside it.
 
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
 
 #include <cstdint>
 #include <functional>

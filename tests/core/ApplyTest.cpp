@@ -1,6 +1,6 @@
-#include "Apply.h"
-#include "FakeDesktop.h"
-#include "WindowList.h"
+#include "core/Apply.h"
+#include "core/WindowList.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "FollowTick.h"
-#include "FakeDesktop.h"
-#include "FakeNote.h"
+#include "core/FollowTick.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/FakeNote.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "AttachmentState.h"
-#include "Drag.h"
+#include "core/AttachmentState.h"
+#include "core/Drag.h"
 
 #include <gtest/gtest.h>
 

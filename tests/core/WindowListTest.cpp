@@ -1,5 +1,5 @@
-#include "WindowList.h"
-#include "FakeDesktop.h"
+#include "core/WindowList.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <gtest/gtest.h>
 

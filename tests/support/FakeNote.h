@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FollowTick.h"
+#include "core/FollowTick.h"
 
 namespace kleevo::test {
 

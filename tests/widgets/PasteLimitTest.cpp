@@ -1,6 +1,6 @@
 // What the note's text box takes from a paste: everything within its bounds, as pasted, and
 // nothing beyond them, with a message that says why.
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -74,10 +74,10 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     const LimitCase& c = GetParam();
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Text1->setPlainText(c.before);
-    dialog.Text1->moveCursor(QTextCursor::End);
+    dialog.Text1()->setPlainText(c.before);
+    dialog.Text1()->moveCursor(QTextCursor::End);
     QString message;
-    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&] {
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
         QTimer::singleShot(0, &dialog, [&] {
             if (auto* box = dialog.findChild<QMessageBox*>()) {
                 message = box->text();
@@ -87,12 +87,12 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     });
     const QString pasted = c.pasted();
     QGuiApplication::clipboard()->setText(pasted);
-    dialog.Text1->paste();
+    dialog.Text1()->paste();
     if (c.taken) {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before + pasted);
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before + pasted);
         EXPECT_TRUE(message.isEmpty());
     } else {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before) << "a refused paste changed the text";
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before) << "a refused paste changed the text";
         EXPECT_EQ(message, QStringLiteral("Nothing was pasted: the note holds at most %L1 "
                                           "characters, at most %L2 on one line and at most %L3 "
                                           "without a space.")
@@ -107,11 +107,11 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
 TEST(PasteLimit, TheKeyboardIsBackInTheTextBoxAfterTheMessage) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Text1->setPlainText("before");
-    dialog.Text1->moveCursor(QTextCursor::End);
-    dialog.Text1->setFocus();
+    dialog.Text1()->setPlainText("before");
+    dialog.Text1()->moveCursor(QTextCursor::End);
+    dialog.Text1()->setFocus();
     bool refused = false;
-    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&] {
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
         refused = true;
         QTimer::singleShot(0, &dialog, [&] {
             // As the box takes the focus while it is open.
@@ -123,11 +123,11 @@ TEST(PasteLimit, TheKeyboardIsBackInTheTextBoxAfterTheMessage) {
         });
     });
     QGuiApplication::clipboard()->setText(Repeated('Q', 2001));
-    dialog.Text1->paste();
+    dialog.Text1()->paste();
     ASSERT_TRUE(refused);
     EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    EXPECT_TRUE(dialog.Text1->hasFocus());
-    EXPECT_EQ(dialog.Text1->textCursor().position(), 6);
+    EXPECT_TRUE(dialog.Text1()->hasFocus());
+    EXPECT_EQ(dialog.Text1()->textCursor().position(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PasteLimitTest, testing::ValuesIn(limitCases),

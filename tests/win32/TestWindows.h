@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PixelRectPrinter.h"
-#include "Win32Handles.h"
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
+#include "platform/win32/Win32Handles.h"
+#include "tests/support/PixelRectPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "WidgetHelpers.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -47,7 +47,7 @@ protected:
     config& PressStar(bool untilActive = true) {
         WindowPlacement placed;
         EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
-        const QPoint star = note.Image1->mapTo(&note, QPoint(6, 5));
+        const QPoint star = note.Image1()->mapTo(&note, QPoint(6, 5));
         const int x = placed.rcNormalPosition.Left + star.x();
         const int y = placed.rcNormalPosition.Top + star.y();
         const int before = presses;
@@ -77,28 +77,28 @@ TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
     Open({.netWmName = "Star Editor"});
     config& dialog = PressStar(false);
     EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1).contains("Kleevo Note Configuration ");
-    })) << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Editor "));
+        return ComboItems(dialog.Combo1()).contains("Kleevo Note Configuration ");
+    })) << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Editor "));
 
     // The new window takes the focus; the dialog stays up behind it. The star takes the list
     // at once, whether or not the window manager passes the focus back to the dialog.
     Open({.netWmName = "Star Late"});
     PressStar(false);
-    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Late "))
-        << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_EQ(ComboItems(dialog.Combo1).count("Kleevo Note Configuration "), 1);
+    EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Late "))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(ComboItems(dialog.Combo1()).count("Kleevo Note Configuration "), 1);
 
     // Shown again: listed once it is on the screen, whether or not the window manager gives it
     // the focus.
     dialog.hide();
-    dialog.Combo1->clear();
+    dialog.Combo1()->clear();
     ASSERT_TRUE(RunUntil([&] { return !dialog.isActiveWindow(); }));
     PressStar(false);
     EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1).count("Kleevo Note Configuration ") == 1 &&
-               ComboItems(dialog.Combo1).contains("Star Late ");
-    })) << ComboItems(dialog.Combo1).join('|').toStdString();
+        return ComboItems(dialog.Combo1()).count("Kleevo Note Configuration ") == 1 &&
+               ComboItems(dialog.Combo1()).contains("Star Late ");
+    })) << ComboItems(dialog.Combo1()).join('|').toStdString();
 }
 
 } // namespace

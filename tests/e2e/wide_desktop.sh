@@ -10,8 +10,6 @@ source "$here/../support/kleevo.sh"
 wm=${XSESSION_WM:?run under with-xsession.sh with a window manager}
 E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-wide-desktop-$wm-failure.png}
 
-active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
-
 start_term tgt 4500 100
 start_note
 # The note as far left as it goes, over 4,000 pixels from the window.
@@ -21,9 +19,9 @@ read -r nx ny < <(corner_of "$NOTE")
 open_dialog
 choose_program "no such window"
 press_apply
-wait_until 5 message_open || fail "no failure message for a title no window has"
+wait_for "the failure message" -- message_open || fail "no failure message for a title no window has"
 dismiss_message
-wait_until 5 active "$DIALOG" ||
+wait_for "the dialog to be active" -- active "$DIALOG" ||
     fail "after the message the active window is $(xdotool getactivewindow 2>/dev/null), not the dialog $DIALOG"
 echo "$wm: the dialog is active again after the message"
 
@@ -33,31 +31,26 @@ xdotool key ctrl+a type tgt
 read -r tx ty < <(corner_of "$TERM_WINDOW")
 move_client_to "$TERM_WINDOW" $((tx + 60)) $((ty + 42)) || fail "the window did not move"
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "\"tgt\" typed without its trailing space did not attach"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "\"tgt\" typed without its trailing space did not attach"
 read -r tx ty < <(corner_of "$TERM_WINDOW")
 echo "$wm: attached $((tx - nx)) pixels from the window"
 [ $((tx - nx)) -gt 2200 ] || fail "the note is only $((tx - nx)) pixels from the window"
 
 # The note stays where it is through a few follow ticks, then follows the next move exactly.
-for _ in 1 2 3 4 5; do
-    sleep 0.1
-    at "$NOTE" "$nx" "$ny" || fail "the apply moved the note to $(corner_of "$NOTE") from $nx $ny"
-done
+holds 0.5 "the note where it was" -- at "$NOTE" "$nx" "$ny" ||
+    fail "the apply moved the note to $(corner_of "$NOTE") from $nx $ny"
 move_client_to "$TERM_WINDOW" $((tx + 10)) $((ty + 2)) || fail "the window did not move"
-wait_until 3 at "$NOTE" $((nx + 10)) $((ny + 2)) ||
+wait_for "the note to follow" -- at "$NOTE" $((nx + 10)) $((ny + 2)) ||
     fail "the window moved by (10, 2) and the note to $(corner_of "$NOTE") from $nx $ny"
 echo "$wm: the note follows the window by (10, 2)"
 
 # A close request on the dialog keeps it open with the program; one on the note ends the program.
 open_dialog
 wmctrl -i -c "$DIALOG"
-for _ in 1 2 3 4 5 6 7 8 9 10; do
-    viewable "$DIALOG" || fail "a close request hid the dialog"
-    sleep 0.05
-done
-kill -0 "$KLEEVO_PID" || fail "a close request on the dialog ended the program"
+holds 0.5 "the dialog shown" -- viewable "$DIALOG" || fail "a close request hid the dialog"
+ended "$KLEEVO_PID" && fail "a close request on the dialog ended the program"
 wmctrl -i -c "$NOTE"
-wait_until 5 sh -c "! kill -0 $KLEEVO_PID" ||
+wait_for "the program to end" -- ended "$KLEEVO_PID" ||
     fail "the program runs on after a close request on the note (note viewable: $(viewable "$NOTE" && echo yes || echo no))"
 status=0
 wait "$KLEEVO_PID" || status=$?

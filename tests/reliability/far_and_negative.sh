@@ -23,7 +23,7 @@ attach_to "Edge Term"
 expect_offset() {
     local tx ty
     read -r tx ty < <(frame_corner_of "$TERM_WINDOW")
-    wait_until 3 at "$NOTE" $((tx + $1)) $((ty + 490)) ||
+    wait_for "the note at its offset" -- at "$NOTE" $((tx + $1)) $((ty + 490)) ||
         fail "$2: the note is at $(corner_of "$NOTE"), expected $((tx + $1)) $((ty + 490)) from the terminal at $tx $ty"
 }
 move_terminal_by() {
@@ -44,7 +44,7 @@ drag_note 20 0
 open_dialog
 choose_program "Edge Term "
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "an apply 2,217 pixels from the window failed"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "an apply 2,217 pixels from the window failed"
 move_terminal_by 10 10
 expect_offset 2217 "after an apply past 16 bits of twips"
 expect_quiet_stderr

@@ -48,6 +48,11 @@ const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoice
 
 ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
                    WindowServices& services, const Units& units) {
+    return Apply(state, choices, view, services, [&units](const PixelRect&) { return units; });
+}
+
+ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+                   WindowServices& services, const UnitsAt& unitsAt) {
     if (choices.Program == NotStickyEntry) {
         view.SetStatus(std::string(NotStickyStatus));
         view.SetFollowing(false);
@@ -66,14 +71,17 @@ ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyVie
         WindowPlacement placement;
         if (!services.GetWindowPlacement(record->hWnd, placement))
             return {ApplyOutcome::NoWindow};
-        const std::int32_t targetLeft = placement.rcNormalPosition.Left;
-        const std::int32_t targetTop = placement.rcNormalPosition.Top;
+        // Where the follow tick will look for the window, so that the first tick finds it where
+        // the offsets were measured from.
+        const PixelRect followed = FollowedRectangle(placement);
+        const Units units = unitsAt(followed);
         // Stored only once both fit: a failed apply keeps the offsets the note is placed by.
-        if (!ComputeOffsets(state, view.NoteLeft(), view.NoteTop(), targetLeft, targetTop, units))
+        if (!ComputeOffsets(state, view.NoteLeft(units), view.NoteTop(units), followed.Left,
+                            followed.Top, units))
             return {ApplyOutcome::TooFar};
         state.TargetWindow = record->hWnd;
         state.TargetCaption = choices.Program;
-        view.SetLastTargetCorner(targetLeft, targetTop);
+        view.SetLastTarget(followed);
         view.SetStatus(AttachedStatus(state.TargetWindow));
         view.SetFollowing(true);
     }

@@ -26,6 +26,14 @@ std::optional<std::int32_t> OffsetOnAxis(float note, float target, float twipsPe
 
 } // namespace
 
+PixelRect FollowedRectangle(const WindowPlacement& placement) {
+    const bool restoredElsewhere =
+        placement.showCmd == ShowMaximized || placement.showCmd == ShowMinimized;
+    if (placement.rcWindow && !restoredElsewhere)
+        return *placement.rcWindow;
+    return placement.rcNormalPosition;
+}
+
 bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop, std::int32_t targetLeft,
                     std::int32_t targetTop, const Units& units) {
     const auto top = OffsetOnAxis(noteTop, units.PixelsToTwipsY(targetTop), units.TwipsPerPixelY);

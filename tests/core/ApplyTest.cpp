@@ -24,8 +24,9 @@ struct RecordingView : ApplyView {
         steps.push_back("show note");
         noteVisible = true;
     }
-    float NoteLeft() const override { return left; }
-    float NoteTop() const override { return top; }
+    // left and top are twips at 15 per pixel.
+    float NoteLeft(const Units& u) const override { return left / 15.0f * u.TwipsPerPixelX; }
+    float NoteTop(const Units& u) const override { return top / 15.0f * u.TwipsPerPixelY; }
     void SetStatus(const std::string& s) override {
         steps.push_back("status");
         status = s;
@@ -50,10 +51,8 @@ struct RecordingView : ApplyView {
     bool IsOwnWindow(WindowHandle window) const override {
         return std::find(own.begin(), own.end(), window) != own.end();
     }
-    std::optional<std::pair<std::int32_t, std::int32_t>> lastTargetCorner;
-    void SetLastTargetCorner(std::int32_t left, std::int32_t top) override {
-        lastTargetCorner = {left, top};
-    }
+    std::optional<PixelRect> lastTarget;
+    void SetLastTarget(const PixelRect& followed) override { lastTarget = followed; }
 };
 
 using Steps = std::vector<std::string>;
@@ -98,7 +97,7 @@ TEST(Apply, FoundWindowAttachesMeasuredAgainstItsCornerAtTheApply) {
     EXPECT_EQ(view.status, "hWnd: " + std::to_string(editor));
     EXPECT_EQ(state.OffsetLeft, 2500 - 160 * 15);
     EXPECT_EQ(state.OffsetTop, 1100 - 82 * 15);
-    EXPECT_EQ(view.lastTargetCorner, (std::pair<std::int32_t, std::int32_t>{160, 82}));
+    EXPECT_EQ(view.lastTarget, (PixelRect{160, 82, 560, 442}));
     EXPECT_TRUE(view.following);
     EXPECT_EQ(view.text, "Note");
     EXPECT_EQ(view.colour, 0x0080FFu);
@@ -207,10 +206,10 @@ TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
         ApplyChoices choices = Typed(c.program, "typed", "Red");
         if (c.picked)
             choices.Picked = dialog;
-        view.lastTargetCorner.reset();
+        view.lastTarget.reset();
         EXPECT_EQ(Apply(state, choices, view, desktop, Units{}).kind, c.outcome);
         EXPECT_EQ(view.steps, Steps{}) << "the note was touched";
-        EXPECT_FALSE(view.lastTargetCorner);
+        EXPECT_FALSE(view.lastTarget);
         EXPECT_EQ(state.TargetWindow, home);
         EXPECT_EQ(state.TargetCaption, "Home ");
         EXPECT_EQ(state.OffsetLeft, before.OffsetLeft);

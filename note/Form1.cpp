@@ -13,6 +13,7 @@
 #include "note/ScreenUnits.h"
 #include "note/Screens.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -409,6 +410,10 @@ void Form1::PressStar() {
 
 void Form1::PressCross() {
     close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
     QCoreApplication::exit(0);
 }
 

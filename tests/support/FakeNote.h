@@ -2,7 +2,6 @@
 
 #include "core/FollowTick.h"
 
-
 namespace kleevo::test {
 
 // A note window that records what the follow tick does to it.

@@ -2,6 +2,8 @@
 
 #include "platform/x11/OwnWindowHints.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
@@ -49,7 +51,7 @@ void OwnWindowHints::DropTakeFocus(xcb_window_t window, const xcb_get_property_r
     if (takeFocus == XCB_ATOM_NONE || protocols->type != XCB_ATOM_ATOM) {
         return;
     }
-    const auto current = CardinalsOf(protocols);
+    const auto current = property::WmProtocols.Read(connection_, protocols);
     if (std::find(current.begin(), current.end(), takeFocus) == current.end()) {
         return;
     }
@@ -71,24 +73,15 @@ void OwnWindowHints::DropTakeFocus(xcb_window_t window, const xcb_get_property_r
 // other window managers keep it as the toolkit made it (GNOME's, for one, then drops a transient
 // dialog's skip-taskbar state). The window manager names itself on its check window.
 bool OwnWindowHints::WindowManagerHidesInactiveUtilities() {
-    xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
-    const auto checkCookie =
-        connection_.RequestProperty(connection_.Root(), ewmh->_NET_SUPPORTING_WM_CHECK, 1);
-    const auto check = connection_.TakeProperty(checkCookie);
-    const auto windows = CardinalsOf(check.get());
-    if (!check || check->type != XCB_ATOM_WINDOW || windows.empty()) {
+    const auto check = connection_.TakeProperty(
+        property::NetSupportingWmCheck.Request(connection_, connection_.Root()));
+    const auto windows = property::NetSupportingWmCheck.Read(connection_, check.get());
+    if (!windows || windows->empty()) {
         return false;
     }
-    constexpr std::string_view kwin = "KWin";
-    const auto nameCookie = connection_.RequestProperty(windows[0], ewmh->_NET_WM_NAME,
-                                                        static_cast<std::uint32_t>(kwin.size()));
-    const auto name = connection_.TakeProperty(nameCookie);
-    if (!name || name->format != 8) {
-        return false;
-    }
-    const std::string_view value(static_cast<const char*>(xcb_get_property_value(name.get())),
-                                 static_cast<std::size_t>(xcb_get_property_value_length(name.get())));
-    return value == kwin && name->bytes_after == 0;
+    const auto name = connection_.TakeProperty(
+        property::WindowManagerName.Request(connection_, (*windows)[0]));
+    return name && property::WindowManagerName.Read(connection_, name.get()) == "KWin";
 }
 
 void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
@@ -101,11 +94,10 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
     const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
-    const auto stateCookie =
-        connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits);
+    const auto stateCookie = property::NetWmState.Request(connection_, window);
     std::optional<xcb_get_property_cookie_t> protocolsCookie;
     if (role == OwnWindowRole::Note) {
-        protocolsCookie = connection_.RequestProperty(window, ewmh->WM_PROTOCOLS, ProtocolsFetchUnits);
+        protocolsCookie = property::WmProtocols.Request(connection_, window);
     }
     if (atomCookie) {
         if (const auto atom = connection_.Take(&xcb_intern_atom_reply, *atomCookie)) {
@@ -138,7 +130,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,
                                 XCB_ATOM_ATOM, 32, 1, &type);
         }
-        const auto current = CardinalsOf(state.get());
+        const auto current = property::NetWmState.Read(connection_, state.get());
         std::vector<xcb_atom_t> atoms(current.begin(), current.end());
         for (const xcb_atom_t atom : skip) {
             if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {

@@ -168,11 +168,31 @@ public:
     }
 
     void SetTopmost(WindowHandle ownWindow) override {
+        const HWND hwnd = ToHwnd(ownWindow);
+        // In the band already, under none but the program's own windows: nothing to do. Raised
+        // anyway, ten times a second by the follow tick, the note would go above the dialog
+        // open over it each time, until the dialog's own raise a moment later put it back: the
+        // dialog flickered under the note it configures.
+        if (::IsWindow(hwnd) && (::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST) &&
+            !OtherProgramsWindowAbove(hwnd))
+            return;
         // No SWP_SHOWWINDOW: the program shows and hides its windows through Qt
         // only. Showing one behind Qt's back would leave Qt believing it hidden,
         // and Qt's next show or hide would then act on a wrong premise.
-        ::SetWindowPos(ToHwnd(ownWindow), HWND_TOPMOST, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        ::SetWindowPos(hwnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+
+    // Whether a shown window of another program lies above the window in the stacking order.
+    static bool OtherProgramsWindowAbove(HWND hwnd) {
+        const DWORD self = ::GetCurrentProcessId();
+        for (HWND above = ::GetWindow(hwnd, GW_HWNDPREV); above;
+             above = ::GetWindow(above, GW_HWNDPREV)) {
+            DWORD process = 0;
+            ::GetWindowThreadProcessId(above, &process);
+            if (process != self && ::IsWindowVisible(above))
+                return true;
+        }
+        return false;
     }
 
     // A window without a caption gets the system-menu style. Windows draws a

@@ -65,6 +65,33 @@ TEST_F(Win32Test, RaiseLeavesTheActiveWindowActive) {
     EXPECT_EQ(GetForegroundWindow(), editor);
 }
 
+// In the band already, the note stays under the program's own window that was raised above it
+// (the dialog open over it): the ticks raise it again and again.
+TEST_F(Win32Test, RaiseLeavesTheProgramsOwnWindowAboveIt) {
+    const HWND note = CreateTestWindow(L"Note");
+    ShowWindow(note, SW_SHOWNOACTIVATE);
+    services->SetTopmost(HandleOf(note));
+    const HWND dialog = CreateTestWindow(L"Dialog", {150, 150, 450, 350});
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    services->SetTopmost(HandleOf(dialog));
+    WaitUntilSettled(dialog);
+    const auto dialogAboveNote = [&] {
+        for (HWND above = GetWindow(note, GW_HWNDPREV); above; above = GetWindow(above, GW_HWNDPREV)) {
+            if (above == dialog)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(dialogAboveNote());
+
+    for (int tick = 0; tick < 5; ++tick) {
+        services->SetTopmost(HandleOf(note));
+        WaitUntilSettled(note);
+        EXPECT_TRUE(dialogAboveNote()) << "after raise " << tick + 1;
+    }
+    EXPECT_TRUE(IsTopmost(note));
+}
+
 // A captionless popup like the note gains only the system-menu style, which
 // makes Wine hand it to the window manager; a window with a caption, and every
 // other style bit, stay as they were.

@@ -2,6 +2,7 @@
 
 #include "core/FreedMemory.h"
 #include "core/WindowList.h"
+#include "dialog/Message.h"
 #include "dialog/NoteTextBox.h"
 #include "note/Accessibility.h"
 #include "note/Fonts.h"
@@ -199,6 +200,9 @@ void config::Open() {
         setWindowState(windowState() &
                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
+    if (const WindowHandle active = services_.ActiveWindow();
+        active != 0 && !services_.IsProgramsOwnWindow(active))
+        activeBefore_ = active;
     show();
     raise();
     activateWindow();
@@ -279,16 +283,19 @@ void config::OnApply() {
     // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
     // hidden and shown again at once, the window would be unmapped and mapped, and the window
     // manager would drop it from the top band.
-    if (Apply(state_, choices, *this, services_, note_.ScreenUnits()))
+    const ApplyOutcome outcome =
+        Apply(state_, choices, *this, services_,
+              [this](const PixelRect& place) { return note_.UnitsAtPlace(place); });
+    if (outcome)
         return;
     emit ApplyFailed();
-    // Modal to the dialog only: the follow timer keeps ticking and the note's
-    // cross still ends the program while the message is open.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
-                    QStringLiteral("Error in applying information."), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    QString why;
+    if (outcome.kind == ApplyOutcome::TooFar)
+        why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
+                             "desktop reaches: move the note nearer to it and apply again.")
+                  .arg(MaxOffsetPixels);
+    // The chooser is where the failure is mended: another window, or a title typed anew.
+    ShowMessage(this, QStringLiteral("Error in applying information."), why, combo1_);
 }
 
 std::optional<WindowHandle> config::PickedWindow() const {
@@ -304,6 +311,12 @@ std::optional<WindowHandle> config::PickedWindow() const {
 void config::ShowNote() {
     note_.ShowNote();
 }
+void config::SetLastTarget(const PixelRect& followed) {
+    NoteState& note = note_.State();
+    note.LastTargetLeft = followed.Left;
+    note.LastTargetTop = followed.Top;
+    note.LastTargetRect = followed;
+}
 bool config::IsOwnWindow(WindowHandle window) const {
     if (window == 0)
         return false;
@@ -314,11 +327,11 @@ bool config::IsOwnWindow(WindowHandle window) const {
     }
     return false;
 }
-float config::NoteLeft() const {
-    return note_.LeftTwips();
+float config::NoteLeft(const Units& units) const {
+    return note_.LeftTwips(units);
 }
-float config::NoteTop() const {
-    return note_.TopTwips();
+float config::NoteTop(const Units& units) const {
+    return note_.TopTwips(units);
 }
 void config::SetStatus(const std::string& status) {
     note_.SetStatusText(FromUtf8(status));
@@ -333,6 +346,10 @@ void config::SetFollowing(bool on) {
     note_.SetFollowing(on);
 }
 void config::HideDialog() {
+    // Before the hide, so that the system never picks another window to activate meanwhile.
+    if (isActiveWindow() && activeBefore_ != 0)
+        services_.GiveBackActivation(activeBefore_);
+    activeBefore_ = 0;
     hide();
     listDue_ = false;
     listTakenOnScreen_ = false;
@@ -354,15 +371,17 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
     });
 }
 
-// The tick raises the attached note above every window, ten times a second: an open dialog goes
-// back above it each time, or it would be buried under the note it configures. Only while it is
+// The tick raises the attached note above the windows that cover it: an open dialog goes back
+// above it each time, or it would be buried under the note it configures. Only while it is
 // open: the ticks of a note left alone have nothing to do here.
 void ConfigLauncher::KeepDialogAboveNote() {
     if (keepingAbove_)
         return;
     keepingAbove_ = connect(&note_, &Form1::FollowTicked, this, [this] {
         if (dialog_ && dialog_->isVisible()) {
-            services_.SetTopmost(static_cast<WindowHandle>(dialog_->winId()));
+            const auto dialog = static_cast<WindowHandle>(dialog_->winId());
+            services_.SetTopmost(dialog);
+            services_.KeepAbove(dialog, note_.Handle());
             return;
         }
         disconnect(keepingAbove_);

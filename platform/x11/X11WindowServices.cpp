@@ -3,6 +3,7 @@
 #include "platform/x11/X11WindowServices.h"
 
 #include "platform/x11/EventRouter.h"
+#include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
 #include "platform/x11/PlacementReading.h"
 #include "platform/x11/TitleReading.h"
@@ -41,6 +42,16 @@ std::uint32_t WireSize(std::int32_t v) {
 
 constexpr std::size_t LargeListing = 1000;
 
+// A desktop sends the watch a few events at a time: a move is a few of the frame's and one of the
+// window manager's, a maximize a dozen, a resize with the mouse a few dozen in a tenth of a
+// second. More than 256 in the while of a pause is someone else's flood, made up (every one
+// dropped) or real changes by the hundred thousand a second; read as they come, a few at a time,
+// they would keep the loop busy. The socket is then left for a pause, and the next read takes
+// all that came meanwhile. The watch reports a real change at most that much later, which is half
+// a follow tick.
+constexpr std::size_t FloodEvents = 256;
+constexpr std::chrono::milliseconds FloodPause{50};
+
 void ReleaseFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -54,7 +65,8 @@ X11WindowServices::X11WindowServices(const char* displayName)
       events_(std::make_unique<x11::EventRouter>(*connection_)),
       watch_(std::make_unique<x11::WindowWatch>(*connection_, *events_)),
       band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
-      hints_(std::make_unique<x11::OwnWindowHints>(*connection_)) {}
+      hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
+      own_(std::make_unique<x11::OwnProcess>(*connection_)) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -81,7 +93,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     events_->TakeQueued();
     std::size_t asked = 0;
     {
-        const auto snapshot = x11::WindowListSnapshot::Take(*connection_);
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
         asked = snapshot.asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
@@ -159,6 +171,23 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     band_->Keep(ToXid(ownWindow));
 }
 
+bool X11WindowServices::IsProgramsOwnWindow(WindowHandle window) {
+    if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
+        return entry->own;
+    }
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    events_->TakeQueued();
+    return own_->Collect(own_->Request(ToXid(window)));
+}
+
+void X11WindowServices::PrepareOwnWindow(WindowHandle ownWindow) {
+    if (IsXid(ownWindow)) {
+        own_->AddConnectionOf(ToXid(ownWindow));
+    }
+}
+
 bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return false;
@@ -194,6 +223,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
     }
+    own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
     events_->TakeQueued();
@@ -224,11 +254,25 @@ void X11WindowServices::Dispatch(bool readSocket) {
         return;
     }
     if (readSocket) {
-        events_->TakeArrived();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - countSince_ >= FloodPause) {
+            countSince_ = now;
+            counted_ = 0;
+        }
+        counted_ += events_->TakeArrived();
+        flooded_ = counted_ > FloodEvents;
+        if (flooded_) {
+            counted_ = 0;
+            countSince_ = now;
+        }
     } else {
         events_->TakeQueued();
     }
     watch_->Report();
+}
+
+std::chrono::milliseconds X11WindowServices::ReadPause() const {
+    return flooded_ ? FloodPause : std::chrono::milliseconds{};
 }
 
 std::unique_ptr<WindowServices> CreateWindowServices() {

@@ -4,6 +4,7 @@
 
 #include "platform/WindowServices.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@ class EventRouter;
 class WindowWatch;
 class TopmostBand;
 class OwnWindowHints;
+class OwnProcess;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -63,6 +65,14 @@ public:
     // state request it only works for a mapped window, so call it once the window is shown.
     void SetTopmost(WindowHandle ownWindow) override;
 
+    // Made on the toolkit's connection (known from any window given to PrepareOwnWindow or
+    // MarkOwnWindow) or on ours, or with a _NET_WM_PID of this process on this host. Answered
+    // from the snapshot inside EnumWindows; one round trip outside it.
+    bool IsProgramsOwnWindow(WindowHandle window) override;
+
+    // Takes note of the connection the window was made on (see IsProgramsOwnWindow).
+    void PrepareOwnWindow(WindowHandle ownWindow) override;
+
     // Asks for the window's new position with a configure request: the window manager places
     // the frame there (north-west gravity). No round trip: false only without a connection.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
@@ -79,7 +89,8 @@ public:
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
 
-    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips.
+    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips. Takes note of
+    // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
@@ -94,6 +105,10 @@ public:
 
     // The same for what earlier calls have read off the socket already; no system call.
     void DispatchQueuedEvents() override;
+
+    // A while after the reads of a while have taken a flood (more events than a desktop makes),
+    // so that 100,000 events a second cost a few reads a second and not thousands.
+    std::chrono::milliseconds ReadPause() const override;
 
     // Whether the display was reached and the connection still works.
     bool Connected() const;
@@ -116,6 +131,11 @@ private:
     std::unique_ptr<x11::WindowWatch> watch_;
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
+    std::unique_ptr<x11::OwnProcess> own_;
+    // The events read since the given moment, and whether they made a flood.
+    std::size_t counted_ = 0;
+    std::chrono::steady_clock::time_point countSince_;
+    bool flooded_ = false;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

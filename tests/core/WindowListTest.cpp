@@ -53,6 +53,30 @@ TEST(WindowList, UnreadablePlacementGivesEmptyStateAndZeroRectangle) {
     EXPECT_EQ(ChooserEntries(state), Entries{"## Not Sticky ##"});
 }
 
+// The characters that reorder the text around them are shown as their codes, and nothing else
+// is touched, their neighbours in Unicode included.
+TEST(WindowList, ReorderingControlsAreShownAsTheirCodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"RTL \u202Eevil\u202C txt ", "RTL <U+202E>evil<U+202C> txt "},
+        {"\u202A\u202B\u202C\u202D\u202E", "<U+202A><U+202B><U+202C><U+202D><U+202E>"},
+        {"\u2066a\u2067b\u2068c\u2069", "<U+2066>a<U+2067>b<U+2068>c<U+2069>"},
+        // Paragraph separator, narrow no-break space, invisible plus, the deprecated controls,
+        // the right-to-left mark and Hebrew: kept.
+        {"\u2029\u202F\u2064\u206A\u200F שלום", "\u2029\u202F\u2064\u206A\u200F שלום"},
+        {"cut \xE2\x80", "cut \xE2\x80"},
+        {"<U+202E> typed", "<U+202E> typed"},
+    };
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(ShownCaption(caption), shown);
+
+    FakeDesktop desktop;
+    desktop.Add("RTL \u202Eevil\u202C txt");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowList[0].Caption, "RTL \u202Eevil\u202C txt ") << "the record keeps the title";
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "RTL <U+202E>evil<U+202C> txt "}));
+}
+
 TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
     FakeDesktop desktop;
     desktop.Add("Editor");
@@ -66,6 +90,43 @@ TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
     EXPECT_EQ(state.WindowCount, 4);
     EXPECT_EQ(ChooserEntries(state),
               (Entries{"## Not Sticky ##", "Editor ", "Kleevo Note Configuration ", "Editor "}));
+}
+
+// Whatever the toolkit makes in the program's process, titled after the program or not, shown
+// or hidden, none of it is offered: the dialog, a drop-down list's pop-up, a message box. Their
+// titles are not even read, and a typed title finds nothing to stick to.
+TEST(WindowList, TheProgramsOwnWindowsAreNeverOffered) {
+    FakeDesktop desktop;
+    desktop.Add("Editor");
+    desktop.AddOwn("Kleevo Note Configuration");
+    const WindowHandle popup = desktop.AddOwn("Kleevo");
+    desktop.Add("Kleevo"); // another program of that name is a window like any other
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowCount, 4);
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor ", "Kleevo "}));
+    EXPECT_EQ(desktop.calls.Text, 2);
+    EXPECT_EQ(FindByCaption(state, "Kleevo "), 4);
+    EXPECT_EQ(FindByCaption(state, "Kleevo Note Configuration "), std::nullopt);
+    EXPECT_EQ(ChooserEntryWindows(state).size(), 3u);
+    EXPECT_NE(ChooserEntryWindows(state)[2], popup);
+}
+
+// The record holds the corner the note is then placed by: where a snapped window stands, and
+// the restored rectangle of a maximized or minimized one.
+TEST(WindowList, RecordsTheRectangleTheNoteFollows) {
+    FakeDesktop desktop;
+    const WindowHandle snapped = desktop.Add("Snapped", {300, 200, 900, 700});
+    desktop.Snap(snapped, {960, 0, 1920, 1040});
+    const WindowHandle maximized = desktop.Add("Maximized", {300, 200, 900, 700}, ShowMaximized);
+    desktop.Snap(maximized, {-8, -8, 1928, 1048});
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 2);
+    const WindowRecord& s = state.WindowList[0];
+    EXPECT_EQ((PixelRect{s.Left, s.Top, s.Right, s.Bottom}), (PixelRect{960, 0, 1920, 1040}));
+    const WindowRecord& m = state.WindowList[1];
+    EXPECT_EQ((PixelRect{m.Left, m.Top, m.Right, m.Bottom}), (PixelRect{300, 200, 900, 700}));
 }
 
 TEST(WindowList, ARetakenSnapshotKeepsNothingOfTheLastOne) {

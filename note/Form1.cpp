@@ -110,7 +110,13 @@ Form1::~Form1() {
 void Form1::SetFollowing(bool on) {
     if (on) {
         App_Move->start();
-        services_.WatchWindow(state_.TargetWindow, [this] { ScheduleFollowTick(); });
+        // The tick runs where the report is read: the window system's news of a move is taken
+        // off the socket between two events of the loop, like a timer's, and a pass of the
+        // loop more would only add to the lag.
+        services_.WatchWindow(state_.TargetWindow, [this] {
+            if (App_Move->isActive())
+                OnFollowTick();
+        });
     } else {
         App_Move->stop();
         services_.WatchWindow(0, {});

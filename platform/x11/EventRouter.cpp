@@ -44,10 +44,13 @@ void EventRouter::TakeQueued() {
     }
 }
 
+// One read takes all that has arrived; asking the socket again until it is empty would cost a
+// system call more on every wake-up, the follow's included.
 void EventRouter::TakeArrived() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
+    if (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
         Route(event);
         std::free(event);
+        TakeQueued();
     }
 }
 
@@ -76,6 +79,7 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
             structure.y = configure->y;
             structure.width = configure->width;
             structure.height = configure->height;
+            structure.border = configure->border_width;
         }
         for (const StructureHandler& handler : structureHandlers_) {
             handler(structure);

@@ -78,9 +78,12 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
         pending_ = pending_ || Watches(event.event);
-        // Its size or border; not the window manager's own report of a move (sent, so marked
-        // synthetic), which changes neither.
-        if (event.window == window_ && !event.synthetic) {
+        // Its size or border; not a move, which the origin carries (with no window manager the
+        // window is its own frame, and each of its moves comes this way), nor the window
+        // manager's own report of one (sent, so marked synthetic).
+        if (event.window == window_ && !event.synthetic && shape_ &&
+            (event.width != shape_->width || event.height != shape_->height ||
+             event.border != shape_->border)) {
             shape_.reset();
         }
         break;

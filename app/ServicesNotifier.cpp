@@ -1,4 +1,4 @@
-#include "ServicesNotifier.h"
+#include "app/ServicesNotifier.h"
 
 #include <QAbstractEventDispatcher>
 #include <QSocketNotifier>

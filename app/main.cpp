@@ -1,11 +1,12 @@
-#include "ChooseWindowSystem.h"
-#include "DisplayCheck.h"
-#include "Form1.h"
-#include "FreedMemory.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "app/ToolkitMessages.h"
+#include "core/FreedMemory.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/ChooseWindowSystem.h"
+#include "platform/DisplayCheck.h"
+#include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -24,17 +25,42 @@ namespace {
 QtMessageHandler toolkitHandler = nullptr;
 
 // When the X server goes away, the toolkit warns and then Xlib prints two lines of its own before
-// it exits. A warning while the display cannot be reached any more means just that: say it once,
-// in our words, and end at once, before the rest of that chatter or any clean-up against a dead
-// connection.
-void EndWhenTheDisplayIsLost(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message) {
+// it exits; when another client kills the program's connection (as `xdotool windowkill` does),
+// the toolkit warns and exits, and the exit's clean-up runs against a dead connection. Either
+// way: say it once, in our words, and end at once, before the rest of that chatter or any
+// clean-up.
+[[noreturn]] void EndForTheDisplay(bool displayLost) {
     static std::atomic<bool> ending = false;
-    if (type != QtDebugMsg && type != QtInfoMsg && !kleevo::DisplayProblem().empty()) {
-        if (!ending.exchange(true))
+    if (!ending.exchange(true)) {
+        const QByteArray display = qgetenv("DISPLAY");
+        if (displayLost)
             std::fprintf(stderr, "kleevo: lost the connection to the X display \"%s\"\n",
-                         qgetenv("DISPLAY").constData());
-        std::_Exit(EXIT_FAILURE);
+                         display.constData());
+        else
+            std::fprintf(stderr,
+                         "kleevo: another program cut the note's connection to the X display "
+                         "\"%s\"\n",
+                         display.constData());
+    }
+    std::_Exit(EXIT_FAILURE);
+}
+
+// What other X clients can make the toolkit say is dropped: they would fill our stderr. A warning
+// while the display cannot be reached any more means just that.
+void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type != QtDebugMsg && type != QtInfoMsg) {
+        const QByteArray text = message.toUtf8();
+        switch (Classify(context.category ? context.category : "default",
+                         std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+        case ToolkitMessage::OtherClientsChatter:
+            return;
+        case ToolkitMessage::ConnectionBroken:
+            EndForTheDisplay(!kleevo::DisplayProblem().empty());
+        case ToolkitMessage::Print:
+            if (!kleevo::DisplayProblem().empty())
+                EndForTheDisplay(true);
+            break;
+        }
     }
     if (toolkitHandler)
         toolkitHandler(type, context, message);
@@ -114,7 +140,7 @@ int main(int argc, char* argv[]) {
 #endif
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        toolkitHandler = qInstallMessageHandler(EndWhenTheDisplayIsLost);
+        toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));
     // The note hides and shows itself while it follows; only the cross ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,4 +1,4 @@
-#include "FreedMemory.h"
+#include "core/FreedMemory.h"
 
 #include <cstdlib> // says which C library this is
 

@@ -1,4 +1,4 @@
-#include "ScreenReach.h"
+#include "core/ScreenReach.h"
 
 #include <algorithm>
 #include <limits>

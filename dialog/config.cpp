@@ -1,12 +1,15 @@
-#include "config.h"
+#include "dialog/config.h"
 
-#include "Fonts.h"
-#include "Form1.h"
-#include "FreedMemory.h"
-#include "NoteTextBox.h"
-#include "ScreenUnits.h"
-#include "WindowList.h"
+#include "core/FreedMemory.h"
+#include "core/WindowList.h"
+#include "dialog/Message.h"
+#include "dialog/NoteTextBox.h"
+#include "note/Accessibility.h"
+#include "note/Fonts.h"
+#include "note/Form1.h"
+#include "note/ScreenUnits.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,6 +19,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTimer>
 #include <QWindow>
@@ -97,64 +101,77 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
         return l;
     };
 
-    Label1 = label("Stick to program:");
-    place(Label1, 45, 75, 1755, 255);
+    label1_ = label("Stick to program:");
+    place(label1_, 45, 75, 1755, 255);
 
-    Combo1 = new QComboBox(this);
-    Combo1->setEditable(true);
+    combo1_ = new QComboBox(this);
+    combo1_->setEditable(true);
     // The text is matched exactly as typed: no completion may change it, and
     // Enter must not add it to the list.
-    Combo1->setCompleter(nullptr);
-    Combo1->setInsertPolicy(QComboBox::NoInsert);
+    combo1_->setCompleter(nullptr);
+    combo1_->setInsertPolicy(QComboBox::NoInsert);
     // The box is placed by hand, so its size is never worked out from its entries: that would
     // measure every title on the list when the dialog first shows.
-    Combo1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    Combo1->setEditText(FromUtf8(NotStickyEntry));
-    Paint(Combo1, QPalette::Base);
-    Paint(Combo1, QPalette::Button);
-    place(Combo1, 1440, 30, 2970, 345);
+    combo1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo1_->setEditText(FromUtf8(NotStickyEntry));
+    // The chooser's own text field, which the label beside the box does not reach.
+    combo1_->lineEdit()->setAccessibleName(QStringLiteral("Stick to program"));
+    Paint(combo1_, QPalette::Base);
+    Paint(combo1_, QPalette::Button);
+    place(combo1_, 1440, 30, 2970, 345);
     // An entry picked from the list names its window, which the title alone may not: two
     // windows can be titled alike. Typing makes the text the user's own again.
-    connect(Combo1, &QComboBox::activated, this, [this](int index) {
+    connect(combo1_, &QComboBox::activated, this, [this](int index) {
         bool ok = false;
-        const int window = Combo1->itemData(index).toInt(&ok);
+        const int window = combo1_->itemData(index).toInt(&ok);
         picked_ = ok && window != 0 ? std::optional<WindowHandle>(window) : std::nullopt;
     });
-    connect(Combo1->lineEdit(), &QLineEdit::textEdited, this, [this] { picked_.reset(); });
+    connect(combo1_->lineEdit(), &QLineEdit::textEdited, this, [this] { picked_.reset(); });
 
-    Label2 = label("Stick on Text:");
-    place(Label2, 60, 480, 1755, 255);
+    label2_ = label("Stick on Text:");
+    place(label2_, 60, 480, 1755, 255);
 
-    Text1 = new NoteTextBox(this);
-    Text1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    text1_ = new NoteTextBox(this);
+    text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Line breaks are kept as the toolkit's own, never as stray carriage returns.
-    Text1->setPlainText(QStringLiteral(
+    text1_->setPlainText(QStringLiteral(
         "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n"));
-    Paint(Text1, QPalette::Base);
-    place(Text1, 1440, 465, 2940, 780);
+    Paint(text1_, QPalette::Base);
+    place(text1_, 1440, 465, 2940, 780);
 
-    Label3 = label("Sticky Colour:");
-    place(Label3, 30, 1320, 1755, 255);
+    label3_ = label("Sticky Colour:");
+    place(label3_, 30, 1320, 1755, 255);
 
-    Combo2 = new QComboBox(this);
+    combo2_ = new QComboBox(this);
     for (const NamedColour& colour : ColourTable)
-        Combo2->addItem(FromUtf8(colour.Name));
-    Combo2->setCurrentIndex(-1);
-    Paint(Combo2, QPalette::Base);
-    Paint(Combo2, QPalette::Button);
-    place(Combo2, 1425, 1290, 2940, 345);
+        combo2_->addItem(FromUtf8(colour.Name));
+    combo2_->setCurrentIndex(-1);
+    Paint(combo2_, QPalette::Base);
+    Paint(combo2_, QPalette::Button);
+    place(combo2_, 1425, 1290, 2940, 345);
 
-    Check1 = new QPushButton(QStringLiteral("Apply"), this);
-    Check1->setFont(QApplication::font());
-    Paint(Check1, QPalette::Button);
-    place(Check1, 3075, 1710, 1275, 345);
-    connect(Check1, &QPushButton::clicked, this, &config::OnApply);
-    Check1->installEventFilter(this);
+    check1_ = new QPushButton(QStringLiteral("Apply"), this);
+    check1_->setFont(QApplication::font());
+    Paint(check1_, QPalette::Button);
+    place(check1_, 3075, 1710, 1275, 345);
+    connect(check1_, &QPushButton::clicked, this, &config::OnApply);
+    check1_->installEventFilter(this);
     // Tab types a tab in the note text, as in any multi-line box; Ctrl+Tab leaves it.
-    Text1->installEventFilter(this);
-    setTabOrder(Combo1, Text1);
-    setTabOrder(Text1, Combo2);
-    setTabOrder(Combo2, Check1);
+    text1_->installEventFilter(this);
+    setTabOrder(combo1_, text1_);
+    setTabOrder(text1_, combo2_);
+    setTabOrder(combo2_, check1_);
+
+    // Each label names the control beside it, for assistive technology; none of the texts has an
+    // ampersand, so no shortcut comes with it.
+    InstallAccessibility();
+    label1_->setBuddy(combo1_);
+    label2_->setBuddy(text1_);
+    label3_->setBuddy(combo2_);
+    combo1_->view()->setAccessibleName(QStringLiteral("Programs"));
+    combo2_->view()->setAccessibleName(QStringLiteral("Colours"));
+    text1_->verticalScrollBar()->setAccessibleName(QStringLiteral("Vertical scroll bar"));
+    text1_->horizontalScrollBar()->setAccessibleName(QStringLiteral("Horizontal scroll bar"));
 
     const QRect client = LogicalRectFromTwips(*this, 0, 0, ClientWidth, ClientHeight);
     setFixedSize(client.size());
@@ -183,6 +200,9 @@ void config::Open() {
         setWindowState(windowState() &
                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
+    if (const WindowHandle active = services_.ActiveWindow();
+        active != 0 && !services_.IsProgramsOwnWindow(active))
+        activeBefore_ = active;
     show();
     raise();
     activateWindow();
@@ -197,11 +217,11 @@ void config::TakeListNowOnScreen() {
 
 void config::Refresh() {
     refreshing_ = true;
-    RefreshWindowList(state_, services_, Combo1, note_.Handle());
+    RefreshWindowList(state_, services_, combo1_, note_.Handle());
     // The picked entry stays the current one: when the box loses the focus, the toolkit makes the
     // first entry that matches the text current, and would take the pick to a namesake.
     if (PickedWindow())
-        Combo1->setCurrentIndex(Combo1->findData(*picked_));
+        combo1_->setCurrentIndex(combo1_->findData(*picked_));
     refreshing_ = false;
 }
 
@@ -243,11 +263,11 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (watched == Check1 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-        Check1->click();
+    if (watched == check1_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+        check1_->click();
         return true;
     }
-    if (watched == Text1 && key->modifiers() & Qt::ControlModifier) {
+    if (watched == text1_ && key->modifiers() & Qt::ControlModifier) {
         if (key->key() == Qt::Key_Tab)
             return focusNextPrevChild(!(key->modifiers() & Qt::ShiftModifier));
         if (key->key() == Qt::Key_Backtab)
@@ -257,36 +277,45 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void config::OnApply() {
-    const ApplyChoices choices{Combo1->currentText().toStdString(),
-                               Text1->toPlainText().toStdString(),
-                               Combo2->currentText().toStdString(), PickedWindow()};
+    const ApplyChoices choices{combo1_->currentText().toStdString(),
+                               text1_->toPlainText().toStdString(),
+                               combo2_->currentText().toStdString(), PickedWindow()};
     // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
     // hidden and shown again at once, the window would be unmapped and mapped, and the window
     // manager would drop it from the top band.
-    if (Apply(state_, choices, *this, services_, note_.ScreenUnits()))
+    const ApplyOutcome outcome =
+        Apply(state_, choices, *this, services_,
+              [this](const PixelRect& place) { return note_.UnitsAtPlace(place); });
+    if (outcome)
         return;
     emit ApplyFailed();
-    // Modal to the dialog only: the follow timer keeps ticking and the note's
-    // cross still ends the program while the message is open.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
-                    QStringLiteral("Error in applying information."), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    QString why;
+    if (outcome.kind == ApplyOutcome::TooFar)
+        why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
+                             "desktop reaches: move the note nearer to it and apply again.")
+                  .arg(MaxOffsetPixels);
+    // The chooser is where the failure is mended: another window, or a title typed anew.
+    ShowMessage(this, QStringLiteral("Error in applying information."), why, combo1_);
 }
 
 std::optional<WindowHandle> config::PickedWindow() const {
     if (!picked_)
         return std::nullopt;
     // Held across refreshes of the list; the entry's text is the window's title as last listed.
-    const int at = Combo1->findData(*picked_);
-    if (at < 0 || Combo1->itemText(at) != Combo1->currentText())
+    const int at = combo1_->findData(*picked_);
+    if (at < 0 || combo1_->itemText(at) != combo1_->currentText())
         return std::nullopt;
     return picked_;
 }
 
 void config::ShowNote() {
     note_.ShowNote();
+}
+void config::SetLastTarget(const PixelRect& followed) {
+    NoteState& note = note_.State();
+    note.LastTargetLeft = followed.Left;
+    note.LastTargetTop = followed.Top;
+    note.LastTargetRect = followed;
 }
 bool config::IsOwnWindow(WindowHandle window) const {
     if (window == 0)
@@ -298,11 +327,11 @@ bool config::IsOwnWindow(WindowHandle window) const {
     }
     return false;
 }
-float config::NoteLeft() const {
-    return note_.LeftTwips();
+float config::NoteLeft(const Units& units) const {
+    return note_.LeftTwips(units);
 }
-float config::NoteTop() const {
-    return note_.TopTwips();
+float config::NoteTop(const Units& units) const {
+    return note_.TopTwips(units);
 }
 void config::SetStatus(const std::string& status) {
     note_.SetStatusText(FromUtf8(status));
@@ -317,12 +346,16 @@ void config::SetFollowing(bool on) {
     note_.SetFollowing(on);
 }
 void config::HideDialog() {
+    // Before the hide, so that the system never picks another window to activate meanwhile.
+    if (isActiveWindow() && activeBefore_ != 0)
+        services_.GiveBackActivation(activeBefore_);
+    activeBefore_ = 0;
     hide();
     listDue_ = false;
     listTakenOnScreen_ = false;
     // The list is taken anew at every open, so the hidden dialog keeps none of it (on a crowded
     // desktop, a few hundred titles).
-    ReplaceEntries(Combo1, {});
+    ReplaceEntries(combo1_, {});
     // Once the hide has been handled: what the open took is free by then.
     QMetaObject::invokeMethod(
         this, [] { GiveBackFreedMemory(); }, Qt::QueuedConnection);
@@ -338,15 +371,17 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
     });
 }
 
-// The tick raises the attached note above every window, ten times a second: an open dialog goes
-// back above it each time, or it would be buried under the note it configures. Only while it is
+// The tick raises the attached note above the windows that cover it: an open dialog goes back
+// above it each time, or it would be buried under the note it configures. Only while it is
 // open: the ticks of a note left alone have nothing to do here.
 void ConfigLauncher::KeepDialogAboveNote() {
     if (keepingAbove_)
         return;
     keepingAbove_ = connect(&note_, &Form1::FollowTicked, this, [this] {
         if (dialog_ && dialog_->isVisible()) {
-            services_.SetTopmost(static_cast<WindowHandle>(dialog_->winId()));
+            const auto dialog = static_cast<WindowHandle>(dialog_->winId());
+            services_.SetTopmost(dialog);
+            services_.KeepAbove(dialog, note_.Handle());
             return;
         }
         disconnect(keepingAbove_);

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "NoteTextBox.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "dialog/NoteTextBox.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -29,13 +29,14 @@ public:
     // Shows the dialog and makes it the active window, which refreshes its list.
     void Open();
 
-    QLabel* Label1;
-    QComboBox* Combo1;
-    QLabel* Label2;
-    NoteTextBox* Text1;
-    QLabel* Label3;
-    QComboBox* Combo2;
-    QPushButton* Check1;
+    // The controls, all children of the dialog.
+    QLabel* Label1() const { return label1_; }
+    QComboBox* Combo1() const { return combo1_; }
+    QLabel* Label2() const { return label2_; }
+    NoteTextBox* Text1() const { return text1_; }
+    QLabel* Label3() const { return label3_; }
+    QComboBox* Combo2() const { return combo2_; }
+    QPushButton* Check1() const { return check1_; }
 
 signals:
     // The failure message is about to be shown (the box is a child of the dialog).
@@ -52,14 +53,23 @@ private:
     std::optional<kleevo::WindowHandle> PickedWindow() const;
 
     void ShowNote() override;
-    float NoteLeft() const override;
-    float NoteTop() const override;
+    float NoteLeft(const kleevo::Units& units) const override;
+    float NoteTop(const kleevo::Units& units) const override;
     void SetStatus(const std::string& status) override;
     void SetNoteText(const std::string& text) override;
     void SetNoteColour(kleevo::Colour colour) override;
     void SetFollowing(bool on) override;
     void HideDialog() override;
     bool IsOwnWindow(kleevo::WindowHandle window) const override;
+    void SetLastTarget(const kleevo::PixelRect& followed) override;
+
+    QLabel* label1_;
+    QComboBox* combo1_;
+    QLabel* label2_;
+    NoteTextBox* text1_;
+    QLabel* label3_;
+    QComboBox* combo2_;
+    QPushButton* check1_;
 
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;
@@ -73,6 +83,9 @@ private:
     bool watchingExpose_ = false;
     void TakeListNowOnScreen();
     std::optional<kleevo::WindowHandle> picked_; // the window of the entry last picked
+    // The window of another program that had the keyboard when the dialog opened: it gets it
+    // back when the dialog hides.
+    kleevo::WindowHandle activeBefore_ = 0;
 };
 
 // Opens the dialog at each star press of the note, creating it at the first.

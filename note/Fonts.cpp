@@ -1,4 +1,4 @@
-#include "Fonts.h"
+#include "note/Fonts.h"
 
 #include <QStringList>
 

@@ -1,14 +1,17 @@
-#include "Form1.h"
+#include "note/Form1.h"
 
-#include "Drag.h"
-#include "Fonts.h"
-#include "FrameResize.h"
-#include "NoteText.h"
-#include "Picture.h"
-#include "ScreenReach.h"
-#include "ScreenUnits.h"
-#include "TickSurface.h"
+#include "core/Drag.h"
+#include "core/FollowTick.h"
+#include "core/ScreenReach.h"
+#include "note/Accessibility.h"
+#include "note/CornerButtons.h"
+#include "note/ExposureWatchdog.h"
+#include "note/Fonts.h"
+#include "note/NoteText.h"
+#include "note/Picture.h"
+#include "note/ScreenUnits.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -18,15 +21,9 @@
 #include <QWindow>
 #include <QtMath>
 
-#include <cstdlib>
-
 using namespace kleevo;
 
 namespace {
-
-// The note's size at start, twips, its thin frame included; the controls lie inside the frame.
-constexpr float StartWidth = 3675;
-constexpr float StartHeight = 2085;
 
 QColor ToQColor(Colour c) {
     return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
@@ -44,6 +41,42 @@ Label* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
     return label;
 }
 
+// The note as one follow tick sees it. The tick's two coordinates are gathered
+// and written in one move once it is done: the window manager applies a move
+// some time after it is asked, so a second move built on a fresh reading of
+// the position would undo the first.
+class TickSurface : public NoteSurface {
+public:
+    explicit TickSurface(Form1& note) : note_(note) {}
+
+    float Left() const override { return note_.LeftTwips(); }
+    float Top() const override { return note_.TopTwips(); }
+    void Place(std::optional<float> left, std::optional<float> top, const Units& units) override {
+        left_ = left;
+        top_ = top;
+        units_ = units;
+    }
+    bool IsVisible() const override { return note_.NoteShown(); }
+    void SetVisible(bool visible) override {
+        if (visible)
+            note_.ShowNote();
+        else
+            note_.HideNote();
+    }
+    WindowHandle Handle() const override { return note_.Handle(); }
+
+    // Moves the note by what the tick set, if it set anything.
+    void PlaceGathered() {
+        if (left_ || top_)
+            note_.PlaceTwips(left_, top_, units_);
+    }
+
+private:
+    Form1& note_;
+    std::optional<float> left_, top_;
+    Units units_;
+};
+
 } // namespace
 
 // The note never takes the keyboard focus, neither when shown nor when
@@ -54,7 +87,7 @@ Label* MakeLabel(const QString& text, qreal pointSize, QWidget* parent) {
 // window list.
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      state_(state), services_(services) {
+      state_(state), services_(services), moves_(services) {
     setAttribute(Qt::WA_ShowWithoutActivating);
 
     // The frame lies around the client area, as a window manager's would: the controls keep
@@ -63,42 +96,54 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     // The resize cursors belong to the frame alone.
     client_->setCursor(Qt::ArrowCursor);
 
-    App_Move = new QTimer(this);
-    App_Move->setInterval(100);
-    connect(App_Move, &QTimer::timeout, this, &Form1::OnFollowTick);
+    appMove_ = new QTimer(this);
+    appMove_->setInterval(100);
+    connect(appMove_, &QTimer::timeout, this, &Form1::OnFollowTick);
 
-    Label2 =
+    label2_ =
         MakeLabel(QString::fromUtf8(NotStickyStatus.data(), NotStickyStatus.size()), 6.75, client_);
-    Image2 = new Picture(QStringLiteral(":/grip.png"), client_);
-    // A press is the star or the cross by the half of the box it falls in, so the picture's
-    // middle, the gap between its two buttons, lies at the box's middle also at a scale where
-    // the picture is smaller than its box.
-    Image1 = new Picture(QStringLiteral(":/buttons.png"), client_, Qt::AlignHCenter);
-    Label1 = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
-                                 9, client_);
-    Label1->setWordWrap(true);
-    TitleBar = new Picture(QStringLiteral(":/titlebar.png"), client_);
+    image2_ = new Picture(QStringLiteral(":/grip.png"), client_);
+    auto* cornerButtons = new CornerButtons(QStringLiteral(":/buttons.png"), client_);
+    image1_ = cornerButtons;
+    label1_ = MakeLabel<NoteText>(QStringLiteral("Some text that goes in the note which goes here"),
+                                  9, client_);
+    label1_->setWordWrap(true);
+    titleBar_ = new Picture(QStringLiteral(":/titlebar.png"), client_);
     // The star and cross lie above the strip.
-    Image1->raise();
+    image1_->raise();
 
-    geometry_[Label2] = {30, 1890, 1305, 195};
-    geometry_[Image2] = {3600, 1995, 90, 105};
-    geometry_[Image1] = {3195, 0, 390, 165};
-    geometry_[Label1] = {45, 195, 3555, 1695};
-    geometry_[TitleBar] = {0, 0, 7500, 165};
-    for (auto it = geometry_.cbegin(); it != geometry_.cend(); ++it)
-        PlaceControl(const_cast<QWidget*>(it.key()), it.value());
+    // What assistive technology tells of the note: the program's name, and whether and to what
+    // it is attached (the status line), kept up to date by SetStatusText.
+    InstallAccessibility();
+    setAccessibleName(QStringLiteral("Kleevo"));
+    setAccessibleDescription(label2_->text());
+    titleBar_->setAccessibleName(QStringLiteral("Title strip"));
+    titleBar_->setAccessibleDescription(QStringLiteral("Drag the strip to move the note"));
+    image2_->setAccessibleName(QStringLiteral("Size grip"));
+    image2_->setAccessibleDescription(QStringLiteral("Drag the note's edge to resize it"));
 
-    connect(Image1, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
-    connect(TitleBar, &Picture::Pressed, this,
+    for (int control = 0; control < NoteLayout::ControlCount; ++control)
+        PlaceControl(static_cast<NoteLayout::Control>(control));
+
+    connect(image1_, &Picture::Pressed, this, [this](float x, float) { OnImage1Pressed(x); });
+    connect(cornerButtons, &CornerButtons::ButtonPressed, this,
+            [this](CornerButtons::Button button) {
+                if (button == CornerButtons::Button::Star)
+                    PressStar();
+                else
+                    PressCross();
+            });
+    connect(titleBar_, &Picture::Pressed, this,
             [this](float x, float y) { StartDrag(note_, x, y); });
-    connect(TitleBar, &Picture::Moved, this, &Form1::OnTitleBarMoved);
-    connect(TitleBar, &Picture::Released, this, &Form1::OnTitleBarReleased);
+    connect(titleBar_, &Picture::Moved, this, &Form1::OnTitleBarMoved);
+    connect(titleBar_, &Picture::Released, this, &Form1::OnTitleBarReleased);
 
-    new FrameResize(*this, services_);
+    new FrameResize(*this, *this, services_);
+    watchdog_ = new ExposureWatchdog(*this);
+    connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
 
-    resize(qRound(StartWidth / TwipsPerLogicalPixelX(*this)),
-           qRound(StartHeight / TwipsPerLogicalPixelY(*this)));
+    resize(qRound(NoteLayout::StartWidth / TwipsPerLogicalPixelX(*this)),
+           qRound(NoteLayout::StartHeight / TwipsPerLogicalPixelY(*this)));
     move(OpeningPlace(size()));
 }
 
@@ -109,16 +154,16 @@ Form1::~Form1() {
 
 void Form1::SetFollowing(bool on) {
     if (on) {
-        App_Move->start();
+        appMove_->start();
         // The tick runs where the report is read: the window system's news of a move is taken
         // off the socket between two events of the loop, like a timer's, and a pass of the
         // loop more would only add to the lag.
         services_.WatchWindow(state_.TargetWindow, [this] {
-            if (App_Move->isActive())
+            if (appMove_->isActive())
                 OnFollowTick();
         });
     } else {
-        App_Move->stop();
+        appMove_->stop();
         services_.WatchWindow(0, {});
     }
     watching_ = on;
@@ -133,7 +178,7 @@ void Form1::ScheduleFollowTick() {
         [this] {
             tickScheduled_ = false;
             // A report that was on its way when following stopped.
-            if (App_Move->isActive())
+            if (appMove_->isActive())
                 OnFollowTick();
         },
         Qt::QueuedConnection);
@@ -141,9 +186,9 @@ void Form1::ScheduleFollowTick() {
 
 void Form1::PrepareFirstPaint() {
     // Measuring a text loads the font database and picks the face from the list.
-    for (const QLabel* label : {Label1, Label2})
+    for (const QLabel* label : {static_cast<QLabel*>(label1_), label2_})
         QFontMetrics(label->font()).height();
-    for (Picture* picture : {Image1, Image2, TitleBar})
+    for (Picture* picture : {image1_, image2_, titleBar_})
         picture->Load();
 }
 
@@ -159,7 +204,7 @@ void Form1::ShowNote() {
     // reports on stderr. The unmap comes with the end of the window's exposure.
     const QWindow* window = windowHandle();
     if (window && window->isExposed()) {
-        WatchExposure();
+        watchdog_->Watch();
         showWaiting_ = true;
         return;
     }
@@ -178,51 +223,49 @@ bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
 }
 
-// The native window's exposure is followed from its expose events, which the toolkit sends once
-// it has taken the new state in; a tick then need not look the window up.
-void Form1::WatchExposure() {
-    if (watchingExpose_)
+void Form1::OnExposeSeen() {
+    if (!showWaiting_)
         return;
-    QWindow* window = windowHandle();
-    if (!window)
-        return;
-    window->installEventFilter(this);
-    watchingExpose_ = true;
-    exposed_ = window->isExposed();
+    // After the toolkit has handled the expose.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!showWaiting_ || (windowHandle() && windowHandle()->isExposed()))
+                return;
+            // A follow tick decides anew: the target may have been hidden meanwhile.
+            if (appMove_->isActive())
+                ScheduleFollowTick();
+            else
+                ShowNote();
+        },
+        Qt::QueuedConnection);
 }
 
-bool Form1::event(QEvent* event) {
-    // A new native window comes without the old one's watch.
-    if (event->type() == QEvent::WinIdChange) {
-        watchingExpose_ = false;
-        exposed_ = false;
+QWidget* Form1::Control(NoteLayout::Control control) const {
+    switch (control) {
+    case NoteLayout::Label1:
+        return label1_;
+    case NoteLayout::Label2:
+        return label2_;
+    case NoteLayout::Image1:
+        return image1_;
+    case NoteLayout::Image2:
+        return image2_;
+    case NoteLayout::TitleBar:
+        return titleBar_;
+    case NoteLayout::ControlCount:
+        break;
     }
-    return QWidget::event(event);
+    return nullptr;
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Expose && watched == windowHandle())
-        exposed_ = windowHandle()->isExposed();
-    if (watched == windowHandle() && event->type() == QEvent::Expose && showWaiting_) {
-        // After the toolkit has handled the expose.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!showWaiting_ || (windowHandle() && windowHandle()->isExposed()))
-                    return;
-                // A follow tick decides anew: the target may have been hidden meanwhile.
-                if (App_Move->isActive())
-                    ScheduleFollowTick();
-                else
-                    ShowNote();
-            },
-            Qt::QueuedConnection);
+TwipsRect Form1::GeometryTwips(const QWidget* control) const {
+    for (int c = 0; c < NoteLayout::ControlCount; ++c) {
+        const auto which = static_cast<NoteLayout::Control>(c);
+        if (control && Control(which) == control)
+            return layout_[which];
     }
-    return QWidget::eventFilter(watched, event);
-}
-
-Form1::TwipsRect Form1::GeometryTwips(const QWidget* control) const {
-    return geometry_.value(control);
+    return {};
 }
 
 float Form1::WidthTwips() const {
@@ -231,55 +274,46 @@ float Form1::WidthTwips() const {
 float Form1::HeightTwips() const {
     return static_cast<float>(height()) * TwipsPerLogicalPixelY(*this);
 }
-// The note's position is the window system's own record of it, in physical
-// pixels, the same pixels the target's rectangle comes in. The toolkit's copy
-// lags behind the window manager (and, under scaling, is rounded to logical
-// pixels), so it serves only where the window system cannot be asked, such as
-// on the offscreen test platform.
-std::optional<QPoint> Form1::NativePosition() const {
-    WindowPlacement placement;
-    if (!services_.GetWindowPlacement(Handle(), placement))
-        return std::nullopt;
-    return QPoint(placement.rcNormalPosition.Left, placement.rcNormalPosition.Top);
-}
-
-// A move is carried out by the window manager some time after it is asked
-// for, so a reading taken meanwhile still shows an earlier place. Every move
-// is computed from where the note last asked to be; the window system is read
-// only when the note has not moved itself, or someone else has moved it since.
-std::optional<QPoint> Form1::IntendedPosition() const {
-    return placed_ ? placed_ : NativePosition();
-}
-
+// The note's position is the window system's own record of it, or the note's own last move
+// (OwnMoves), in physical pixels, the same pixels the target's rectangle comes in. The toolkit's
+// copy lags behind the window manager (and, under scaling, is rounded to logical pixels), so it
+// serves only where the window system cannot be asked, such as on the offscreen test platform.
 float Form1::LeftTwips() const {
-    if (const auto native = IntendedPosition())
-        return static_cast<float>(native->x()) * ScreenUnits().TwipsPerPixelX;
-    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+    return LeftTwips(PositionUnits());
 }
 
 float Form1::TopTwips() const {
-    if (const auto native = IntendedPosition())
-        return static_cast<float>(native->y()) * ScreenUnits().TwipsPerPixelY;
+    return TopTwips(PositionUnits());
+}
+
+float Form1::LeftTwips(const Units& units) const {
+    if (const auto native = moves_.Position(Handle()))
+        return static_cast<float>(native->X) * units.TwipsPerPixelX;
+    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+}
+
+float Form1::TopTwips(const Units& units) const {
+    if (const auto native = moves_.Position(Handle()))
+        return static_cast<float>(native->Y) * units.TwipsPerPixelY;
     return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
 }
 
 void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
+    PlaceTwips(left, top, PositionUnits());
+}
+
+void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top, const Units& units) {
     // With both coordinates given nothing need be known first: the move itself tells whether
     // the window system can be reached.
-    const std::optional<QPoint> from =
-        left && top ? std::optional<QPoint>(QPoint()) : IntendedPosition();
+    const std::optional<PixelPoint> from =
+        left && top ? std::optional<PixelPoint>(PixelPoint()) : moves_.Position(Handle());
     if (from) {
-        const Units units = ScreenUnits();
-        const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->x();
-        const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->y();
+        const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->X;
+        const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->Y;
         const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
-        if (services_.MoveWindow(Handle(), shown.X, shown.Y)) {
-            placed_ = QPoint(shown.X, shown.Y);
-            placedSeen_ = false;
+        if (moves_.Move(Handle(), shown))
             return;
-        }
     }
-    placed_.reset();
     const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
     const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
     move(x, y);
@@ -287,28 +321,18 @@ void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
 
 void Form1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    if (!placed_)
-        return;
     // The toolkit's report comes in logical pixels, rounded under scaling.
     const qreal ratio = devicePixelRatioF();
     const QPoint reported = event->pos() * ratio;
-    const int slack = qCeil(ratio);
-    const bool atPlaced = std::abs(reported.x() - placed_->x()) <= slack &&
-                          std::abs(reported.y() - placed_->y()) <= slack;
-    if (atPlaced)
-        placedSeen_ = true;
-    else if (placedSeen_)
-        // Reports of the places on the way there come before the note's last move is done; one
-        // after it that shows another place is a move by the window manager or the user.
-        placed_.reset();
+    moves_.Reported({reported.x(), reported.y()}, qCeil(ratio));
 }
 
 NoteReach Form1::Reach(const Units& units) const {
     const auto pixelsX = [&](float twips) { return qRound(twips / units.TwipsPerPixelX); };
     const auto pixelsY = [&](float twips) { return qRound(twips / units.TwipsPerPixelY); };
-    const TwipsRect buttons = geometry_.value(Image1);
+    const TwipsRect& buttons = layout_[NoteLayout::Image1];
     return {.Width = pixelsX(WidthTwips()),
-            .StripHeight = pixelsY(geometry_.value(TitleBar).Height),
+            .StripHeight = pixelsY(layout_[NoteLayout::TitleBar].Height),
             .Buttons = {pixelsX(buttons.Left), pixelsY(buttons.Top),
                         pixelsX(buttons.Left + buttons.Width),
                         pixelsY(buttons.Top + buttons.Height)}};
@@ -325,14 +349,25 @@ void Form1::SetColour(kleevo::Colour colour) {
 }
 
 void Form1::SetNoteText(const QString& text) {
-    Label1->setText(text);
+    label1_->setText(text);
 }
 void Form1::SetStatusText(const QString& text) {
-    Label2->setText(text);
+    label2_->setText(text);
+    setAccessibleDescription(text);
 }
 
 Units Form1::ScreenUnits() const {
     return UnitsFor(*this);
+}
+
+Units Form1::UnitsAtPlace(const PixelRect& place) const {
+    const std::vector<ScreenScale> screens = ScreenScales();
+    return UnitsOfPlace(place, screens, ScreenUnits());
+}
+
+Units Form1::PositionUnits() const {
+    return watching_ && note_.LastTargetRect ? UnitsAtPlace(*note_.LastTargetRect)
+                                             : ScreenUnits();
 }
 
 void Form1::paintEvent(QPaintEvent*) {
@@ -344,31 +379,17 @@ void Form1::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void Form1::PlaceControl(QWidget* control, const TwipsRect& r) {
-    control->setGeometry(LogicalRectFromTwips(*this, r.Left, r.Top, r.Width, r.Height));
+void Form1::PlaceControl(NoteLayout::Control control) {
+    const TwipsRect& r = layout_[control];
+    Control(control)->setGeometry(LogicalRectFromTwips(*this, r.Left, r.Top, r.Width, r.Height));
 }
 
 void Form1::Relayout() {
-    const float width = WidthTwips();
-    const float height = HeightTwips();
-    // Each step stands alone: one that would give a negative size is skipped
-    // and the others still take effect.
-    TwipsRect& image1 = geometry_[Image1];
-    TwipsRect& image2 = geometry_[Image2];
-    TwipsRect& label1 = geometry_[Label1];
-    TwipsRect& label2 = geometry_[Label2];
-    image1.Left = width - image1.Width - 100;
-    image2.Left = width - image2.Width - 120;
-    image2.Top = height - 220;
-    label2.Top = height - 300;
-    if (const float w = width - label1.Left - 220; w >= 0)
-        label1.Width = w;
-    if (const float h = height - label1.Top - 220; h >= 0)
-        label1.Height = h;
-    for (QWidget* control : {static_cast<QWidget*>(Image1), static_cast<QWidget*>(Image2),
-                             static_cast<QWidget*>(Label1), static_cast<QWidget*>(Label2)})
-        PlaceControl(control, geometry_[control]);
-    static_cast<NoteText*>(Label1)->SetLinesEndAbove(Label2->y() - Label1->y());
+    layout_.Fit(WidthTwips(), HeightTwips());
+    for (const NoteLayout::Control control :
+         {NoteLayout::Image1, NoteLayout::Image2, NoteLayout::Label1, NoteLayout::Label2})
+        PlaceControl(control);
+    label1_->SetLinesEndAbove(label2_->y() - label1_->y());
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -379,13 +400,24 @@ void Form1::resizeEvent(QResizeEvent* event) {
 }
 
 void Form1::OnImage1Pressed(float x) {
-    const float half = geometry_[Image1].Width / 2;
-    if (x > half) {
-        close();
-        QCoreApplication::exit(0);
-        return;
-    }
+    const float half = layout_[NoteLayout::Image1].Width / 2;
+    if (x > half)
+        PressCross();
+    else
+        PressStar();
+}
+
+void Form1::PressStar() {
     emit StarPressed();
+}
+
+void Form1::PressCross() {
+    close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::exit(0);
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {
@@ -397,31 +429,25 @@ void Form1::OnTitleBarMoved(float x, float y) {
 }
 
 void Form1::OnTitleBarReleased() {
-    EndDrag(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = PositionUnits();
+    EndDrag(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::CornerMovedByHand() {
-    RetakeOffsets(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = PositionUnits();
+    RetakeOffsets(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::OnFollowTick() {
-    // A hide and a show in quick succession can reach the window manager in the wrong order
-    // (the hide's withdrawal last), leaving the note withdrawn while the toolkit has it shown.
-    // Unexposed for half a second while shown, it is hidden here so that the tick shows it anew.
-    WatchExposure();
-    const QWindow* window = exposed_ ? nullptr : windowHandle();
-    if (window && !window->isExposed() && isVisible() && !(windowState() & Qt::WindowMinimized) &&
-        !note_.Dragging) {
-        if (++unexposedTicks_ >= 5) {
-            unexposedTicks_ = 0;
-            hide();
-        }
-    } else {
-        unexposedTicks_ = 0;
-    }
+    // Withdrawn by a hide that reached the window manager after a show: hidden here, so that the
+    // tick shows it anew.
+    if (watchdog_->LostOnTick(isVisible() && !(windowState() & Qt::WindowMinimized) &&
+                              !note_.Dragging))
+        hide();
     TickSurface surface(*this);
     const TickOutcome outcome =
-        FollowTick(state_, note_, surface, services_, [this] { return ScreenUnits(); });
+        FollowTick(state_, note_, surface, services_,
+                   [this](const PixelRect& place) { return UnitsAtPlace(place); });
     surface.PlaceGathered();
     if (outcome == TickOutcome::TargetGone) {
         // Its handle may name another program's window any moment now.

@@ -1,16 +1,19 @@
 #pragma once
 
-#include "Apply.h"
-#include "AttachmentState.h"
-#include "ScreenReach.h"
-#include "WindowServices.h"
+#include "core/Apply.h"
+#include "core/AttachmentState.h"
+#include "core/OwnMoves.h"
+#include "core/ScreenReach.h"
+#include "note/FrameResize.h"
+#include "note/NoteLayout.h"
+#include "note/NoteText.h"
+#include "platform/WindowServices.h"
 
-#include <QHash>
-#include <QPoint>
 #include <QWidget>
 
 #include <optional>
 
+class ExposureWatchdog;
 class Picture;
 class QLabel;
 class QTimer;
@@ -20,14 +23,9 @@ class QTimer;
 //
 // Positions and sizes in twips carry the unit in their names; the toolkit's
 // own x(), width() and the rest stay in logical pixels.
-class Form1 : public QWidget {
+class Form1 : public QWidget, private FrameResize::Note {
     Q_OBJECT
 public:
-    // A control's place in twips of the note's client area.
-    struct TwipsRect {
-        float Left = 0, Top = 0, Width = 0, Height = 0;
-    };
-
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
     ~Form1() override;
 
@@ -47,19 +45,25 @@ public:
     // the final note. Best called just after show(), while the window manager puts the note up.
     void PrepareFirstPaint();
 
+    // A control's place in twips of the client area; empty for a widget that is not one.
     TwipsRect GeometryTwips(const QWidget* control) const;
 
-    // Outer size and position in twips.
+    // Outer size and position in twips; the position in twips of the scale given, or else of
+    // the scale the note's offset from its target is kept in (PositionUnits).
     float WidthTwips() const;
     float HeightTwips() const;
-    float LeftTwips() const;
-    float TopTwips() const;
+    float LeftTwips() const override;
+    float TopTwips() const override;
+    float LeftTwips(const kleevo::Units& units) const;
+    float TopTwips(const kleevo::Units& units) const;
     // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
     // end up off every screen, the note is shown with its title strip on the nearest one
     // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
-    void PlaceTwips(std::optional<float> left, std::optional<float> top);
+    void PlaceTwips(std::optional<float> left, std::optional<float> top) override;
+    void PlaceTwips(std::optional<float> left, std::optional<float> top,
+                    const kleevo::Units& units);
 
-    kleevo::WindowHandle Handle() const;
+    kleevo::WindowHandle Handle() const override;
     kleevo::Colour NoteColour() const { return colour_; }
     void SetColour(kleevo::Colour colour);
     // The note text (Label1) and the status line (Label2), shown as plain text.
@@ -70,8 +74,26 @@ public:
     // The user moved the note's corner other than by the strip (a resize by its left or top
     // edge): its place relative to the target is taken anew, as at the end of a drag, so that
     // the next move of the target does not undo it.
-    void CornerMovedByHand();
+    void CornerMovedByHand() override;
+    // Twips per pixel of the screen the note is on.
     kleevo::Units ScreenUnits() const;
+    // Twips per pixel of the monitor that holds the place (see UnitsOfPlace).
+    kleevo::Units UnitsAtPlace(const kleevo::PixelRect& place) const;
+    // The scale the note's offset from its target is kept in: that of the target's place as the
+    // follow tick last saw it, and the note's own screen's while it follows nothing.
+    kleevo::Units PositionUnits() const override;
+
+    // What a press on the star and on the cross does, however it is pressed.
+    void PressStar();
+    void PressCross();
+
+    // The follow timer and the controls, all children of the note.
+    QTimer* App_Move() const { return appMove_; }
+    NoteText* Label1() const { return label1_; }
+    QLabel* Label2() const { return label2_; }
+    Picture* Image1() const { return image1_; }
+    Picture* Image2() const { return image2_; }
+    Picture* TitleBar() const { return titleBar_; }
 
 signals:
     // The star was pressed: the configuration dialog should open.
@@ -80,20 +102,19 @@ signals:
     void FollowTicked();
 
 protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A close request from the window manager, a window list or the session ends the program,
+    // as the cross does: the note is all the user can reach it by.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
 
 private:
+    bool Dragging() const override { return note_.Dragging; }
     void Relayout();
-    void PlaceControl(QWidget* control, const TwipsRect& rect);
-    std::optional<QPoint> NativePosition() const;
+    QWidget* Control(NoteLayout::Control control) const;
+    void PlaceControl(NoteLayout::Control control);
     kleevo::NoteReach Reach(const kleevo::Units& units) const;
-    // Where the note stands, or is on its way to: its own last move when it
-    // made one, else the window system's record.
-    std::optional<QPoint> IntendedPosition() const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
@@ -101,34 +122,25 @@ private:
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
-    // Follows the native window's exposure in exposed_ from now on.
-    void WatchExposure();
+    // An expose event came while a show waits for the end of the last hide's exposure.
+    void OnExposeSeen();
 
-public:
-    // The follow timer and the controls, all children of the note.
-    QTimer* App_Move;
-    QLabel* Label1;
-    QLabel* Label2;
-    Picture* Image1;
-    Picture* Image2;
-    Picture* TitleBar;
-
-private:
+    QTimer* appMove_;
+    NoteText* label1_;
+    QLabel* label2_;
+    Picture* image1_;
+    Picture* image2_;
+    Picture* titleBar_;
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;
     kleevo::NoteState note_;
     kleevo::Colour colour_ = kleevo::DefaultNoteColour;
     // The client area inside the frame, parent of every control.
     QWidget* client_;
-    QHash<const QWidget*, TwipsRect> geometry_;
-    // The note's own last move, in the window system's pixels, until someone
-    // else is seen moving it; and whether the toolkit has reported it done.
-    std::optional<QPoint> placed_;
-    bool placedSeen_ = false;
+    NoteLayout layout_;
+    kleevo::OwnMoves moves_;
+    ExposureWatchdog* watchdog_;
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool showWaiting_ = false;
-    bool watchingExpose_ = false;
-    bool exposed_ = false;   // the native window's, as its last expose event said; while watching
-    int unexposedTicks_ = 0; // follow ticks in a row that found the note shown but not exposed
 };

@@ -1,8 +1,7 @@
-#include "FrameResize.h"
-
-#include "Form1.h"
+#include "note/FrameResize.h"
 
 #include <QMouseEvent>
+#include <QWidget>
 
 #include <algorithm>
 #include <utility>
@@ -31,24 +30,24 @@ Qt::CursorShape CursorFor(Qt::Edges edges) {
 
 } // namespace
 
-FrameResize::FrameResize(Form1& note, WindowServices& services)
-    : QObject(&note), note_(note), services_(services) {
+FrameResize::FrameResize(QWidget& window, Note& note, WindowServices& services)
+    : QObject(&window), window_(window), note_(note), services_(services) {
     // The cursor changes over the band before any button is pressed.
-    note.setMouseTracking(true);
-    for (QWidget* child : note.findChildren<QWidget*>())
+    window.setMouseTracking(true);
+    for (QWidget* child : window.findChildren<QWidget*>())
         child->installEventFilter(this);
-    note.installEventFilter(this);
+    window.installEventFilter(this);
 }
 
 Qt::Edges FrameResize::EdgesAt(const QPoint& pos) const {
     Qt::Edges edges;
     if (pos.x() < Width)
         edges |= Qt::LeftEdge;
-    if (pos.x() >= note_.width() - Width)
+    if (pos.x() >= window_.width() - Width)
         edges |= Qt::RightEdge;
     if (pos.y() < Width)
         edges |= Qt::TopEdge;
-    if (pos.y() >= note_.height() - Width)
+    if (pos.y() >= window_.height() - Width)
         edges |= Qt::BottomEdge;
     return edges;
 }
@@ -59,7 +58,7 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
         type != QEvent::MouseButtonRelease)
         return QObject::eventFilter(watched, event);
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != &note_ && widget->window() != &note_))
+    if (!widget || (widget != &window_ && widget->window() != &window_))
         return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
 
@@ -74,15 +73,15 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    const Qt::Edges edges = EdgesAt(widget->mapTo(&note_, mouse->position().toPoint()));
+    const Qt::Edges edges = EdgesAt(widget->mapTo(&window_, mouse->position().toPoint()));
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
-        note_.setCursor(CursorFor(edges));
-    if (type == QEvent::MouseButtonPress && edges && !note_.State().Dragging) {
-        const Units units = note_.ScreenUnits();
+        window_.setCursor(CursorFor(edges));
+    if (type == QEvent::MouseButtonPress && edges && !note_.Dragging()) {
+        const Units units = note_.PositionUnits();
         resizing_ = Start{
             edges,
             mouse->globalPosition(),
-            note_.size(),
+            window_.size(),
             {note_.LeftTwips() / units.TwipsPerPixelX, note_.TopTwips() / units.TwipsPerPixelY}};
         return true;
     }
@@ -109,8 +108,8 @@ void FrameResize::Follow(const QPointF& global) {
         height = std::max(smallest, height - dy);
 
     std::optional<float> left, top;
-    const Units units = note_.ScreenUnits();
-    const qreal ratio = note_.devicePixelRatioF();
+    const Units units = note_.PositionUnits();
+    const qreal ratio = window_.devicePixelRatioF();
     if (r.Edges & Qt::LeftEdge) {
         const qreal grown = (width - r.Size.width()) * ratio;
         left = static_cast<float>((r.Corner.x() - grown) * units.TwipsPerPixelX);
@@ -124,5 +123,5 @@ void FrameResize::Follow(const QPointF& global) {
     // Through the window system too: the toolkit would send its stale
     // position along with the new size.
     if (!services_.ResizeWindow(note_.Handle(), qRound(width * ratio), qRound(height * ratio)))
-        note_.resize(width, height);
+        window_.resize(width, height);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "WindowServices.h"
+#include "core/Units.h"
+#include "platform/WindowServices.h"
 
 #include <QObject>
 #include <QPointF>
@@ -8,8 +9,8 @@
 
 #include <optional>
 
-class Form1;
 class QPoint;
+class QWidget;
 
 // The note's thin frame: a press on the band around the client area resizes
 // the note from the edges it lies on, and the pointer shows the resize cursor
@@ -24,8 +25,26 @@ public:
     // How wide the band is, in logical pixels.
     static constexpr int Width = 3;
 
-    // Watches the note and the controls it has by now.
-    FrameResize(Form1& note, kleevo::WindowServices& services);
+    // What a resize needs of the note besides its window: where it stands and how it moves, in
+    // the twips the note keeps its place in.
+    class Note {
+    public:
+        virtual bool Dragging() const = 0;
+        // The twips per pixel of LeftTwips, TopTwips and PlaceTwips.
+        virtual kleevo::Units PositionUnits() const = 0;
+        virtual float LeftTwips() const = 0;
+        virtual float TopTwips() const = 0;
+        virtual void PlaceTwips(std::optional<float> left, std::optional<float> top) = 0;
+        virtual kleevo::WindowHandle Handle() const = 0;
+        // The resize moved the note's corner (by its left or top edge).
+        virtual void CornerMovedByHand() = 0;
+
+    protected:
+        ~Note() = default;
+    };
+
+    // Watches the note's window and the controls it has by now.
+    FrameResize(QWidget& window, Note& note, kleevo::WindowServices& services);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -44,7 +63,8 @@ private:
         QPointF Corner;
     };
 
-    Form1& note_;
+    QWidget& window_;
+    Note& note_;
     kleevo::WindowServices& services_;
     std::optional<Start> resizing_;
 };

@@ -1,4 +1,4 @@
-#include "NoteText.h"
+#include "note/NoteText.h"
 
 #include <QPainter>
 #include <QTextLayout>

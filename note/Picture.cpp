@@ -1,6 +1,6 @@
-#include "Picture.h"
+#include "note/Picture.h"
 
-#include "ScreenUnits.h"
+#include "note/ScreenUnits.h"
 
 #include <QImageReader>
 #include <QMouseEvent>

@@ -1,4 +1,4 @@
-#include "ScreenUnits.h"
+#include "note/ScreenUnits.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -66,6 +66,23 @@ std::vector<PixelRect> ScreenRectsInPixels() {
                          physicalY(area.top() + area.height())});
     }
     return rects;
+}
+
+std::vector<ScreenScale> ScreenScales() {
+    std::vector<ScreenScale> scales;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const auto twipsPerPixel = [&](qreal dpi) {
+            return static_cast<float>((dpi > 0 ? 1440.0 / dpi : 15.0) / ratio);
+        };
+        // Scaled about the screen's own corner, as in ScreenRectsInPixels.
+        scales.push_back({{area.left(), area.top(), area.left() + qRound(area.width() * ratio),
+                           area.top() + qRound(area.height() * ratio)},
+                          {twipsPerPixel(screen->logicalDotsPerInchX()),
+                           twipsPerPixel(screen->logicalDotsPerInchY())}});
+    }
+    return scales;
 }
 
 QPoint OpeningPlace(QSize size) {

@@ -6,15 +6,15 @@
 // Counters per iteration: round_trips (waits for the X server), paints (paint events of the note
 // and its controls), moves (position writes), placements and topmosts (calls the note made).
 
-#include "CountingServices.h"
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "TestDesktop.h"
-#include "WindowList.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "bench/perf/CountingServices.h"
+#include "core/WindowList.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,7 +51,7 @@ xcb_window_t TargetWindow() {
 
 // What the follow timer does at each timeout, and what the event loop then does with it.
 void Tick(Form1& note) {
-    QMetaObject::invokeMethod(note.App_Move, "timeout", Qt::DirectConnection);
+    QMetaObject::invokeMethod(note.App_Move(), "timeout", Qt::DirectConnection);
     QCoreApplication::processEvents();
 }
 
@@ -84,7 +84,7 @@ struct AttachedNote {
         note->SetFollowing(true);
         Tick(*note);
         Settle(200);
-        note->App_Move->stop();
+        note->App_Move()->stop();
     }
 };
 
@@ -236,7 +236,7 @@ void BM_DialogOpen(benchmark::State& state) {
         WindowPlacement placed;
         services.GetWindowPlacement(note->Handle(), placed);
         const QPoint star = QPoint(placed.rcNormalPosition.Left, placed.rcNormalPosition.Top) +
-                            note->Image1->mapTo(note.get(), QPoint(6, 5));
+                            note->Image1()->mapTo(note.get(), QPoint(6, 5));
         if (reopen) {
             ClickAt(star);
             if (!RunUntil(
@@ -248,7 +248,7 @@ void BM_DialogOpen(benchmark::State& state) {
             // instead, it was not made active again at the next press under openbox.
             config* dialog = launcher->Dialog();
             // Active by now, so the toolkit knows where the window manager put it.
-            ClickAt(dialog->Check1->mapToGlobal(dialog->Check1->rect().center()));
+            ClickAt(dialog->Check1()->mapToGlobal(dialog->Check1()->rect().center()));
             if (!RunUntil([&] { return !dialog->isVisible(); })) {
                 state.SkipWithError("Apply did not close the dialog");
                 break;
@@ -263,7 +263,7 @@ void BM_DialogOpen(benchmark::State& state) {
         ClickAt(star);
         const bool filled = RunUntil([&] {
             const config* dialog = launcher->Dialog();
-            return dialog && dialog->isActiveWindow() && dialog->Combo1->count() >= expected;
+            return dialog && dialog->isActiveWindow() && dialog->Combo1()->count() >= expected;
         });
         const qint64 filledNs = paints.clock.nsecsElapsed();
         // The paint that shows the filled list comes in a later pass.

@@ -13,12 +13,12 @@
 // window's title and the list's trailing space) the apply attaches the note to it, else it leaves
 // the note unattached.
 
-#include "CountingServices.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ServicesNotifier.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "bench/perf/CountingServices.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "platform/x11/X11WindowServices.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -155,34 +155,34 @@ int main(int argc, char** argv) {
     Idle(500);
     report("idle");
 
-    SendMouse(note.Image1, QEvent::MouseButtonPress, 100, 80);
+    SendMouse(note.Image1(), QEvent::MouseButtonPress, 100, 80);
     RunUntil([&] { return launcher->Dialog() && launcher->Dialog()->isActiveWindow(); });
     config& dialog = *launcher->Dialog();
     Idle(100);
     meter.Take();
     const QString text = MegabyteOfText(kind);
-    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&dialog] {
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&dialog] {
         QTimer::singleShot(0, &dialog, [&dialog] {
             if (auto* box = dialog.findChild<QMessageBox*>())
                 box->done(QMessageBox::Ok);
         });
     });
     QGuiApplication::clipboard()->setText(text);
-    dialog.Text1->selectAll();
-    dialog.Text1->paste();
+    dialog.Text1()->selectAll();
+    dialog.Text1()->paste();
     Idle(300);
     report("paste");
 
-    dialog.Text1->moveCursor(QTextCursor::End);
+    dialog.Text1()->moveCursor(QTextCursor::End);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Y, Qt::NoModifier, QStringLiteral("y"));
-    QApplication::sendEvent(dialog.Text1, &press);
-    QApplication::sendEvent(dialog.Text1, &release);
+    QApplication::sendEvent(dialog.Text1(), &press);
+    QApplication::sendEvent(dialog.Text1(), &release);
     Idle(300);
     report("type");
 
-    dialog.Combo1->setEditText(target.isEmpty() ? QStringLiteral("## Not Sticky ##") : target);
-    dialog.Check1->click();
+    dialog.Combo1()->setEditText(target.isEmpty() ? QStringLiteral("## Not Sticky ##") : target);
+    dialog.Check1()->click();
     Idle(300);
     report("apply");
     if (!note.isVisible()) {
@@ -192,10 +192,10 @@ int main(int argc, char** argv) {
 
     // Drag by the title strip: 40 pointer steps of 3 pixels right and 2 down.
     std::vector<std::function<void()>> drag{
-        [&] { SendMouse(note.TitleBar, QEvent::MouseButtonPress, 600, 75); }};
+        [&] { SendMouse(note.TitleBar(), QEvent::MouseButtonPress, 600, 75); }};
     for (int i = 1; i <= 40; ++i)
-        drag.push_back([&] { SendMouse(note.TitleBar, QEvent::MouseMove, 600 + 45, 75 + 30); });
-    drag.push_back([&] { SendMouse(note.TitleBar, QEvent::MouseButtonRelease, 600, 75); });
+        drag.push_back([&] { SendMouse(note.TitleBar(), QEvent::MouseMove, 600 + 45, 75 + 30); });
+    drag.push_back([&] { SendMouse(note.TitleBar(), QEvent::MouseButtonRelease, 600, 75); });
     RunSteps(drag);
     Idle(200);
     report("drag");

@@ -1,9 +1,9 @@
 // One million follow ticks against the fake desktop, the target moving on every tick and
 // minimized now and then: the time a tick takes, and whether memory stays flat over the run.
 
-#include "FakeDesktop.h"
-#include "FakeNote.h"
-#include "FollowTick.h"
+#include "core/FollowTick.h"
+#include "tests/support/FakeDesktop.h"
+#include "tests/support/FakeNote.h"
 
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,7 @@ void MillionFollowTicks(benchmark::State& state) {
         attachment.OffsetTop = 500;
         NoteState note;
         test::FakeNote surface;
-        const auto units = [] { return Units{}; };
+        const UnitsAt units = [](const PixelRect&) { return Units{}; };
 
         // The first ticks settle whatever is allocated once.
         for (int i = 0; i < 1000; ++i)

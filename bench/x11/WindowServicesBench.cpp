@@ -2,8 +2,8 @@
 // window chooser, and the placement read of every follow tick. Time is wall time (the cost is
 // waiting for the X server, not our CPU); round_trips is per iteration.
 
-#include "TestDesktop.h"
-#include "X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // The window system the toolkit runs on: on Windows there is only the one.
 
-#include "ChooseWindowSystem.h"
+#include "platform/ChooseWindowSystem.h"
 
 namespace kleevo {
 

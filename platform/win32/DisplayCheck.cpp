@@ -1,6 +1,6 @@
 // Whether the program can start: on Windows, always.
 
-#include "DisplayCheck.h"
+#include "platform/DisplayCheck.h"
 
 namespace kleevo {
 

@@ -1,8 +1,8 @@
 // On a Wayland session, the toolkit goes to XWayland where there is one.
 
-#include "ChooseWindowSystem.h"
+#include "platform/ChooseWindowSystem.h"
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Whether the program can start on an X display, and if not, why not in one line.
 
-#include "DisplayCheck.h"
+#include "platform/DisplayCheck.h"
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -35,9 +35,12 @@ bool kleevo::NativeEventEndsWindow(std::string_view eventType, const void* messa
     if (eventType != "xcb_generic_event_t" || !message) {
         return false;
     }
+    // Only the server's own notice, of the window itself: any client may send a made-up one
+    // (SendEvent, which marks it) to end the program.
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_DESTROY_NOTIFY) {
+    if (event->response_type != XCB_DESTROY_NOTIFY) {
         return false;
     }
-    return static_cast<const xcb_destroy_notify_event_t*>(message)->window == window;
+    const auto* destroy = static_cast<const xcb_destroy_notify_event_t*>(message);
+    return destroy->window == window && destroy->event == window;
 }

@@ -1,6 +1,6 @@
 // Turns raw xcb events into structure and property changes for the listeners.
 
-#include "EventRouter.h"
+#include "platform/x11/EventRouter.h"
 
 #include <cstdlib>
 #include <optional>
@@ -57,8 +57,16 @@ void EventRouter::TakeArrived() {
 // The queue also holds the errors of requests that have no reply (the client message of
 // SetTopmost, the event selections): they have no listener, and dropping them with everything
 // else nobody asked for keeps memory flat.
+//
+// So are the events that another client sent (SendEvent, which marks them): any client may send
+// any event to any window and name in it whatever it likes, a made-up end, move or unmap of a
+// live window. What is true the server reports itself: every change of a property, every real
+// end of a window, and the moves that the window manager's own reports of a move repeat.
 void EventRouter::Route(const xcb_generic_event_t* event) const {
-    const std::uint8_t type = event->response_type & 0x7F;
+    if ((event->response_type & 0x80) != 0) {
+        return;
+    }
+    const std::uint8_t type = event->response_type;
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         for (const PropertyEntry& entry : propertyHandlers_) {
@@ -71,7 +79,7 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
     if (const auto kind = StructureKindOf(type)) {
         // The five share the layout of their first fields: event, then window.
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
-        StructureEvent structure{*kind, e->event, e->window, (event->response_type & 0x80) != 0};
+        StructureEvent structure{*kind, e->event, e->window};
         structure.sequence = event->full_sequence;
         if (type == XCB_CONFIGURE_NOTIFY) {
             const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);

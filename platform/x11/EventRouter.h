@@ -3,7 +3,7 @@
 // Sorts the events that come in on the connection and hands each to the listeners that asked for
 // its kind; the rest is dropped.
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -12,13 +12,13 @@
 
 namespace kleevo::x11 {
 
-// A change of a window's place in the window tree, as StructureNotify reports it.
+// A change of a window's place in the window tree, as the server's StructureNotify reports it
+// (never one that a client sent).
 struct StructureEvent {
     enum class Kind { Configure, Map, Unmap, Destroy, Reparent };
     Kind kind;
     xcb_window_t event;  // the window the event was selected on
     xcb_window_t window; // the window that changed (a child of event, or event itself)
-    bool synthetic;      // sent by a client (the window manager) rather than by the server
     // Configure only: where the window now is in its parent, its size and its border.
     std::int16_t x = 0, y = 0;
     std::uint16_t width = 0, height = 0, border = 0;

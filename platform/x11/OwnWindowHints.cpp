@@ -1,6 +1,6 @@
 // The hints on our own windows, and the requests that carry them to the window manager.
 
-#include "OwnWindowHints.h"
+#include "platform/x11/OwnWindowHints.h"
 
 #include <xcb/xcb_ewmh.h>
 

@@ -3,8 +3,8 @@
 // What the window manager is told about the program's own windows: no taskbar, pager or switcher
 // entry, no minimize or maximize action, and the desktop to be on.
 
-#include "WindowServices.h"
-#include "XcbConnection.h"
+#include "platform/WindowServices.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
 // A window's placement: the five requests in one batch, and the pure sums on their replies.
 
-#include "PlacementReading.h"
+#include "platform/x11/PlacementReading.h"
 
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>

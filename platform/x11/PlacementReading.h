@@ -3,8 +3,8 @@
 // Reads where a window is and how it is shown: the requests for one placement, sent together,
 // and the composition of their replies, which needs no X server.
 
-#include "WindowServices.h"
-#include "XcbConnection.h"
+#include "platform/WindowServices.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,8 +1,8 @@
 // A window's title: which property and which encoding to decode it with.
 
-#include "TitleReading.h"
+#include "platform/x11/TitleReading.h"
 
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 
 // Reads a window's title: _NET_WM_NAME, else WM_NAME, the two requests sent together.
 
-#include "TitleText.h"
-#include "XcbConnection.h"
+#include "platform/x11/TitleText.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,8 +1,8 @@
 // Title bytes to UTF-8: UTF-8 checked, Latin-1 widened, compound text read as far as we can.
 
-#include "TitleText.h"
+#include "platform/x11/TitleText.h"
 
-#include "Utf8Encoder.h"
+#include "platform/Utf8Encoder.h"
 
 #include <cstddef>
 #include <utility>

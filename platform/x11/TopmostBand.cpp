@@ -1,6 +1,6 @@
 // Which of our windows are known to be above the others, and the request for those that are not.
 
-#include "TopmostBand.h"
+#include "platform/x11/TopmostBand.h"
 
 #include <xcb/xcb_ewmh.h>
 

@@ -3,8 +3,8 @@
 // Keeps the program's own windows in the always-on-top band, asking the window manager only when
 // a window is not known to be there already.
 
-#include "EventRouter.h"
-#include "XcbConnection.h"
+#include "platform/x11/EventRouter.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 

@@ -1,6 +1,6 @@
 // The watched window's events, its ancestry, and its placement read from the kept shape.
 
-#include "WindowWatch.h"
+#include "platform/x11/WindowWatch.h"
 
 #include <algorithm>
 #include <chrono>
@@ -39,12 +39,8 @@ xcb_window_t WindowWatch::Outermost() const {
 
 // A move of the outermost frame moves the window by as much, whatever lies between them; a
 // change anywhere else below it may move the window inside the frame, and the place is read
-// anew. The window manager's own reports of a move (sent, so synthetic) repeat what the server's
-// events of the frame have said.
+// anew.
 void WindowWatch::CarryOrigin(const StructureEvent& event) {
-    if (!Watches(event.event) || event.synthetic) {
-        return;
-    }
     if (event.kind != StructureEvent::Kind::Configure || event.window != Outermost()) {
         origin_.reset();
         return;
@@ -72,16 +68,24 @@ void WindowWatch::CarryOrigin(const StructureEvent& event) {
     frameAt_ = frame;
 }
 
-// Only the watched window's moves and show states count.
+// Only StructureNotify is selected, so each of the server's events names the window it was
+// selected on; one that names another, or a window no longer watched (from a selection since
+// dropped), says nothing of this one. (What other clients send never comes this far.)
+bool WindowWatch::Believed(const StructureEvent& event) const {
+    return event.window == event.event && Watches(event.event);
+}
+
 void WindowWatch::OnStructure(const StructureEvent& event) {
+    if (!Believed(event)) {
+        return;
+    }
     CarryOrigin(event);
+    pending_ = true;
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
-        pending_ = pending_ || Watches(event.event);
-        // Its size or border; not a move, which the origin carries (with no window manager the
-        // window is its own frame, and each of its moves comes this way), nor the window
-        // manager's own report of one (sent, so marked synthetic).
-        if (event.window == window_ && !event.synthetic && shape_ &&
+        // Its size or border; a move alone is carried in the origin (with no window manager
+        // the window is its own frame, and each of its moves comes this way).
+        if (event.window == window_ && shape_ &&
             (event.width != shape_->width || event.height != shape_->height ||
              event.border != shape_->border)) {
             shape_.reset();
@@ -89,24 +93,19 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         break;
     case StructureEvent::Kind::Map:
     case StructureEvent::Kind::Unmap:
-        pending_ = pending_ || Watches(event.event);
         // The frame too: a window manager unmaps the frames of another desktop's windows.
-        if (Watches(event.window)) {
-            shape_.reset();
-        }
+        shape_.reset();
         break;
     case StructureEvent::Kind::Destroy:
-        pending_ = pending_ || Watches(event.event);
         if (event.window == window_) {
             destroyed_ = true;
             shape_.reset();
         }
         break;
     case StructureEvent::Kind::Reparent:
-        if (event.event == window_ && event.window == window_) {
+        if (event.window == window_) {
             frameAt_.reset();
             reparented_ = true;
-            pending_ = true;
             shape_.reset();
         }
         break;

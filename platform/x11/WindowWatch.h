@@ -3,9 +3,9 @@
 // Watches one window for moves, resizes and changes of its show state, follows it into new
 // frames, and reads its placement cheaply while its own events say its shape is unchanged.
 
-#include "EventRouter.h"
-#include "PlacementReading.h"
-#include "XcbConnection.h"
+#include "platform/x11/EventRouter.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
 
@@ -45,6 +45,7 @@ public:
 
 private:
     bool Watches(xcb_window_t window) const;
+    bool Believed(const StructureEvent& event) const;
     xcb_window_t Outermost() const;
     void CarryOrigin(const StructureEvent& event);
     void OnStructure(const StructureEvent& event);

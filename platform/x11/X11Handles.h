@@ -2,7 +2,7 @@
 
 // The program's window handles and X resource ids, one for the other.
 
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
 
 #include <xcb/xcb.h>
 

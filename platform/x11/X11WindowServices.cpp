@@ -1,16 +1,17 @@
 // The window services over X11, each call handed to the part that does it.
 
-#include "X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
 
-#include "EventRouter.h"
-#include "OwnWindowHints.h"
-#include "PlacementReading.h"
-#include "TitleReading.h"
-#include "TopmostBand.h"
-#include "WindowListSnapshot.h"
-#include "WindowWatch.h"
-#include "X11Handles.h"
-#include "XcbConnection.h"
+#include "platform/x11/EventRouter.h"
+#include "platform/x11/OwnProcess.h"
+#include "platform/x11/OwnWindowHints.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/TitleReading.h"
+#include "platform/x11/TopmostBand.h"
+#include "platform/x11/WindowListSnapshot.h"
+#include "platform/x11/WindowWatch.h"
+#include "platform/x11/X11Handles.h"
+#include "platform/x11/XcbConnection.h"
 
 #include <algorithm>
 #include <array>
@@ -54,7 +55,8 @@ X11WindowServices::X11WindowServices(const char* displayName)
       events_(std::make_unique<x11::EventRouter>(*connection_)),
       watch_(std::make_unique<x11::WindowWatch>(*connection_, *events_)),
       band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
-      hints_(std::make_unique<x11::OwnWindowHints>(*connection_)) {}
+      hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
+      own_(std::make_unique<x11::OwnProcess>(*connection_)) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -81,7 +83,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     events_->TakeQueued();
     std::size_t asked = 0;
     {
-        const auto snapshot = x11::WindowListSnapshot::Take(*connection_);
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
         asked = snapshot.asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
@@ -159,6 +161,23 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     band_->Keep(ToXid(ownWindow));
 }
 
+bool X11WindowServices::IsProgramsOwnWindow(WindowHandle window) {
+    if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
+        return entry->own;
+    }
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    events_->TakeQueued();
+    return own_->Collect(own_->Request(ToXid(window)));
+}
+
+void X11WindowServices::PrepareOwnWindow(WindowHandle ownWindow) {
+    if (IsXid(ownWindow)) {
+        own_->AddConnectionOf(ToXid(ownWindow));
+    }
+}
+
 bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return false;
@@ -194,6 +213,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
     }
+    own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
     events_->TakeQueued();

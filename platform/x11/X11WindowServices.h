@@ -2,7 +2,7 @@
 
 // The window services over X11: each call a short composition of the parts beside it.
 
-#include "WindowServices.h"
+#include "platform/WindowServices.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +17,7 @@ class EventRouter;
 class WindowWatch;
 class TopmostBand;
 class OwnWindowHints;
+class OwnProcess;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -63,6 +64,14 @@ public:
     // state request it only works for a mapped window, so call it once the window is shown.
     void SetTopmost(WindowHandle ownWindow) override;
 
+    // Made on the toolkit's connection (known from any window given to PrepareOwnWindow or
+    // MarkOwnWindow) or on ours, or with a _NET_WM_PID of this process on this host. Answered
+    // from the snapshot inside EnumWindows; one round trip outside it.
+    bool IsProgramsOwnWindow(WindowHandle window) override;
+
+    // Takes note of the connection the window was made on (see IsProgramsOwnWindow).
+    void PrepareOwnWindow(WindowHandle ownWindow) override;
+
     // Asks for the window's new position with a configure request: the window manager places
     // the frame there (north-west gravity). No round trip: false only without a connection.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
@@ -79,7 +88,8 @@ public:
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
 
-    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips.
+    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips. Takes note of
+    // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
@@ -116,6 +126,7 @@ private:
     std::unique_ptr<x11::WindowWatch> watch_;
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
+    std::unique_ptr<x11::OwnProcess> own_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

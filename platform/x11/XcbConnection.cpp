@@ -1,6 +1,6 @@
 // Connecting, the atom lookups in one batch, and the count of waits for the server.
 
-#include "XcbConnection.h"
+#include "platform/x11/XcbConnection.h"
 
 namespace kleevo::x11 {
 

@@ -3,7 +3,7 @@
 // The window services' own connection to the X server: the atoms they use, and a count of the
 // round trips they cost.
 
-#include "XcbReply.h"
+#include "platform/x11/XcbReply.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_ewmh.h>

@@ -11,7 +11,6 @@ dpi=${XSESSION_DPI:-96}
 # Starts the note and moves it out of the middle of the screen, where the dialog comes up.
 start_moved_note() {
     start_note
-    sleep 0.3
     drag_note -400 -250
     read -r NX NY NW NH < <(geometry_of "$NOTE")
 }
@@ -56,7 +55,7 @@ while read -r x y; do
     read -r nx ny < <(corner_of "$NOTE")
     x=$((x + nx - BX)) y=$((y + ny - BY))
     xdotool mousemove "$x" "$y" click 1
-    wait_until 5 sh -c "xdotool search --onlyvisible --name '^Kleevo Note Configuration\$'" ||
+    wait_for "the dialog" -- window_named "Kleevo Note Configuration" ||
         fail "a press on the star at $x,$y opened no dialog"
     read -r _ _ w h < <(geometry_of "$NOTE")
     expect_eq "$w $h" "$NW $NH" "the note after a press on the star at $x,$y"
@@ -69,10 +68,8 @@ done < <(corners "$star_left" "$star_top" "$star_right" "$star_bottom")
 # The strip's top-left pixel, just inside the frame, drags the note.
 inside=$(((3 * dpi + 95) / 96))
 xdotool mousemove $((NX + inside)) $((NY + inside)) mousedown 1
-for step in 1 2 3 4; do
-    xdotool mousemove $((NX + inside + 5 * step)) $((NY + inside + 5 * step))
-    sleep 0.05
-done
+drag_window_steps "$NOTE" $((NX + 20)) $((NY + 20)) "$inside" "$inside" ||
+    fail "a press on the strip's top-left pixel did not drag the note: it is at $(geometry_of "$NOTE"), was at $NX $NY"
 xdotool mouseup 1
 # Within a pixel: at a fractional scale the drag moves by whole logical pixels.
 dragged() {
@@ -80,7 +77,7 @@ dragged() {
     read -r x _ < <(corner_of "$NOTE")
     [ "$x" -ge $((NX + 19)) ] && [ "$x" -le $((NX + 21)) ]
 }
-wait_until 3 dragged ||
+wait_for "the note dragged by 20 pixels" -- dragged ||
     fail "a press on the strip's top-left pixel did not drag the note: it is at $(geometry_of "$NOTE"), was at $NX $NY"
 read -r _ _ w h < <(geometry_of "$NOTE")
 expect_eq "$w $h" "$NW $NH" "the note's size after the drag by the strip's corner"
@@ -89,7 +86,7 @@ while read -r x y; do
     read -r nx ny < <(corner_of "$NOTE")
     # The same pixel of the cross on a note started anew.
     xdotool mousemove $((x + nx - BX)) $((y + ny - BY)) click 1
-    wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "a press on the cross at $x,$y did not end the program"
+    wait_for "the program to end" -- ended "$KLEEVO_PID" || fail "a press on the cross at $x,$y did not end the program"
     wait "$KLEEVO_PID" 2>/dev/null
     expect_quiet_stderr
     start_moved_note

@@ -19,10 +19,13 @@ read -r nx ny < <(corner_of "$NOTE")
 for round in $(seq 10); do
     wmctrl -s 1
     wmctrl -s 0
-    wait_until 3 viewable "$NOTE" || fail "round $round: the note did not come back after a desktop switch"
+    wait_for "the note back on desktop 0" -- viewable "$NOTE" || fail "round $round: the note did not come back after a desktop switch"
 done
+# The switches may still be on their way to the program: the note stays shown once they are in.
+wait_for "desktop 0" -- on_current_desktop 0 || fail "the window manager did not come back to desktop 0"
+holds 1 "the note shown on desktop 0" -- viewable "$NOTE" || fail "the note hid after the desktop switches"
 switch_desktop 1
-wait_until 3 hidden "$term" || fail "the terminal is shown on desktop 1"
+wait_for "the terminal to hide" -- hidden "$term" || fail "the terminal is shown on desktop 1"
 expect_hidden "$NOTE" "the note of a window on desktop 0, on desktop 1,"
 switch_desktop 0
 expect_shown "$NOTE" "the note after going back to desktop 0"
@@ -33,7 +36,7 @@ at "$NOTE" "$nx" "$ny" || fail "the note came back at $(corner_of "$NOTE"), was 
 xdotool windowminimize "$NOTE"
 expect_shown "$NOTE" "a note the window manager minimized, its window still shown,"
 xdotool windowminimize "$NOTE"
-wait_until 3 minimized "$NOTE"
+wait_for "the note minimized" -- minimized "$NOTE" || fail "the window manager did not minimize the note"
 xdotool windowminimize "$term"
 expect_hidden "$NOTE" "the note of a minimized window"
 wmctrl -i -a "$term"
@@ -43,13 +46,13 @@ minimized "$NOTE" && fail "the note is shown minimized"
 # A sticky window: the note is on every desktop, and shown on each.
 # (Put on desktop "all": openbox has no sticky state of its own.)
 xdotool set_desktop_for_window "$term" -1
-wait_until 3 on_desktop "$NOTE" 4294967295 || fail "the note of a sticky window is on desktop $(desktop_of "$NOTE") only"
+wait_for "the note on every desktop" -- on_desktop "$NOTE" 4294967295 || fail "the note of a sticky window is on desktop $(desktop_of "$NOTE") only"
 switch_desktop 2
 expect_shown "$term" "the sticky terminal on desktop 2"
 expect_shown "$NOTE" "the note of a sticky window on desktop 2"
 switch_desktop 0
 xdotool set_desktop_for_window "$term" 0
-wait_until 3 on_desktop "$term" 0 || fail "the terminal is not back on desktop 0 alone"
+wait_for "the terminal on desktop 0" -- on_desktop "$term" 0 || fail "the terminal is not back on desktop 0 alone"
 
 # Sent to another desktop: the note leaves with it, and is there when the user gets there.
 wmctrl -i -r "$term" -t 2
@@ -65,7 +68,7 @@ import -window root "$E2E_DIR/desktop2.png"
 open_dialog
 choose_program "## Not Sticky ##"
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
 expect_shown "$NOTE" "the note let go"
 switch_desktop 0
 expect_hidden "$NOTE" "the note let go on desktop 2, on desktop 0,"

@@ -13,7 +13,6 @@ term=$TERM_WINDOW
 
 start_note
 note=$NOTE
-sleep 0.5
 read -r nx ny nw nh < <(geometry_of "$note")
 # 3675 x 2085 twips is 2.55 x 1.45 inches at any dpi.
 [ $((nw - $(scaled 245))) -ge -1 ] && [ $((nw - $(scaled 245))) -le 1 ] &&
@@ -26,6 +25,8 @@ import -window root "$E2E_DIR/shot.png"
 m=$(scaled 1)
 colours=$(convert "$E2E_DIR/shot.png" -crop "$((nw - 3 * m))x$(scaled 10)+$((nx + m))+$((ny + m))" \
     -unique-colors -depth 8 txt:- | grep -o '^[0-9]*,0: ([0-9,]*)' | sed 's/.*(//; s/)//' | tr '\n' ' ')
+# A picture of anything but the painted note would hold none of the strip's yellow.
+[[ " $colours" == *" 255,255,0 "* ]] || fail "the title strip shows no yellow at $dpi dpi (all: $colours)"
 for c in $colours; do
     case "$c" in
     255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
@@ -35,25 +36,26 @@ done
 
 # Attach through the dialog.
 xdotool mousemove $((nx + $(scaled 217))) $((ny + $(scaled 5))) click 1
-wait_until 5 window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
+wait_for "the dialog" -- window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
 dialog=$(window_named "Kleevo Note Configuration")
+wait_for "the dialog to be shown" -- viewable "$dialog" || fail "the dialog is not shown"
 read -r dx dy _ _ < <(geometry_of "$dialog")
 xdotool mousemove $((dx + $(scaled 150))) $((dy + $(scaled 12))) click 1 key ctrl+a type "Dpi Term "
 xdotool mousemove $((dx + $(scaled 247))) $((dy + $(scaled 125))) click 1
-wait_until 5 sh -c "! xwininfo -id $dialog | grep -q IsViewable" || fail "Apply did not close the dialog"
-wait_until 5 sh -c "xwininfo -id $note | grep -q IsViewable" || fail "the note is not shown"
-sleep 0.3
+wait_for "the dialog to close" -- hidden "$dialog" || fail "Apply did not close the dialog"
+wait_for "the note to be shown" -- viewable "$note" || fail "the note is not shown"
 read -r nx ny _ _ < <(geometry_of "$note")
 read -r tx ty _ _ < <(geometry_of "$term")
 
 # xdotool places the frame's corner; the frame lies around the terminal by its extents.
 read -r left _ top _ < <(xprop -id "$term" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
 xdotool windowmove "$term" $((tx - left + 10)) $((ty - top + 20))
-wait_until 3 sh -c "[ \"\$(xwininfo -id $term | awk '/Absolute upper-left X/ {print \$4}')\" != $tx ]" ||
+moved_from() { [ "$(corner_of "$term")" != "$tx $ty" ]; }
+wait_for "the terminal to move" -- moved_from ||
     fail "xterm did not move"
 read -r tx2 ty2 _ _ < <(geometry_of "$term")
 expect_eq "$((tx2 - tx)),$((ty2 - ty))" "10,20" "the terminal's move"
-wait_until 3 at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+wait_for "the note to follow" -- at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
     fail "target moved by ($((tx2 - tx)), $((ty2 - ty))) but the note is at $(geometry_of "$note"), was at $nx $ny"
 expect_quiet_stderr
 echo "ok at $dpi dpi: note ${nw}x$nh, moved with the target by ($((tx2 - tx)), $((ty2 - ty)))"

@@ -47,7 +47,6 @@ for side in left right; do
     fi
     xdotool mousemove $(((from + to) / 2 + 200)) 100
     start_note
-    sleep 0.3
     expect_on_monitor "$NOTE" "$from" "$to" "the note opened with the pointer on the $side"
     expect_centred "$NOTE" $(((from + to) / 2)) "the note opened with the pointer on the $side"
     open_dialog
@@ -67,54 +66,63 @@ done
 # the left monitor: the note follows.
 choose_program "Monitor Term "
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
-sleep 0.3
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after Apply"
 read -r nx ny < <(corner_of "$NOTE")
 read -r tx ty < <(corner_of "$term")
 read -r fx fy < <(frame_corner_of "$term")
+# The frame moves with the pointer (openbox holds it back for a few pixels at the seam): each
+# step waits for the frame to have moved left of where the step before left it. The first
+# motion only starts the move.
+frame_left_of() { [ "$(frame_corner_of "$term" | cut -d' ' -f1)" -lt "$1" ]; }
 xdotool mousemove $((fx + 150)) $((fy + 8)) mousedown 1
+last=$fx
 for ((step = 1; step <= 10; step++)); do
     xdotool mousemove $((fx + 150 - step * 110)) $((fy + 8 + step * 5))
-    sleep 0.05
+    [ "$step" = 1 ] && continue
+    wait_for "step $step of the terminal's drag" -- frame_left_of "$last" || break
+    read -r last _ < <(frame_corner_of "$term")
 done
 xdotool mouseup 1
-wait_until 3 sh -c "[ \$(xwininfo -id $term | awk '/Absolute upper-left X/ {print \$4}') -lt $((seam - 600)) ]" ||
-    fail "the drag did not take the terminal to the left monitor: it is at $(corner_of "$term")"
-sleep 0.3
+# Away from the seam and the edges, the frame ends where the pointer took it.
+frame_at() { [ "$(frame_corner_of "$term")" = "$((fx - 1100)) $((fy + 50))" ]; }
+wait_for "the terminal at the drag's end" -- frame_at ||
+    fail "the drag did not take the terminal to $((fx - 1100)) $((fy + 50)) on the left monitor: its frame is at $(frame_corner_of "$term")"
 read -r tx2 ty2 < <(corner_of "$term")
-wait_until 3 at "$NOTE" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+wait_for "the note to follow across the seam" -- at "$NOTE" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
     fail "the note did not follow across the seam: at $(corner_of "$NOTE"), expected $((nx + tx2 - tx)) $((ny + ty2 - ty))"
 nx=$((nx + tx2 - tx)) ny=$((ny + ty2 - ty)) tx=$tx2 ty=$ty2
 
 # Straddling the seam, the note stays where it follows to.
 move_client_to "$term" $((seam - 100 - nx + tx)) "$ty" || fail "the terminal did not move"
-wait_until 3 at "$NOTE" $((seam - 100)) "$ny" ||
+wait_for "the note across the seam" -- at "$NOTE" $((seam - 100)) "$ny" ||
     fail "a note across the seam is at $(corner_of "$NOTE"), expected $((seam - 100)) $ny"
 
 # Taken past the right edge, the note keeps its strip on the screen; back, it keeps its offset.
 read -r _ _ width _ < <(geometry_of "$NOTE")
 move_client_to "$term" $((right - 60 - nx + tx)) "$ty" || fail "the terminal did not move"
-wait_until 3 at "$NOTE" $((right - width)) "$ny" ||
+wait_for "the note at the right edge" -- at "$NOTE" $((right - width)) "$ny" ||
     fail "past the right edge the note is at $(corner_of "$NOTE"), expected $((right - width)) $ny"
 move_client_to "$term" $((right - 600 - nx + tx)) "$ty" || fail "the terminal did not move"
-wait_until 3 at "$NOTE" $((right - 600)) "$ny" ||
+wait_for "the note at its offset place" -- at "$NOTE" $((right - 600)) "$ny" ||
     fail "back from the edge the note is at $(corner_of "$NOTE"), expected its offset place $((right - 600)) $ny"
 
-# Dragged by hand off the top, it stops with its strip on the screen.
+# Dragged by hand off the top, it stops with its strip on the screen. Each step waits for the
+# note to get where the pointer took it, or to the top, where it stops.
 drag_to() {
-    local x y step
+    local x y step to_y
     read -r x y < <(corner_of "$NOTE")
     xdotool mousemove $((x + 60)) $((y + 6)) mousedown 1
     for ((step = 1; step <= 4; step++)); do
-        xdotool mousemove $((x + 60 + ($1 - x) * step / 4)) $((y + 6 + ($2 - y) * step / 4))
-        sleep 0.05
+        to_y=$((y + ($2 - y) * step / 4))
+        xdotool mousemove $((x + 60 + ($1 - x) * step / 4)) $((to_y + 6))
+        wait_for "step $step of the drag" -- at "$NOTE" $((x + ($1 - x) * step / 4)) $((to_y > 0 ? to_y : 0)) || break
     done
     xdotool mouseup 1
 }
 read -r nx ny < <(corner_of "$NOTE")
 drag_to "$nx" -200
-wait_until 3 at "$NOTE" "$nx" 0 || fail "dragged off the top the note is at $(corner_of "$NOTE"), expected $nx 0"
+wait_for "the note at the top" -- at "$NOTE" "$nx" 0 || fail "dragged off the top the note is at $(corner_of "$NOTE"), expected $nx 0"
 
 press_cross_and_expect_clean_end
 echo ok

@@ -13,7 +13,7 @@ skips() {
     state=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null)
     [[ $state == *_NET_WM_STATE_SKIP_TASKBAR* && $state == *_NET_WM_STATE_SKIP_PAGER* ]]
 }
-expect_skips() { wait_until 3 skips "$1" || fail "$2 is offered to the taskbar or the pager: $(xprop -id "$1" _NET_WM_STATE)"; }
+expect_skips() { wait_for "the skip states on window $1" -- skips "$1" || fail "$2 is offered to the taskbar or the pager: $(xprop -id "$1" _NET_WM_STATE)"; }
 
 # The Motif functions (second value) and decorations (third) of a window, in decimal.
 motif_functions() { xprop -id "$1" _MOTIF_WM_HINTS | sed 's/.*= //' | awk -F', *' '{print $2 + 0}'; }
@@ -42,13 +42,13 @@ first_pid=$KLEEVO_PID
 start_kleevo
 other_pid=$KLEEVO_PID
 KLEEVO_PID=$first_pid
-wait_until 10 window_of_pid "$other_pid" || fail "no second note"
+wait_for "the second note" -- window_of_pid "$other_pid" || fail "no second note"
 for typed in " " "Kleevo Note Configuration "; do
     read -r DX DY < <(corner_of "$DIALOG")
     xdotool windowactivate --sync "$DIALOG" 2>/dev/null
     choose_program "$typed"
     press_apply
-    wait_until 5 message_open || fail "applying \"$typed\" showed no failure message"
+    wait_for "the failure message" -- message_open || fail "applying \"$typed\" showed no failure message"
     dismiss_message
     viewable "$DIALOG" || fail "a failed apply of \"$typed\" closed the dialog"
 done
@@ -57,15 +57,15 @@ kill "$other_pid" && wait "$other_pid" 2>/dev/null
 
 # Minimized, the dialog comes back at the star, restored, on top of the others and active.
 xdotool windowminimize "$DIALOG"
-wait_until 3 hidden "$DIALOG" || fail "the window manager did not minimize the dialog"
-sleep 1 # openbox animates the minimize, and takes no clicks meanwhile
+wait_for "the dialog minimized and off the screen" -- iconified "$DIALOG" ||
+    fail "the window manager did not minimize the dialog"
 open_dialog
-wait_until 3 sh -c "! xprop -id $DIALOG _NET_WM_STATE | grep -q HIDDEN" || fail "the dialog came back minimized"
-wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog is not active after the star"
+wait_for "the dialog restored" -- sh -c "! xprop -id $DIALOG _NET_WM_STATE | grep -q HIDDEN" || fail "the dialog came back minimized"
+wait_for "the dialog active" -- active "$DIALOG" || fail "the dialog is not active after the star"
 wmctrl -i -a "$term"
-wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $term ]" || fail "the terminal did not take the focus"
+wait_for "the terminal active" -- active "$term" || fail "the terminal did not take the focus"
 open_dialog
-wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the star did not bring the open dialog forward"
+wait_for "the dialog active" -- active "$DIALOG" || fail "the star did not bring the open dialog forward"
 stacking=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
 last=${stacking##* }
 [ $((last)) = "$DIALOG" ] || [ $((last)) = "$NOTE" ] || fail "the dialog is not raised: stacking $stacking"
@@ -76,12 +76,17 @@ read -r DX DY < <(corner_of "$DIALOG")
 xdotool windowactivate --sync "$DIALOG" 2>/dev/null
 choose_program "Own Term "
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+read -r nx ny < <(corner_of "$NOTE")
 for round in 1 2; do
     xdotool windowminimize "$term"
     expect_hidden "$NOTE" "the note of a minimized window"
     wmctrl -i -a "$term"
     expect_shown "$NOTE" "the note of a restored window"
+    # openbox draws the restore as the terminal's frame growing from the bottom of the screen,
+    # and the note follows the frame there: it is where it belongs once the terminal is.
+    wait_for "the note back at its place" -- at "$NOTE" "$nx" "$ny" ||
+        fail "round $round: the note came back at $(corner_of "$NOTE"), not at $nx $ny"
     expect_skips "$NOTE" "round $round: the note shown again"
 done
 open_dialog
@@ -90,15 +95,13 @@ expect_skips "$DIALOG" "the dialog shown again"
 # Open over its attached note, the dialog goes back to the always-on-top band whenever it is
 # taken out, after a hide and a show as well.
 for round in 1 2; do
-    wmctrl -i -r "$DIALOG" -b remove,above
-    sleep 0.5
-    above "$DIALOG" || fail "round $round: the dialog left the always-on-top band for good"
+    expect_put_back_on_top "$DIALOG"
     [ "$round" = 2 ] && break
     read -r DX DY < <(corner_of "$DIALOG")
     xdotool windowactivate --sync "$DIALOG" 2>/dev/null
     choose_program "Own Term "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
     open_dialog
 done
 expect_quiet_stderr

@@ -14,12 +14,10 @@ term=$TERM_WINDOW
 # way, so that the star can be pressed while the dialog is open.
 open_note_and_dialog() {
     start_note
-    sleep 0.5
     open_dialog
     xdotool windowmove "$DIALOG" 40 40
-    wait_until 3 sh -c "xwininfo -id $DIALOG | grep -q 'upper-left X: *4[0-9]\b'" ||
-        fail "the dialog did not move"
-    sleep 0.3
+    moved_away() { [ "$(corner_of "$DIALOG")" != "$DX $DY" ]; }
+    wait_for "the dialog to move" -- moved_away || fail "the dialog did not move"
     read -r DX DY < <(corner_of "$DIALOG")
 }
 
@@ -28,30 +26,36 @@ open_note_and_dialog() {
 apply_typed() {
     choose_program "$1"
     press_apply
-    for ((i = 0; i < 100; i++)); do
+    outcome=
+    answered() {
         if message_open; then
-            dismiss_message
-            return 1
+            outcome=refused
+        elif hidden "$DIALOG"; then
+            outcome=applied
         fi
-        viewable "$DIALOG" || return 0
-        sleep 0.05
-    done
-    fail "Apply neither closed the dialog nor showed the failure message"
+        [ -n "$outcome" ]
+    }
+    wait_for "the dialog to close or the failure message" -- answered ||
+        fail "Apply neither closed the dialog nor showed the failure message"
+    [ "$outcome" = applied ] && return 0
+    dismiss_message
+    return 1
 }
 
 # Retitled while the dialog is open and active: a new title, and no change of focus. Only a star
 # press takes the list anew (a failed apply would too, when its message hands the focus back).
 open_note_and_dialog
 xdotool set_window --name "Renamed Term" "$term"
-wait_until 3 window_named "Renamed Term" || fail "the terminal was not retitled"
+wait_for "the new title" -- window_named "Renamed Term" || fail "the terminal was not retitled"
+# The press reaches the note before the typing reaches the dialog: the program takes the list
+# anew before it reads a key.
 press_star
-sleep 0.5
 apply_typed "Renamed Term " || fail "the star press did not take the list anew"
 expect_quiet_stderr
 kill "$KLEEVO_PID" && wait "$KLEEVO_PID" 2>/dev/null
 
-# The dialog's own title is in the list it took when it first opened (x11.dialog.StarList reads
-# the list), but the note never sticks to the program's own windows: the apply fails.
+# The dialog's own title is not in the list (x11.dialog.StarList reads the list), and typed by
+# hand it sticks the note to nothing: the apply fails.
 open_note_and_dialog
 apply_typed "Kleevo Note Configuration " && fail "the note was stuck to its own dialog"
 expect_quiet_stderr

@@ -15,14 +15,14 @@ read -r nx ny < <(corner_of "$NOTE")
 
 for round in 1 2 3; do
     xdotool windowunmap "$term"
-    wait_until 3 hidden "$term" || fail "the terminal was not withdrawn"
+    wait_for "the terminal withdrawn" -- hidden "$term" || fail "the terminal was not withdrawn"
     expect_hidden "$NOTE" "round $round: the note of a withdrawn window"
     stays_hidden "$NOTE" 1 || fail "round $round: the note came back while its window is withdrawn"
     xdotool windowmap "$term"
-    wait_until 3 viewable "$term" || fail "the terminal did not come back"
+    wait_for "the terminal back" -- viewable "$term" || fail "the terminal did not come back"
     expect_shown "$NOTE" "round $round: the note of a window back from the tray"
-    at "$NOTE" "$nx" "$ny" || fail "round $round: the note came back at $(corner_of "$NOTE"), was at $nx $ny"
+    wait_for "the note at its place" -- at "$NOTE" "$nx" "$ny" || fail "round $round: the note came back at $(corner_of "$NOTE"), was at $nx $ny"
 done
-wait_until 3 above "$NOTE" || fail "the note is not on top after its window came back"
+wait_for "the note in the top band" -- above "$NOTE" || fail "the note is not on top after its window came back"
 expect_quiet_stderr
 echo "ok"

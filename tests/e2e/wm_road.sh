@@ -35,7 +35,7 @@ switch_desktop() {
     else
         wmctrl -s "$1"
     fi
-    wait_until 3 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= $1\$'" ||
+    wait_for "desktop $1" -- on_current_desktop "$1" ||
         fail "the window manager did not switch to desktop $1"
 }
 
@@ -53,7 +53,7 @@ expect_no_taskbar_entry() {
 
 # The note's corner, checked to be where it was.
 expect_note_at() {
-    wait_until 3 at "$NOTE" "$1" "$2" ||
+    wait_for "the note at $1 $2" -- at "$NOTE" "$1" "$2" ||
         fail "$3: the note is at $(corner_of "$NOTE"), expected $1 $2"
 }
 
@@ -69,15 +69,14 @@ open_dialog
 expect_no_taskbar_entry "$DIALOG" "the dialog"
 choose_program "Matrix Term "
 press_apply
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after Apply"
 if xprop -root _NET_SUPPORTED | grep -q _NET_WM_STATE_ABOVE; then
-    wait_until 3 above "$NOTE" || fail "the attached note is not in the always-on-top band"
+    wait_for "the note in the top band" -- above "$NOTE" || fail "the attached note is not in the always-on-top band"
 else
     skip "the always-on-top state" "$wm has none (its floating windows stay above the tiled ones)"
 fi
 expect_no_taskbar_entry "$NOTE" "the note"
-sleep 0.3
 read -r nx ny < <(corner_of "$NOTE")
 read -r tx ty < <(corner_of "$term")
 
@@ -103,21 +102,28 @@ places=$E2E_DIR/places
 done) &
 watcher=$!
 E2E_PIDS+=("$watcher")
+read -r _ _ tw th < <(geometry_of "$term")
 wmctrl -i -r "$term" -b "add,$zoom"
-wait_until 3 sh -c "! xwininfo -id $term | grep -q 'Absolute upper-left X: *$tx\$'" ||
-    fail "$wm did not take the terminal to $zoom"
-sleep 0.3
+# Zoomed, the terminal is larger than it was in both directions.
+zoomed() {
+    local w h
+    read -r _ _ w h < <(geometry_of "$term")
+    [ "$w" -gt "$tw" ] && [ "$h" -gt "$th" ]
+}
+wait_for "the terminal $zoom" -- zoomed || fail "$wm did not take the terminal to $zoom"
 if [ "$shown_while_zoomed" = 1 ]; then
-    viewable "$NOTE" || fail "the note hid while its terminal is $zoom"
-    expect_note_at "$nx" "$ny" "$step_name, while $zoom"
+    shown_in_place() { viewable "$NOTE" && at "$NOTE" "$nx" "$ny"; }
+    holds 0.5 "the note shown at $nx $ny" -- shown_in_place ||
+        fail "$step_name, while $zoom: the note is $(viewable "$NOTE" && echo shown || echo hidden) at $(corner_of "$NOTE"), expected shown at $nx $ny"
 else
     skip "the note shown while its terminal is $zoom" "$wm covers the note with it"
 fi
 wmctrl -i -r "$term" -b "remove,$zoom"
-wait_until 3 at "$term" "$tx" "$ty" || fail "$wm did not restore the terminal to $tx $ty"
-wait_until 3 viewable "$NOTE" || fail "the note is not shown after the restore"
+wait_for "the terminal restored" -- at "$term" "$tx" "$ty" || fail "$wm did not restore the terminal to $tx $ty"
+wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after the restore"
 expect_note_at "$nx" "$ny" "$step_name, after the restore"
-sleep 0.3
+# The watcher looks on a moment after the restore, for a late jump.
+holds 0.3 "the note at $nx $ny" -- at "$NOTE" "$nx" "$ny" || fail "$step_name: the note left $nx $ny after the restore"
 kill "$watcher"
 wait "$watcher" 2>/dev/null
 seen=$(grep -v "^$nx $ny\$" "$places" | grep . | sort -u | tr '\n' ',')
@@ -129,11 +135,11 @@ if [ "$can_minimize" = 1 ]; then
     step_name="hide on minimize"
     step "$step_name"
     xdotool windowminimize "$term"
-    wait_until 3 hidden "$NOTE" || fail "the note stayed visible while its terminal is minimized"
+    wait_for "the note to hide" -- hidden "$NOTE" || fail "the note stayed visible while its terminal is minimized"
     step_name="show on restore"
     step "$step_name"
     wmctrl -i -a "$term"
-    wait_until 3 viewable "$NOTE" || fail "the note did not come back with its terminal"
+    wait_for "the note to come back" -- viewable "$NOTE" || fail "the note did not come back with its terminal"
     expect_note_at "$nx" "$ny" "$step_name"
     expect_no_taskbar_entry "$NOTE" "the note"
 else
@@ -148,18 +154,22 @@ if [ "$wm" = i3 ]; then
     skip "$step_name" "$wm has no always-on-top band: an activated floating window covers the note"
 else
 step "$step_name"
-pixel=$(pixel_at $((nx + 120)) $((ny + 60)))
+# The note's own yellow, so that the picture cannot match on an empty screen.
+expect_colour $((nx + 120)) $((ny + 60)) 255,255,0 "the note before a window covers it"
 xterm -T "Cover Term" -bg gray50 -geometry 80x30+$((nx - 30))+$((ny - 30)) </dev/null >/dev/null 2>&1 &
 cover_pid=$!
 E2E_PIDS+=("$cover_pid")
-wait_until 10 window_named "Cover Term" || fail "the covering xterm did not appear"
+wait_for "the covering xterm" -- window_named "Cover Term" || fail "the covering xterm did not appear"
 cover=$(window_named "Cover Term")
+wait_for "the covering xterm to be shown" -- viewable "$cover" || fail "the covering xterm is not shown"
 wmctrl -i -a "$cover"
-wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $cover ]" || fail "the covering xterm is not active"
-sleep 0.3
-expect_eq "$(pixel_at $((nx + 120)) $((ny + 60)))" "$pixel" "the note's colour under an activated window"
+wait_for "the covering xterm active" -- active "$cover" || fail "the covering xterm is not active"
+wait_for "the note stacked above the covering xterm" -- stacked_above "$NOTE" "$cover" ||
+    fail "the note is below the activated window: stacking $(stacking_of "$NOTE" "$cover")"
+holds 0.5 "the note's yellow over the covering xterm" -- colour_is $((nx + 120)) $((ny + 60)) 255,255,0 ||
+    fail "the note's colour under an activated window: $(pixel_at $((nx + 120)) $((ny + 60)))"
 kill "$cover_pid"
-wait_until 3 sh -c "! xwininfo -id $cover" || fail "the covering xterm did not go"
+wait_for "the covering xterm to go" -- gone "$cover" || fail "the covering xterm did not go"
 wmctrl -i -a "$term"
 fi
 
@@ -169,10 +179,10 @@ step "$step_name"
 drifted=
 for ((i = 1; i <= 10; i++)); do
     switch_desktop 1
-    wait_until 3 hidden "$NOTE" || fail "switch $i: the note shows on a desktop its terminal is not on"
+    wait_for "the note to hide" -- hidden "$NOTE" || fail "switch $i: the note shows on a desktop its terminal is not on"
     switch_desktop 0
-    wait_until 3 viewable "$NOTE" || fail "switch $i: the note did not come back with its terminal"
-    if [ -z "$drifted" ] && ! wait_until 3 at "$NOTE" "$nx" "$ny"; then
+    wait_for "the note to come back" -- viewable "$NOTE" || fail "switch $i: the note did not come back with its terminal"
+    if [ -z "$drifted" ] && ! wait_for "the note back at $nx $ny" -- at "$NOTE" "$nx" "$ny"; then
         drifted="after switch $i the note came back at $(corner_of "$NOTE"), not at $nx $ny"
     fi
 done
@@ -188,32 +198,31 @@ if [ "$can_minimize" = 1 ]; then
     step "$step_name"
     open_dialog
     xdotool windowminimize "$DIALOG"
-    sleep 0.5
+    wait_for "the dialog minimized and off the screen" -- iconified "$DIALOG" || fail "$wm did not minimize the dialog"
     press_star
-    wait_until 5 viewable "$DIALOG" || fail "the star did not bring the minimized dialog back"
+    wait_for "the dialog to be shown" -- viewable "$DIALOG" || fail "the star did not bring the minimized dialog back"
     restored() {
         state=$(xprop -id "$DIALOG" _NET_WM_STATE WM_STATE)
         [[ $state != *_NET_WM_STATE_HIDDEN* && $state != *Iconic* ]]
     }
-    wait_until 3 restored || fail "the dialog came back still minimized: $state"
-    wait_until 3 sh -c "[ \"\$(xdotool getactivewindow)\" = $DIALOG ]" || fail "the dialog came back inactive"
+    wait_for "the dialog restored" -- restored || fail "the dialog came back still minimized: $state"
+    wait_for "the dialog active" -- active "$DIALOG" || fail "the dialog came back inactive"
     expect_no_taskbar_entry "$DIALOG" "the dialog"
     # Apply the same window again: the note goes on following it. openbox draws the restore
     # as a slide from where the dialog was iconified: the dialog is where it stays once two
     # readings agree.
     settled() {
-        local first
-        first=$(corner_of "$DIALOG")
-        sleep 0.1
-        [ "$(corner_of "$DIALOG")" = "$first" ]
+        local x y
+        read -r x y < <(corner_of "$DIALOG")
+        holds 0.1 "the dialog at $x $y" -- at "$DIALOG" "$x" "$y" 2>/dev/null
     }
-    wait_until 3 settled || fail "the dialog did not come to rest"
+    wait_for "the dialog at rest" -- settled || fail "the dialog did not come to rest"
     read -r DX DY < <(corner_of "$DIALOG")
     export DX DY
     choose_program "Matrix Term "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after Apply"
     move_client_to "$term" $((tx + 25)) "$ty" || fail "$wm did not move the terminal"
     expect_note_at $((nx + 25)) "$ny" "following after the second Apply"
     nx=$((nx + 25)) tx=$((tx + 25))
@@ -228,17 +237,20 @@ if [ "$wm" = i3 ]; then
     start_tiled() {
         xterm -class TiledTerm -T "$1" </dev/null >/dev/null 2>&1 &
         E2E_PIDS+=($!)
-        wait_until 10 window_named "$1" || fail "the tiled xterm \"$1\" did not appear"
+        wait_for "the tiled xterm \"$1\"" -- window_named "$1" || fail "the tiled xterm \"$1\" did not appear"
     }
     start_tiled "Tiled Term"
     tiled=$(window_named "Tiled Term")
     open_dialog
     choose_program "Tiled Term "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after Apply"
+    read -r _ _ tiled_w _ < <(geometry_of "$tiled")
     start_tiled "Tiled Other"
-    sleep 0.5
+    # The layout makes room for the new window: the first one narrower.
+    narrower() { [ "$(geometry_of "$tiled" | cut -d' ' -f3)" -lt "$tiled_w" ]; }
+    wait_for "i3 to lay out the second tiled xterm" -- narrower || fail "i3 did not make room for the second tiled xterm"
     # Dragged near the terminal's corner, so that where the layout takes it is on the screen.
     read -r nx ny < <(corner_of "$NOTE")
     drag_note $((100 - nx)) $((120 - ny))
@@ -248,9 +260,8 @@ if [ "$wm" = i3 ]; then
     other=$(window_named "Tiled Other")
     i3-msg -q "[id=$tiled] swap container with id $other" ||
         fail "i3 refused to swap the tiled terminals"
-    wait_until 3 sh -c "! xwininfo -id $tiled | grep -q 'Absolute upper-left X: *$tx\$'" ||
-        fail "i3 did not move the tiled terminal from $tx $ty"
-    sleep 0.3
+    moved_from() { [ "$(corner_of "$tiled")" != "$tx $ty" ]; }
+    wait_for "the tiled terminal to move" -- moved_from || fail "i3 did not move the tiled terminal from $tx $ty"
     read -r tx2 ty2 < <(corner_of "$tiled")
     expect_note_at $((nx + tx2 - tx)) $((ny + ty2 - ty)) "$step_name"
     step "$step_name: the terminal moved by $((tx2 - tx)),$((ty2 - ty)), the note with it"

@@ -3,8 +3,8 @@
 // and the client list (which windows are asked about). The sanitizers catch any overflow; the
 // checks below, any value the readers let through that they promise to keep out.
 
-#include "PlacementReading.h"
-#include "WindowListSnapshot.h"
+#include "platform/x11/PlacementReading.h"
+#include "platform/x11/WindowListSnapshot.h"
 
 #include <cstddef>
 #include <cstdint>

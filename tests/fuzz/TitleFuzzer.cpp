@@ -2,7 +2,7 @@
 // reader knows. The first byte picks the encoding and the length limit; what comes out must be
 // valid UTF-8 of at most that many characters, counted right.
 
-#include "TitleText.h"
+#include "platform/x11/TitleText.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,23 +16,20 @@ dialogs() {
     xdotool search --all --onlyvisible --pid "$KLEEVO_PID" --name '^Kleevo Note Configuration$' 2>/dev/null | wc -l
 }
 xdotool mousemove $((nx + 217)) $((ny + 5)) click --repeat 50 --delay 1 1
-wait_until 5 window_named "Kleevo Note Configuration" || fail "50 presses of the star opened no dialog"
-sleep 0.5 # whatever the presses queued
-expect_eq "$(dialogs)" 1 "dialogs open after 50 presses of the star"
+wait_for "the dialog" -- window_named "Kleevo Note Configuration" || fail "50 presses of the star opened no dialog"
+# One dialog, also while the program works through the presses still queued.
+one_dialog() { [ "$(dialogs)" = 1 ]; }
+holds 1 "one dialog" -- one_dialog || fail "$(dialogs) dialogs open after 50 presses of the star"
 open_dialog
 
 # No nested messages: while one is open, the dialog under it takes no clicks.
+at_most_one() { [ "$(message_boxes | wc -l)" -le 1 ]; }
 at_most_one_message() {
-    local i count
-    for ((i = 0; i < 10; i++)); do
-        count=$(message_boxes | wc -l)
-        [ "$count" -le 1 ] || fail "$count failure messages open at once"
-        sleep 0.1
-    done
+    holds 1 "at most one failure message" -- at_most_one || fail "$(message_boxes | wc -l) failure messages open at once"
 }
 choose_program "No Such Window "
 press_apply --repeat 50 --delay 1
-wait_until 5 message_open || fail "no failure message"
+wait_for "the failure message" -- message_open || fail "no failure message"
 at_most_one_message
 for ((i = 0; i < 50; i++)); do
     message_open || break
@@ -43,25 +40,24 @@ viewable "$DIALOG" || fail "the dialog closed after failed applies"
 
 choose_program "Click Term "
 press_apply --repeat 50 --delay 1
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-sleep 0.5
-message_closed || fail "a failure message after applying a window that exists"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+holds 1 "no failure message" -- message_closed || fail "a failure message after applying a window that exists"
 read -r nx ny < <(corner_of "$NOTE")
 read -r tx ty < <(corner_of "$TERM_WINDOW")
 move_client_to "$TERM_WINDOW" $((tx + 30)) $((ty + 20)) || fail "the terminal did not move"
-wait_until 3 at "$NOTE" $((nx + 30)) $((ny + 20)) || fail "the note does not follow after 50 applies"
+wait_for "the note to follow" -- at "$NOTE" $((nx + 30)) $((ny + 20)) || fail "the note does not follow after 50 applies"
 
-wait_until 3 above "$NOTE" || fail "the attached note is not on top"
+wait_for "the note in the top band" -- above "$NOTE" || fail "the attached note is not on top"
 viewable "$NOTE" || fail "the note is not shown after 50 applies"
 
 # Let go 50 times: the note stays shown and in the top band, where nothing puts it back now.
 open_dialog
 choose_program "## Not Sticky ##"
 press_apply --repeat 50 --delay 1
-wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
-sleep 0.5
-viewable "$NOTE" || fail "the note is not shown after letting go"
-above "$NOTE" || fail "the note dropped out of the top band when it was let go"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
+shown_above() { viewable "$NOTE" && above "$NOTE"; }
+holds 1 "the note shown in the top band" -- shown_above ||
+    fail "after letting go the note is $(viewable "$NOTE" && echo shown || echo hidden), $(above "$NOTE" && echo in || echo out of) the top band"
 
 # The cross with the failure message open. The follow timer shows the note again while the
 # message is open (the apply hid it).
@@ -69,7 +65,7 @@ attach_to "Click Term"
 open_dialog
 choose_program "No Such Window "
 press_apply
-wait_until 5 message_open || fail "no failure message"
-wait_until 5 viewable "$NOTE" || fail "the note is not shown while the message is open"
+wait_for "the failure message" -- message_open || fail "no failure message"
+wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown while the message is open"
 press_cross_and_expect_clean_end "while the message is open"
 echo "ok"

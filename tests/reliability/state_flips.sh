@@ -15,16 +15,17 @@ for round in 1 2 3 4 5 6; do
     # The flips end on "normal"; on a loaded machine the target has been seen to read minimized
     # still afterwards, and the note rightly follows what the target's state says: written once
     # more, until it reads normal.
-    for _ in 1 2 3 4 5; do
-        minimized "$TOOL_WINDOW" || break
+    reads_normal() {
+        minimized "$TOOL_WINDOW" || return 0
         "$KLEEVO_X11_STATE_FLIPS" "$TOOL_WINDOW" 0 1000
-        sleep 0.5
-    done
-    minimized "$TOOL_WINDOW" && fail "round $round: the target still reads minimized"
+        return 1
+    }
+    wait_for "the target to read normal" -- reads_normal || fail "round $round: the target still reads minimized"
     # (A sanitizer build takes a few seconds to work through the flood.)
-    wait_until 10 viewable "$NOTE" || fail "round $round: the note is not shown after the flips, its window shown"
+    wait_for "the note to be shown" -- viewable "$NOTE" || fail "round $round: the note is not shown after the flips, its window shown"
 done
-sleep 0.5
+holds 1 "the program running, its note shown" -- viewable "$NOTE" ||
+    fail "the note hid after the flips, or the program ended"
 kill -0 "$KLEEVO_PID" || fail "the program ended"
 expect_quiet_stderr
 echo "ok"

@@ -23,14 +23,17 @@ message)
     open_dialog
     choose_program "No Such Window "
     press_apply
-    wait_until 5 message_open || fail "no failure message"
+    wait_for "the failure message" -- message_open || fail "no failure message"
     ;;
 listing)
     [ -x "${KLEEVO_X11_WINDOWS-}" ] || fail "KLEEVO_X11_WINDOWS must name kleevo-x11-windows"
     "$KLEEVO_X11_WINDOWS" --list-junk 1000000 >"$E2E_DIR/hostile.out" 2>/dev/null &
     E2E_PIDS+=("$!")
-    wait_until 10 test -s "$E2E_DIR/hostile.out" || fail "the hostile desktop did not come up"
+    wait_for "the hostile desktop" -- test -s "$E2E_DIR/hostile.out" || fail "the hostile desktop did not come up"
     press_star
+    # Not a wait: the moment to strike, a little into the listing, which takes a fraction of a
+    # second. Nothing outside can see the listing begin; landed before or after it, the ending
+    # checked below is the same.
     sleep 0.03
     ;;
 *) fail "usage: ${0##*/} idle|following|message|listing" ;;

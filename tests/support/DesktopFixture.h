@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PixelRectPrinter.h"
-#include "TestDesktop.h"
-#include "X11WindowServices.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/support/PixelRectPrinter.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -68,7 +68,7 @@ private:
 // Presses Apply; a failure message is answered at once. Returns whether the apply worked.
 inline bool PressApply(config& dialog) {
     AnswerFailures failures(dialog);
-    dialog.Check1->click();
+    dialog.Check1()->click();
     return failures.count == 0;
 }
 
@@ -104,7 +104,7 @@ struct NoteFixture {
     // activated again.
     void PressStar() {
         FocusElsewhere();
-        SendMouse(note.Image1, QEvent::MouseButtonPress, 100, 80);
+        SendMouse(note.Image1(), QEvent::MouseButtonPress, 100, 80);
     }
 
     config& OpenDialog() {

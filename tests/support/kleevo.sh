@@ -3,9 +3,12 @@
 # Drives the real program on a private X session as a user does, and checks it from outside: for
 # the end-to-end tests, the reliability tests and the benchmarks. Source it after
 # tests/support/xsession.sh has started the session (or run the script under with-xsession.sh).
-# KLEEVO must name the built program.
+# KLEEVO must name the built program. Every wait goes through wait_for (tests/support/wait.sh),
+# which this sources.
 
 set -u
+# shellcheck source=tests/support/wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/kleevo-e2e.XXXXXX")
 mkdir -m 700 "$E2E_DIR/runtime"
 export XDG_RUNTIME_DIR="$E2E_DIR/runtime"
@@ -29,15 +32,12 @@ fail() {
     exit 1
 }
 
-# Polls a command until it succeeds, for at most $1 seconds.
+# The benchmarks' wait: wait_for with a deadline of its own, $1 seconds, for what a benchmark
+# times or floods on purpose. The tests use wait_for alone, with its one deadline.
 wait_until() {
-    local seconds=$1 i
+    local seconds=$1
     shift
-    for ((i = 0; i < seconds * 20; i++)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    return 1
+    KLEEVO_WAIT_SECONDS=$seconds wait_for "$*" -- "$@" 2>/dev/null
 }
 
 # Starts the program with its stderr in $E2E_DIR/kleevo.err; sets KLEEVO_PID.
@@ -74,6 +74,34 @@ pixel_at() {
     convert "$E2E_DIR/pixel.png" -format "%[fx:int(255*p{$1,$2}.r)],%[fx:int(255*p{$1,$2}.g)],%[fx:int(255*p{$1,$2}.b)]" info:
 }
 
+# The colour of the screen pixel ($2, $3) from the note's client corner.
+pixel_at_note() {
+    local x y
+    read -r x y < <(corner_of "$NOTE")
+    pixel_at $((x + $1)) $((y + $2))
+}
+# Whether window $1, a note just started, shows its yellow, well inside at any dpi: painted, not
+# just mapped.
+painted() {
+    local x y
+    read -r x y < <(corner_of "$1")
+    colour_is $((x + 120)) $((y + 90)) 255,255,0
+}
+
+# Whether the screen pixel at ($1, $2) is "r,g,b" $3.
+colour_is() { [ "$(pixel_at "$1" "$2")" = "$3" ]; }
+
+# Waits for the screen pixel at ($1, $2) to show "r,g,b" $3: the colour a window paints, which
+# comes a moment after the window is mapped. Fails, naming $4 and the colour seen, if it never
+# does.
+expect_colour() {
+    wait_for "$4 to show $3 at $1,$2" -- colour_is "$1" "$2" "$3" ||
+        fail "$4: expected $3 at $1,$2, got $(pixel_at "$1" "$2")"
+}
+
+# The processor time process $1 has used, in clock ticks (user and system).
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
+
 # Fails unless the program printed nothing on stderr.
 expect_quiet_stderr() {
     if [ -s "$E2E_DIR/kleevo.err" ]; then
@@ -89,13 +117,23 @@ expect_eq() {
 # Starts the program and waits for its note; sets KLEEVO_PID and NOTE.
 start_note() {
     start_kleevo
-    wait_until 10 window_of_pid "$KLEEVO_PID" || fail "no note window"
+    wait_for "the note's window" -- window_of_pid "$KLEEVO_PID" || fail "no note window"
     NOTE=$(window_of_pid "$KLEEVO_PID")
-    wait_until 5 viewable "$NOTE" || fail "the note is not shown"
+    wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown"
+    wait_for "the note's first paint" -- painted "$NOTE" ||
+        fail "the note is not painted: $(pixel_at_note 120 90) where its yellow should be"
 }
 
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
 hidden() { ! viewable "$1"; }
+# Whether process $1 has ended (or is a zombie waiting for this shell to reap it).
+ended() { ! kill -0 "$1" 2>/dev/null || [ "$(ps -o stat= -p "$1" 2>/dev/null | cut -c1)" = Z ]; }
+# Whether the window is gone from the server.
+gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
+# Whether the window manager shows the desktop numbered $1.
+on_current_desktop() { [ "$(current_desktop)" = "$1" ]; }
+# Whether window $1 has the keyboard focus, as the window manager says.
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$(($1))" ]; }
 
 # "x y" of a window's client corner in root coordinates.
 corner_of() { geometry_of "$1" | cut -d' ' -f1,2; }
@@ -110,7 +148,7 @@ start_term() {
     xterm -T "$1" -geometry "${4:-40x10}+$2+$3" </dev/null >/dev/null 2>&1 &
     TERM_PID=$!
     E2E_PIDS+=("$TERM_PID")
-    wait_until 10 window_named "$1" || fail "xterm \"$1\" did not appear"
+    wait_for "xterm \"$1\"" -- window_named "$1" || fail "xterm \"$1\" did not appear"
     TERM_WINDOW=$(window_named "$1")
 }
 
@@ -127,7 +165,7 @@ press_cross_and_expect_clean_end() {
     local nx ny status=0
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
-    wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "the cross did not end the program${1:+ $1}"
+    wait_for "the program to end" -- ended "$KLEEVO_PID" || fail "the cross did not end the program${1:+ $1}"
     wait "$KLEEVO_PID" || status=$?
     expect_eq "$status" 0 "exit status"
     expect_quiet_stderr
@@ -138,7 +176,7 @@ press_cross_and_expect_clean_end() {
 # a signal.
 expect_ended_with_one_line() {
     local cause=$1 message=$2 status=0 lines
-    wait_until 10 sh -c "! kill -0 $KLEEVO_PID" || fail "the program is still running 10 s after $cause"
+    wait_for "the program to end" -- ended "$KLEEVO_PID" || fail "the program is still running after $cause"
     wait "$KLEEVO_PID" || status=$?
     [ "$status" -ne 0 ] || fail "exit status 0 after $cause"
     [ "$status" -lt 128 ] || fail "the program died of signal $((status - 128))"
@@ -151,11 +189,43 @@ expect_ended_with_one_line() {
 # Presses the star and waits for the dialog to be shown; sets DIALOG, DX and DY.
 open_dialog() {
     press_star
-    wait_until 5 window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
+    wait_for "the dialog" -- window_named "Kleevo Note Configuration" || fail "the star opened no dialog"
     DIALOG=$(window_named "Kleevo Note Configuration")
-    wait_until 5 viewable "$DIALOG" || fail "the dialog is not shown"
+    wait_for "the dialog to be shown" -- viewable "$DIALOG" || fail "the dialog is not shown"
     read -r DX DY < <(corner_of "$DIALOG")
 }
+
+# The program's pop-ups on screen (a drop-down list, a menu): its viewable windows that the
+# window manager does not manage.
+popups() {
+    local window
+    for window in $(xdotool search --all --onlyvisible --pid "$KLEEVO_PID" 2>/dev/null); do
+        xwininfo -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' && echo "$window"
+    done
+}
+popup_open() { [ -n "$(popups)" ]; }
+popup_closed() { [ -z "$(popups)" ]; }
+
+# Clicks at ($1, $2) and waits for the drop-down list the click opens.
+open_popup_at() {
+    xdotool mousemove "$1" "$2" click 1
+    wait_for "the drop-down list to open" -- popup_open || fail "the click at $1,$2 opened no drop-down list"
+}
+
+# The bottom-to-top order in which the window manager stacks the windows given, as their
+# positions among the arguments: "2 1" when the second is below the first.
+stacking_of() {
+    local id wanted i
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+        i=0
+        for wanted in "$@"; do
+            i=$((i + 1))
+            [ $((id)) = $((wanted)) ] && echo "$i"
+        done
+    done | tr '\n' ' ' | sed 's/ $//'
+}
+# Whether the window manager stacks window $1 above window $2.
+stacked_above() { [ "$(stacking_of "$1" "$2")" = "2 1" ]; }
 
 # Types $1 into the program chooser, replacing what was there.
 choose_program() {
@@ -186,7 +256,7 @@ dismiss_message() {
     box=$(message_boxes | head -n 1)
     [ -n "$box" ] || fail "no failure message to dismiss"
     xdotool windowactivate --sync "$box" key Return 2>/dev/null
-    wait_until 5 message_closed || fail "the failure message did not close"
+    wait_for "the failure message to close" -- message_closed || fail "the failure message did not close"
 }
 
 # Attaches the note to the window titled $1 through the dialog.
@@ -194,8 +264,8 @@ attach_to() {
     open_dialog
     choose_program "$1 "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog (attaching to \"$1\")"
-    wait_until 5 viewable "$NOTE" || fail "the note is not shown after Apply"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog (attaching to \"$1\")"
+    wait_for "the note to be shown" -- viewable "$NOTE" || fail "the note is not shown after Apply"
 }
 
 # "left right top bottom" of the frame around a managed window, "0 0 0 0" where the window
@@ -215,39 +285,59 @@ move_client_to() {
     local left top
     read -r left _ top _ < <(frame_extents_of "$1")
     xdotool windowmove "$1" $(($2 - left)) $(($3 - top))
-    wait_until 3 at "$1" "$2" "$3"
+    wait_for "the window at $2 $3" -- at "$1" "$2" "$3"
 }
 
-# Takes the note out of the top band by hand and waits until a follow tick has put it back:
-# the proof that the timer still runs. The property is watched, so that the test sees the band
-# go and come back rather than a reading from before the window manager acted.
+# Takes the note (or window $1) out of the top band by hand and waits until a follow tick has put
+# it back: the proof that the timer still runs. The property is watched, so that the test sees
+# the band go and come back rather than a reading from before the window manager acted.
 expect_put_back_on_top() {
-    local spy=$E2E_DIR/state.spy watcher
+    local window=${1:-$NOTE} spy=$E2E_DIR/state.spy watcher
     : >"$spy"
-    xprop -spy -id "$NOTE" _NET_WM_STATE >"$spy" 2>/dev/null &
+    xprop -spy -id "$window" _NET_WM_STATE >"$spy" 2>/dev/null &
     watcher=$!
-    wait_until 3 test -s "$spy" || fail "cannot watch the note's state"
-    wmctrl -i -r "$NOTE" -b remove,above
+    wait_for "xprop -spy to report" -- test -s "$spy" || fail "cannot watch the state of window $window"
+    wmctrl -i -r "$window" -b remove,above
     local back=0
-    wait_until 5 awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" &&
+    wait_for "the note back on top" -- awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" &&
         back=1
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
-    [ "$back" = 1 ] || fail "nothing put the note back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"
+    [ "$back" = 1 ] || fail "nothing put window $window back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"
+}
+
+# Whether a window's client corner is within a pixel of ($2, $3): where a drag at a fractional
+# scale, which moves by whole logical pixels, lands.
+within_a_pixel() {
+    local x y
+    read -r x y < <(corner_of "$1")
+    [ $((x - $2)) -ge -1 ] && [ $((x - $2)) -le 1 ] && [ $((y - $3)) -ge -1 ] && [ $((y - $3)) -le 1 ]
+}
+
+# Moves the pointer, its button held on window $1, to ($2, $3) in $6 steps (default 4), as a
+# hand would, and waits after each step until the window has followed it to within a pixel, so
+# that every motion lands on a window that is where the one before took it, however slow the
+# machine. ($4, $5) is where the press was, relative to the window's client corner.
+drag_window_steps() {
+    local window=$1 to_x=$2 to_y=$3 off_x=$4 off_y=$5 steps=${6:-4} x y step
+    read -r x y < <(corner_of "$window")
+    for ((step = 1; step <= steps; step++)); do
+        xdotool mousemove $((x + off_x + (to_x - x) * step / steps)) $((y + off_y + (to_y - y) * step / steps))
+        wait_for "step $step of the drag" -- within_a_pixel "$window" $((x + (to_x - x) * step / steps)) $((y + (to_y - y) * step / steps)) ||
+            return 1
+    done
 }
 
 # Drags the note by its strip by ($1, $2) pixels, in a few steps as a hand would, and waits for
 # it to get there.
 drag_note() {
-    local nx ny step
+    local nx ny
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 60)) $((ny + 6)) mousedown 1
-    for step in 1 2 3 4; do
-        xdotool mousemove $((nx + 60 + $1 * step / 4)) $((ny + 6 + $2 * step / 4))
-        sleep 0.05
-    done
+    drag_window_steps "$NOTE" $((nx + $1)) $((ny + $2)) 60 6 ||
+        { xdotool mouseup 1; fail "the note did not follow the drag to $((nx + $1)) $((ny + $2)): it is at $(corner_of "$NOTE")"; }
     xdotool mouseup 1
-    wait_until 3 at "$NOTE" $((nx + $1)) $((ny + $2)) ||
+    wait_for "the note at the drag's end" -- at "$NOTE" $((nx + $1)) $((ny + $2)) ||
         fail "the drag left the note at $(corner_of "$NOTE"), expected $((nx + $1)) $((ny + $2))"
 }
 
@@ -268,27 +358,37 @@ on_desktop() { [ "$(desktop_of "$1")" = "$2" ]; }
 # Goes to desktop $1 as the user does, and waits until the window manager is there.
 switch_desktop() {
     wmctrl -s "$1"
-    wait_until 3 sh -c "xprop -root _NET_CURRENT_DESKTOP | grep -q '= $1\$'" ||
+    wait_for "desktop $1" -- on_current_desktop "$1" ||
         fail "the window manager did not go to desktop $1"
 }
+
+# The window manager's frame around window $1: its ancestor that is a child of the root (the
+# window itself when it has no frame).
+frame_of() {
+    local window=$1 parent root
+    root=$(xwininfo -root | awk '/Window id:/ {print $4}')
+    while parent=$(xwininfo -tree -id "$window" 2>/dev/null | awk '/Parent window id:/ {print $4}') &&
+        [ -n "$parent" ] && [ $((parent)) != $((root)) ]; do
+        window=$parent
+    done
+    echo $((window))
+}
+
+# Whether window $1 is minimized and gone from the screen: openbox draws the minimize by
+# shrinking the frame for a moment after the window itself is unmapped, and takes no clicks
+# until it is done.
+iconified() { hidden "$1" && hidden "$(frame_of "$1")"; }
 
 # Whether the window manager has a window minimized (or hidden, as some hide the windows of
 # other desktops).
 minimized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }
 
 # Fails unless the window is viewable within three seconds, or hidden within three seconds.
-expect_shown() { wait_until 3 viewable "$1" || fail "$2 is not shown ($(xprop -id "$1" _NET_WM_STATE WM_STATE 2>&1 | tr '\n\t' '  '))"; }
-expect_hidden() { wait_until 3 hidden "$1" || fail "$2 is shown"; }
+expect_shown() { wait_for "$2 to be shown" -- viewable "$1" || fail "$2 is not shown ($(xprop -id "$1" _NET_WM_STATE WM_STATE 2>&1 | tr '\n\t' '  '))"; }
+expect_hidden() { wait_for "$2 to hide" -- hidden "$1" || fail "$2 is shown"; }
 
-# Keeps viewable $1 for $2 seconds (the note does not come back a tick later).
-stays_hidden() {
-    local i
-    for ((i = 0; i < $2 * 10; i++)); do
-        viewable "$1" && return 1
-        sleep 0.1
-    done
-    return 0
-}
+# Keeps $1 hidden for $2 seconds (the note does not come back a tick later).
+stays_hidden() { holds "$2" "window $1 hidden" -- hidden "$1"; }
 
 # Puts a window titled $1 at $2 (WxH+X+Y) on the display with kleevo-x11-windows ($KLEEVO_X11_WINDOWS)
 # and waits until the window manager has taken it; sets TOOL_PID and TOOL_WINDOW (decimal).
@@ -297,6 +397,6 @@ start_tool_window() {
     "$KLEEVO_X11_WINDOWS" --net-name "$1" --geometry "$2" </dev/null >"$ids" 2>/dev/null &
     TOOL_PID=$!
     E2E_PIDS+=("$TOOL_PID")
-    wait_until 10 test -s "$ids" || fail "kleevo-x11-windows did not put up \"$1\""
+    wait_for "kleevo-x11-windows to put up \"$1\"" -- test -s "$ids" || fail "kleevo-x11-windows did not put up \"$1\""
     TOOL_WINDOW=$(($(head -n 1 "$ids")))
 }

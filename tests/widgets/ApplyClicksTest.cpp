@@ -1,4 +1,4 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -30,23 +30,23 @@ TEST(ApplyClicks, FiftyAppliesNeverTakeTheShownNoteOffTheScreen) {
     HideCounter counter;
     f.note.installEventFilter(&counter);
 
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     for (int i = 0; i < 50; ++i)
-        dialog.Check1->click();
+        dialog.Check1()->click();
     EXPECT_EQ(counter.hides, 0);
     EXPECT_TRUE(f.note.isVisible());
     EXPECT_EQ(f.state.TargetWindow, target);
-    EXPECT_TRUE(f.note.App_Move->isActive());
+    EXPECT_TRUE(f.note.App_Move()->isActive());
 
-    dialog.Combo1->setEditText("## Not Sticky ##");
+    dialog.Combo1()->setEditText("## Not Sticky ##");
     for (int i = 0; i < 50; ++i)
-        dialog.Check1->click();
+        dialog.Check1()->click();
     EXPECT_EQ(counter.hides, 0) << "a detached note keeps its place in the top band";
-    EXPECT_FALSE(f.note.App_Move->isActive());
+    EXPECT_FALSE(f.note.App_Move()->isActive());
 
     AnswerFailures failures(dialog);
-    dialog.Combo1->setEditText("No such window ");
-    dialog.Check1->click();
+    dialog.Combo1()->setEditText("No such window ");
+    dialog.Check1()->click();
     EXPECT_EQ(failures.count, 1);
     EXPECT_EQ(counter.hides, 0);
     EXPECT_TRUE(f.note.isVisible());

@@ -1,8 +1,8 @@
-#include "FakeDesktop.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "ScreenUnits.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "note/ScreenUnits.h"
+#include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,28 +41,29 @@ QString Caption(const QWidget* control) {
 // designed to.
 TEST(Design, EveryControlWhereItWasDesignedWithItsCaptionAndFont) {
     const DesignCase cases[] = {
-        {"note_Label2", [](Form1& n, config&) { return n.Label2; }, 30, 1890, 1305, 195,
+        {"note_Label2", [](Form1& n, config&) { return n.Label2(); }, 30, 1890, 1305, 195,
          "hWnd: Not Sticky", 6.75},
-        {"note_Image2", [](Form1& n, config&) { return n.Image2; }, 3600, 1995, 90, 105, nullptr,
+        {"note_Image2", [](Form1& n, config&) { return n.Image2(); }, 3600, 1995, 90, 105, nullptr,
          0},
-        {"note_Image1", [](Form1& n, config&) { return n.Image1; }, 3195, 0, 390, 165, nullptr, 0},
-        {"note_Label1", [](Form1& n, config&) { return n.Label1; }, 45, 195, 3555, 1695,
+        {"note_Image1", [](Form1& n, config&) { return n.Image1(); }, 3195, 0, 390, 165, nullptr,
+         0},
+        {"note_Label1", [](Form1& n, config&) { return n.Label1(); }, 45, 195, 3555, 1695,
          "Some text that goes in the note which goes here", 9},
-        {"note_TitleBar", [](Form1& n, config&) { return n.TitleBar; }, 0, 0, 7500, 165, nullptr,
+        {"note_TitleBar", [](Form1& n, config&) { return n.TitleBar(); }, 0, 0, 7500, 165, nullptr,
          0},
-        {"dialog_Label1", [](Form1&, config& d) { return d.Label1; }, 45, 75, 1755, 255,
+        {"dialog_Label1", [](Form1&, config& d) { return d.Label1(); }, 45, 75, 1755, 255,
          "Stick to program:", 8.25},
-        {"dialog_Combo1", [](Form1&, config& d) { return d.Combo1; }, 1440, 30, 2970, 345, nullptr,
-         8.25},
-        {"dialog_Label2", [](Form1&, config& d) { return d.Label2; }, 60, 480, 1755, 255,
-         "Stick on Text:", 8.25},
-        {"dialog_Text1", [](Form1&, config& d) { return d.Text1; }, 1440, 465, 2940, 780, nullptr,
-         8.25},
-        {"dialog_Label3", [](Form1&, config& d) { return d.Label3; }, 30, 1320, 1755, 255,
-         "Sticky Colour:", 8.25},
-        {"dialog_Combo2", [](Form1&, config& d) { return d.Combo2; }, 1425, 1290, 2940, 345,
+        {"dialog_Combo1", [](Form1&, config& d) { return d.Combo1(); }, 1440, 30, 2970, 345,
          nullptr, 8.25},
-        {"dialog_Check1", [](Form1&, config& d) { return d.Check1; }, 3075, 1710, 1275, 345,
+        {"dialog_Label2", [](Form1&, config& d) { return d.Label2(); }, 60, 480, 1755, 255,
+         "Stick on Text:", 8.25},
+        {"dialog_Text1", [](Form1&, config& d) { return d.Text1(); }, 1440, 465, 2940, 780, nullptr,
+         8.25},
+        {"dialog_Label3", [](Form1&, config& d) { return d.Label3(); }, 30, 1320, 1755, 255,
+         "Sticky Colour:", 8.25},
+        {"dialog_Combo2", [](Form1&, config& d) { return d.Combo2(); }, 1425, 1290, 2940, 345,
+         nullptr, 8.25},
+        {"dialog_Check1", [](Form1&, config& d) { return d.Check1(); }, 3075, 1710, 1275, 345,
          "Apply", 0},
     };
     FakeDesktop desktop;
@@ -77,7 +78,7 @@ TEST(Design, EveryControlWhereItWasDesignedWithItsCaptionAndFont) {
         EXPECT_EQ(control->geometry(),
                   LogicalRectFromTwips(window, c.left, c.top, c.width, c.height));
         if (&window == &note) {
-            const Form1::TwipsRect rect = note.GeometryTwips(control);
+            const TwipsRect rect = note.GeometryTwips(control);
             EXPECT_EQ(QRectF(rect.Left, rect.Top, rect.Width, rect.Height),
                       QRectF(c.left, c.top, c.width, c.height));
         }
@@ -101,9 +102,9 @@ TEST(Design, TheNotesTextAndStatusLineAreSetAsPlainText) {
     Form1 note(state, desktop);
     note.SetNoteText(QStringLiteral("<b>bold</b>"));
     note.SetStatusText(QStringLiteral("hWnd: 1312"));
-    EXPECT_EQ(note.Label1->text(), "<b>bold</b>");
-    EXPECT_EQ(note.Label1->textFormat(), Qt::PlainText);
-    EXPECT_EQ(note.Label2->text(), "hWnd: 1312");
+    EXPECT_EQ(note.Label1()->text(), "<b>bold</b>");
+    EXPECT_EQ(note.Label1()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(note.Label2()->text(), "hWnd: 1312");
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,7 +20,7 @@ namespace {
 // Presses Apply and, when the failure message appears, records it and presses OK.
 struct ApplyResult {
     bool failed = false;
-    QString title, text;
+    QString title, text, why;
     QMessageBox::StandardButtons buttons;
     bool timerRanDuringMessage = false;
 };
@@ -39,6 +39,7 @@ ApplyResult PressApply(NoteFixture& f, config& dialog) {
                 ASSERT_TRUE(box);
                 r->title = box->windowTitle();
                 r->text = box->text();
+                r->why = box->informativeText();
                 r->buttons = box->standardButtons();
                 // Follow ticks go on while the message is open.
                 const int shown = desktop->calls.Topmost;
@@ -47,7 +48,7 @@ ApplyResult PressApply(NoteFixture& f, config& dialog) {
                 box->button(QMessageBox::Ok)->click();
             });
         });
-    dialog.Check1->click();
+    dialog.Check1()->click();
     QObject::disconnect(connection);
     return result;
 }
@@ -58,14 +59,14 @@ TEST(Dialog, OpensWithTheDesignContents) {
     config& dialog = f.OpenDialog();
     EXPECT_EQ(dialog.windowTitle(), "Kleevo Note Configuration");
     EXPECT_EQ(dialog.size(), QSize(298, 143));
-    EXPECT_EQ(dialog.Combo1->currentText(), "## Not Sticky ##");
-    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor "}));
-    EXPECT_EQ(dialog.Text1->toPlainText(),
+    EXPECT_EQ(dialog.Combo1()->currentText(), "## Not Sticky ##");
+    EXPECT_EQ(ComboItems(dialog.Combo1()), (QStringList{"## Not Sticky ##", "Editor "}));
+    EXPECT_EQ(dialog.Text1()->toPlainText(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
-    EXPECT_EQ(dialog.Combo2->count(), 20);
-    EXPECT_EQ(dialog.Combo2->currentText(), "");
-    EXPECT_EQ(dialog.Check1->text(), "Apply");
-    EXPECT_FALSE(dialog.Check1->isCheckable());
+    EXPECT_EQ(dialog.Combo2()->count(), 20);
+    EXPECT_EQ(dialog.Combo2()->currentText(), "");
+    EXPECT_EQ(dialog.Check1()->text(), "Apply");
+    EXPECT_FALSE(dialog.Check1()->isCheckable());
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
     // Each activation puts the dialog above the other windows.
@@ -76,7 +77,7 @@ TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
     NoteFixture f;
     f.desktop.Add("Editor");
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("typed by hand");
+    dialog.Combo1()->setEditText("typed by hand");
     f.desktop.Add("Terminal");
     for (int i = 0; i < 2; ++i) {
         f.FocusElsewhere();
@@ -84,14 +85,15 @@ TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
         dialog.activateWindow();
         ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     }
-    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
-    EXPECT_EQ(dialog.Combo1->currentText(), "typed by hand");
+    EXPECT_EQ(ComboItems(dialog.Combo1()),
+              (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
+    EXPECT_EQ(dialog.Combo1()->currentText(), "typed by hand");
 }
 
 TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Text1->setPlainText("kept");
+    dialog.Text1()->setPlainText("kept");
     EXPECT_FALSE(dialog.close()) << "a close request is refused";
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
@@ -99,20 +101,20 @@ TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
     f.PressStar();
     EXPECT_EQ(f.launcher->Dialog(), &dialog);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Text1->toPlainText(), "kept");
+    EXPECT_EQ(dialog.Text1()->toPlainText(), "kept");
 }
 
 TEST(Apply, FirstApplyUntouchedDetachesWithTheWelcomeText) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
     EXPECT_FALSE(PressApply(f, dialog).failed);
-    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
-    EXPECT_EQ(f.note.Label1->text(),
+    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.note.Label1()->text(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
     EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
     EXPECT_TRUE(f.note.isVisible());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(f.note.App_Move->isActive());
+    EXPECT_FALSE(f.note.App_Move()->isActive());
 }
 
 TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
@@ -120,16 +122,16 @@ TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     f.desktop.Add("Other");
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
-    dialog.Text1->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
-    dialog.Combo2->setCurrentText("Dark Green");
+    dialog.Combo1()->setEditText("Editor ");
+    dialog.Text1()->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
+    dialog.Combo2()->setCurrentText("Dark Green");
     const QPoint before = f.note.pos();
     ASSERT_FALSE(PressApply(f, dialog).failed);
-    EXPECT_EQ(f.note.Label2->text(), QString("hWnd: %1").arg(target));
+    EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(target));
     EXPECT_EQ(f.state.TargetWindow, target);
-    EXPECT_TRUE(f.note.App_Move->isActive());
-    EXPECT_EQ(f.note.Label1->text(), "<img src=file:///etc/passwd> <b>plain</b>");
-    EXPECT_EQ(f.note.Label1->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(f.note.App_Move()->isActive());
+    EXPECT_EQ(f.note.Label1()->text(), "<img src=file:///etc/passwd> <b>plain</b>");
+    EXPECT_EQ(f.note.Label1()->textFormat(), Qt::PlainText);
     EXPECT_EQ(f.note.NoteColour(), *ColourForName("Light Green"));
     EXPECT_FALSE(dialog.isVisible());
 
@@ -139,50 +141,64 @@ TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     EXPECT_EQ(f.note.pos(), before + QPoint(10, 20));
 }
 
+// Once the message is dismissed, the dialog is active again with the keyboard in the chooser,
+// where the title is mended; a title typed without the list's trailing space then attaches.
 TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     NoteFixture f;
-    f.desktop.Add("Editor");
+    const WindowHandle editor = f.desktop.Add("Editor");
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor"); // without the trailing space
-    dialog.Text1->setPlainText("typed");
+    dialog.Combo1()->setEditText("Edit");
+    dialog.Text1()->setPlainText("typed");
+    dialog.Check1()->setFocus(); // as the click on it gives
     const ApplyResult r = PressApply(f, dialog);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.title, "Kleevo");
     EXPECT_EQ(r.text, "Error in applying information.");
+    EXPECT_EQ(r.why, "");
     EXPECT_EQ(r.buttons, QMessageBox::Ok);
-    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
-    EXPECT_EQ(f.note.Label1->text(), "Some text that goes in the note which goes here");
+    EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    EXPECT_TRUE(dialog.Combo1()->hasFocus());
+    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.note.Label1()->text(), "Some text that goes in the note which goes here");
     EXPECT_TRUE(f.note.isVisible()) << "a failed apply leaves the note as it was";
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Combo1->currentText(), "Editor");
-    EXPECT_EQ(dialog.Text1->toPlainText(), "typed");
+    EXPECT_EQ(dialog.Combo1()->currentText(), "Edit");
+    EXPECT_EQ(dialog.Text1()->toPlainText(), "typed");
+
+    dialog.Combo1()->setEditText("Editor");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.state.TargetWindow, editor);
 }
 
-// The offsets do not fit: the note goes on following the window it followed, from where it was.
+// The note is farther from the window than any desktop reaches: the message says so, and the note
+// goes on following the window it followed, from where it was.
 TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     NoteFixture f;
     const WindowHandle near = f.desktop.Add("Near", {0, 0, 100, 100});
-    f.desktop.Add("Far", {-3000, 0, 100, 100});
+    f.desktop.Add("Far", {-70000, 0, 100, 100});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Near ");
-    dialog.Combo2->setCurrentText("Blue");
+    dialog.Combo1()->setEditText("Near ");
+    dialog.Combo2()->setCurrentText("Blue");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint at = f.note.pos();
-    const QString status = f.note.Label2->text();
+    const QString status = f.note.Label2()->text();
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    dialog.Combo1->setEditText("Far "); // about 50,000 twips right of that corner
-    dialog.Text1->setPlainText("typed");
-    dialog.Combo2->setCurrentText("Red");
+    dialog.Combo1()->setEditText("Far "); // about 70,000 pixels right of that corner
+    dialog.Text1()->setPlainText("typed");
+    dialog.Combo2()->setCurrentText("Red");
     const ApplyResult r = PressApply(f, dialog);
     EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.text, "Error in applying information.");
+    EXPECT_EQ(r.why, "The note is more than 65,535 pixels from that window, farther than any "
+                     "desktop reaches: move the note nearer to it and apply again.");
     EXPECT_TRUE(r.timerRanDuringMessage);
     EXPECT_EQ(f.state.TargetWindow, near);
-    EXPECT_EQ(f.note.Label2->text(), status);
-    EXPECT_NE(f.note.Label1->text(), "typed");
+    EXPECT_EQ(f.note.Label2()->text(), status);
+    EXPECT_NE(f.note.Label1()->text(), "typed");
     EXPECT_EQ(f.note.NoteColour(), *ColourForName("Blue"));
-    EXPECT_TRUE(f.note.App_Move->isActive());
+    EXPECT_TRUE(f.note.App_Move()->isActive());
     EXPECT_TRUE(f.note.isVisible());
     EXPECT_TRUE(dialog.isVisible());
     QTest::qWait(250);
@@ -196,12 +212,12 @@ TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     const WindowHandle first = f.desktop.Add("Editor", {100, 40, 500, 400});
     const WindowHandle second = f.desktop.Add("Editor", {200, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    ASSERT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Editor "}));
+    ASSERT_EQ(ComboItems(dialog.Combo1()), (QStringList{"## Not Sticky ##", "Editor ", "Editor "}));
     const auto pickSecond = [&] {
-        dialog.Combo1->setFocus();
-        QTest::keyClick(dialog.Combo1, Qt::Key_Down);
-        QTest::keyClick(dialog.Combo1, Qt::Key_Down);
-        ASSERT_EQ(dialog.Combo1->currentIndex(), 2);
+        dialog.Combo1()->setFocus();
+        QTest::keyClick(dialog.Combo1(), Qt::Key_Down);
+        QTest::keyClick(dialog.Combo1(), Qt::Key_Down);
+        ASSERT_EQ(dialog.Combo1()->currentIndex(), 2);
     };
     pickSecond();
     f.FocusElsewhere();
@@ -209,23 +225,23 @@ TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     ASSERT_FALSE(PressApply(f, dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, second);
-    EXPECT_EQ(f.note.Label2->text(), QString("hWnd: %1").arg(second));
+    EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(second));
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    EXPECT_EQ(dialog.Combo1->currentText(), "Editor ");
+    EXPECT_EQ(dialog.Combo1()->currentText(), "Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed) << "the choice left alone";
     EXPECT_EQ(f.state.TargetWindow, second);
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    dialog.Combo1->setEditText("## Not Sticky ##");
+    dialog.Combo1()->setEditText("## Not Sticky ##");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     pickSecond();
-    dialog.Combo1->lineEdit()->selectAll();
-    QTest::keyClicks(dialog.Combo1->lineEdit(), "Editor "); // typed over the pick, by hand
+    dialog.Combo1()->lineEdit()->selectAll();
+    QTest::keyClicks(dialog.Combo1()->lineEdit(), "Editor "); // typed over the pick, by hand
     ASSERT_FALSE(PressApply(f, dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, first);
 }
@@ -236,12 +252,13 @@ TEST(Dialog, StarWhileTheDialogIsActiveTakesTheListAnew) {
     NoteFixture f;
     f.desktop.Add("Editor");
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("typed");
+    dialog.Combo1()->setEditText("typed");
     f.desktop.Add("Terminal");
-    SendMouse(f.note.Image1, QEvent::MouseButtonPress, 100, 80);
+    SendMouse(f.note.Image1(), QEvent::MouseButtonPress, 100, 80);
     EXPECT_TRUE(dialog.isActiveWindow());
-    EXPECT_EQ(ComboItems(dialog.Combo1), (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
-    EXPECT_EQ(dialog.Combo1->currentText(), "typed");
+    EXPECT_EQ(ComboItems(dialog.Combo1()),
+              (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
+    EXPECT_EQ(dialog.Combo1()->currentText(), "typed");
 }
 
 // Tab leaves the chooser for the text box, types a tab there, Ctrl+Tab leaves it; then the colour
@@ -249,39 +266,39 @@ TEST(Dialog, StarWhileTheDialogIsActiveTakesTheListAnew) {
 TEST(Dialog, KeyboardGoesChooserTextColourApply) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setFocus();
-    ASSERT_TRUE(WaitFor([&] { return dialog.Combo1->hasFocus(); }));
+    dialog.Combo1()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Combo1()->hasFocus(); }));
     const auto press = [](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
     };
     press(Qt::Key_Tab);
-    EXPECT_TRUE(dialog.Text1->hasFocus());
-    dialog.Text1->setPlainText("a");
-    dialog.Text1->moveCursor(QTextCursor::End);
+    EXPECT_TRUE(dialog.Text1()->hasFocus());
+    dialog.Text1()->setPlainText("a");
+    dialog.Text1()->moveCursor(QTextCursor::End);
     press(Qt::Key_Tab);
-    EXPECT_TRUE(dialog.Text1->hasFocus());
-    EXPECT_EQ(dialog.Text1->toPlainText(), "a\t");
+    EXPECT_TRUE(dialog.Text1()->hasFocus());
+    EXPECT_EQ(dialog.Text1()->toPlainText(), "a\t");
     press(Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_TRUE(dialog.Combo2->hasFocus());
+    EXPECT_TRUE(dialog.Combo2()->hasFocus());
     press(Qt::Key_Tab);
-    EXPECT_TRUE(dialog.Check1->hasFocus());
+    EXPECT_TRUE(dialog.Check1()->hasFocus());
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(dialog.Combo2->hasFocus());
+    EXPECT_TRUE(dialog.Combo2()->hasFocus());
     press(Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_TRUE(dialog.Text1->hasFocus()) << "Shift+Tab comes back into the text box";
+    EXPECT_TRUE(dialog.Text1()->hasFocus()) << "Shift+Tab comes back into the text box";
     press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(dialog.Combo1->hasFocus());
+    EXPECT_TRUE(dialog.Combo1()->hasFocus());
 
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         if (!dialog.isVisible()) {
             f.PressStar();
             ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
         }
-        dialog.Check1->setFocus();
-        ASSERT_TRUE(WaitFor([&] { return dialog.Check1->hasFocus(); }));
+        dialog.Check1()->setFocus();
+        ASSERT_TRUE(WaitFor([&] { return dialog.Check1()->hasFocus(); }));
         press(key);
         EXPECT_FALSE(dialog.isVisible()) << "Enter on Apply did not apply";
-        EXPECT_EQ(f.note.Label1->text(), "a\t");
+        EXPECT_EQ(f.note.Label1()->text(), "a\t");
     }
 }
 
@@ -289,15 +306,15 @@ TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.desktop.calls.Topmost > 1; }));
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    dialog.Combo1->setEditText("## Not Sticky ##");
+    dialog.Combo1()->setEditText("## Not Sticky ##");
     ASSERT_FALSE(PressApply(f, dialog).failed);
-    EXPECT_FALSE(f.note.App_Move->isActive());
-    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
+    EXPECT_FALSE(f.note.App_Move()->isActive());
+    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     const QPoint at = f.note.pos();
     f.desktop.Move(target, 600, 600);
     EXPECT_FALSE(QTest::qWaitFor([&] { return f.note.pos() != at; }, 300))
@@ -308,17 +325,17 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
-    SendMouse(f.note.TitleBar, QEvent::MouseMove, 600 + 1500, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 1500, 75);
     // Ticks during the drag change nothing.
-    QSignalSpy ticks(f.note.App_Move, &QTimer::timeout);
+    QSignalSpy ticks(f.note.App_Move(), &QTimer::timeout);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 2000));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600 + 1500, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600 + 1500, 75);
     f.desktop.Move(target, 100, 90);
     ASSERT_TRUE(WaitFor([&] { return f.note.pos() != start + QPoint(100, 0); }));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
@@ -360,7 +377,7 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
@@ -385,13 +402,13 @@ TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     EXPECT_EQ(f.desktop.Watched(), target);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     // Out of the way: every tick counted below is one that a report ran.
-    f.note.App_Move->setInterval(std::chrono::hours(1));
-    f.note.App_Move->start();
+    f.note.App_Move()->setInterval(std::chrono::hours(1));
+    f.note.App_Move()->start();
     const auto ticks = [&, since = f.desktop.TopmostRequests().size()] {
         const auto& raised = f.desktop.TopmostRequests();
         return std::count(raised.begin() + static_cast<std::ptrdiff_t>(since), raised.end(),
@@ -432,11 +449,11 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
-    dialog.Combo1->setEditText("Editor ");
+    dialog.Combo1()->setEditText("Editor ");
     ASSERT_FALSE(PressApply(f, dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
-    f.note.App_Move->setInterval(std::chrono::hours(1));
-    f.note.App_Move->start();
+    f.note.App_Move()->setInterval(std::chrono::hours(1));
+    f.note.App_Move()->start();
     f.desktop.CarryOutMoves();
     ASSERT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{300, 200, 545, 339}));
 
@@ -456,13 +473,13 @@ TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     NoteFixture f;
     f.note.show();
     f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
     // The pointer goes on by 10 pixels each step, and each step finds it 10 pixels ahead of
     // the note that has just moved under it.
     for (int i = 0; i < 3; ++i)
-        SendMouse(f.note.TitleBar, QEvent::MouseMove, 600 + 150, 75);
+        SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 150, 75);
     f.desktop.CarryOutMoves();
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
 
     EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{330, 200, 575, 339}));
 }

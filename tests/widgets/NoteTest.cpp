@@ -1,5 +1,5 @@
-#include "ScreenUnits.h"
-#include "WidgetHelpers.h"
+#include "note/ScreenUnits.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -19,9 +19,9 @@ struct Layout {
 };
 
 Layout Read(const Form1& note) {
-    return {note.GeometryTwips(note.Image1).Left,  note.GeometryTwips(note.Image2).Left,
-            note.GeometryTwips(note.Image2).Top,   note.GeometryTwips(note.Label2).Top,
-            note.GeometryTwips(note.Label1).Width, note.GeometryTwips(note.Label1).Height};
+    return {note.GeometryTwips(note.Image1()).Left,  note.GeometryTwips(note.Image2()).Left,
+            note.GeometryTwips(note.Image2()).Top,   note.GeometryTwips(note.Label2()).Top,
+            note.GeometryTwips(note.Label1()).Width, note.GeometryTwips(note.Label1()).Height};
 }
 
 struct RelayoutCase {
@@ -58,12 +58,12 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
     EXPECT_FLOAT_EQ(got.label1Width, c.expected.label1Width);
     EXPECT_FLOAT_EQ(got.label1Height, c.expected.label1Height);
     // The strip and the status line keep their left edge and the strip its width.
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar).Left, 0);
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar).Width, 7500);
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.Label2).Left, 30);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar()).Left, 0);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar()).Width, 7500);
+    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.Label2()).Left, 30);
     // And the widgets are where the twips say.
-    EXPECT_EQ(f.note.Image1->x(), qRound(got.image1Left / 15));
-    EXPECT_EQ(f.note.Label1->height(), qRound(got.label1Height / 15));
+    EXPECT_EQ(f.note.Image1()->x(), qRound(got.image1Left / 15));
+    EXPECT_EQ(f.note.Label1()->height(), qRound(got.label1Height / 15));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
@@ -74,11 +74,11 @@ TEST(Form1, StartsAsTheYellowNote) {
     EXPECT_EQ(f.note.size(), QSize(245, 139));
     EXPECT_FLOAT_EQ(f.note.WidthTwips(), 3675);
     EXPECT_FLOAT_EQ(f.note.HeightTwips(), 2085);
-    EXPECT_EQ(f.note.Label1->text(), "Some text that goes in the note which goes here");
-    EXPECT_EQ(f.note.Label2->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.note.Label1()->text(), "Some text that goes in the note which goes here");
+    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
-    EXPECT_FALSE(f.note.App_Move->isActive());
-    EXPECT_EQ(f.note.App_Move->interval(), 100);
+    EXPECT_FALSE(f.note.App_Move()->isActive());
+    EXPECT_EQ(f.note.App_Move()->interval(), 100);
     EXPECT_TRUE(f.note.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(f.note.windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "no taskbar button";
     EXPECT_FALSE(f.note.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -88,11 +88,11 @@ TEST(Form1, StartsAsTheYellowNote) {
 TEST(Drag, MovesWithThePointerKeepingThePressedPoint) {
     NoteFixture f;
     const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
     EXPECT_TRUE(f.note.State().Dragging);
-    SendMouse(f.note.TitleBar, QEvent::MouseMove, 900, 15);
+    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 900, 15);
     EXPECT_EQ(f.note.pos(), start + QPoint(20, -4)) << "300 twips right, 60 up";
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 900, 15);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 900, 15);
     EXPECT_FALSE(f.note.State().Dragging);
     // Unattached, the offsets are measured from the screen origin.
     EXPECT_EQ(f.state.OffsetLeft, (start.x() + 20) * 15);
@@ -102,8 +102,8 @@ TEST(Drag, MovesWithThePointerKeepingThePressedPoint) {
 TEST(Drag, AnyButtonDragsAndAPressWithoutMoveKeepsThePlace) {
     NoteFixture f;
     const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonPress, 600, 75, Qt::RightButton);
-    SendMouse(f.note.TitleBar, QEvent::MouseButtonRelease, 600, 75, Qt::RightButton);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75, Qt::RightButton);
+    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75, Qt::RightButton);
     EXPECT_EQ(f.note.pos(), start);
     EXPECT_EQ(f.state.OffsetLeft, start.x() * 15);
     EXPECT_EQ(f.state.OffsetTop, start.y() * 15);
@@ -112,7 +112,7 @@ TEST(Drag, AnyButtonDragsAndAPressWithoutMoveKeepsThePlace) {
 TEST(Drag, MovesWithoutAPressDoNothing) {
     NoteFixture f;
     const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar, QEvent::MouseMove, 900, 15);
+    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 900, 15);
     EXPECT_EQ(f.note.pos(), start);
 }
 
@@ -133,8 +133,8 @@ class CornerButtonsTest : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(CornerButtonsTest, SplitAtHalfTheWidth) {
     NoteFixture f;
-    ASSERT_FLOAT_EQ(f.note.GeometryTwips(f.note.Image1).Width, 390);
-    SendMouse(f.note.Image1, QEvent::MouseButtonPress, GetParam().x, 80, Qt::MiddleButton);
+    ASSERT_FLOAT_EQ(f.note.GeometryTwips(f.note.Image1()).Width, 390);
+    SendMouse(f.note.Image1(), QEvent::MouseButtonPress, GetParam().x, 80, Qt::MiddleButton);
     EXPECT_EQ(f.launcher->Dialog() != nullptr, GetParam().star);
     EXPECT_EQ(f.note.isVisible(), GetParam().star) << "the cross closes the note";
 }
@@ -224,10 +224,10 @@ TEST_P(PressesOnTheControlsTest, TheControlDrawnThereTakesThePress) {
     NoteFixture f;
     f.FocusElsewhere();
     const qreal ratio = f.note.devicePixelRatioF();
-    const Picture* control = c.control == Control::Strip ? f.note.TitleBar : f.note.Image1;
+    const Picture* control = c.control == Control::Strip ? f.note.TitleBar() : f.note.Image1();
     QRect drawn(QPoint(0, 0), control->size() * ratio);
     if (c.control != Control::Strip) {
-        const ButtonsDrawn buttons = FindButtons(f.note.Image1);
+        const ButtonsDrawn buttons = FindButtons(f.note.Image1());
         ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
         drawn = c.control == Control::Star ? buttons.star : buttons.cross;
     }
@@ -295,8 +295,8 @@ TEST_P(LongTextTest, ShowsWholeLinesAboveTheStatusLine) {
     ASSERT_TRUE(WaitFor([&] { return f.note.height() == GetParam(); }));
     const QImage shot = f.note.grab().toImage();
     ASSERT_EQ(shot.devicePixelRatio(), 1);
-    const QRect text1(f.note.Label1->mapTo(&f.note, QPoint(0, 0)), f.note.Label1->size());
-    const int status = f.note.Label2->mapTo(&f.note, QPoint(0, 0)).y();
+    const QRect text1(f.note.Label1()->mapTo(&f.note, QPoint(0, 0)), f.note.Label1()->size());
+    const int status = f.note.Label2()->mapTo(&f.note, QPoint(0, 0)).y();
     const auto lines = InkedRows(shot, text1.left(), text1.right(), text1.top(),
                                  f.note.height() - 4, qRgb(255, 255, 0));
     ASSERT_GE(lines.size(), 3u);

@@ -1,11 +1,12 @@
 // What the note's text box takes from a paste: everything within its bounds, as pasted, and
 // nothing beyond them, with a message that says why.
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -73,10 +74,10 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     const LimitCase& c = GetParam();
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    dialog.Text1->setPlainText(c.before);
-    dialog.Text1->moveCursor(QTextCursor::End);
+    dialog.Text1()->setPlainText(c.before);
+    dialog.Text1()->moveCursor(QTextCursor::End);
     QString message;
-    QObject::connect(dialog.Text1, &NoteTextBox::Refused, &dialog, [&] {
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
         QTimer::singleShot(0, &dialog, [&] {
             if (auto* box = dialog.findChild<QMessageBox*>()) {
                 message = box->text();
@@ -86,12 +87,12 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
     });
     const QString pasted = c.pasted();
     QGuiApplication::clipboard()->setText(pasted);
-    dialog.Text1->paste();
+    dialog.Text1()->paste();
     if (c.taken) {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before + pasted);
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before + pasted);
         EXPECT_TRUE(message.isEmpty());
     } else {
-        EXPECT_EQ(dialog.Text1->toPlainText(), c.before) << "a refused paste changed the text";
+        EXPECT_EQ(dialog.Text1()->toPlainText(), c.before) << "a refused paste changed the text";
         EXPECT_EQ(message, QStringLiteral("Nothing was pasted: the note holds at most %L1 "
                                           "characters, at most %L2 on one line and at most %L3 "
                                           "without a space.")
@@ -99,6 +100,34 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
                                .arg(10000)
                                .arg(2000));
     }
+}
+
+// The message over, the dialog is the active window again with the keyboard in the text box, the
+// cursor where the paste was tried.
+TEST(PasteLimit, TheKeyboardIsBackInTheTextBoxAfterTheMessage) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Text1()->setPlainText("before");
+    dialog.Text1()->moveCursor(QTextCursor::End);
+    dialog.Text1()->setFocus();
+    bool refused = false;
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
+        refused = true;
+        QTimer::singleShot(0, &dialog, [&] {
+            // As the box takes the focus while it is open.
+            if (auto* box = dialog.findChild<QMessageBox*>()) {
+                box->activateWindow();
+                box->button(QMessageBox::Ok)->setFocus();
+                box->done(QMessageBox::Ok);
+            }
+        });
+    });
+    QGuiApplication::clipboard()->setText(Repeated('Q', 2001));
+    dialog.Text1()->paste();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    EXPECT_TRUE(dialog.Text1()->hasFocus());
+    EXPECT_EQ(dialog.Text1()->textCursor().position(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PasteLimitTest, testing::ValuesIn(limitCases),

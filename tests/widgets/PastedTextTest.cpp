@@ -1,4 +1,4 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -81,11 +81,11 @@ TEST_P(PastedTextTest, ShownExactlyAsPastedAndReadsNoFile) {
 
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    Paste(dialog.Text1, text);
-    ASSERT_EQ(dialog.Text1->toPlainText(), text);
+    Paste(dialog.Text1(), text);
+    ASSERT_EQ(dialog.Text1()->toPlainText(), text);
     ASSERT_TRUE(PressApply(dialog));
-    EXPECT_EQ(f.note.Label1->text(), text);
-    EXPECT_EQ(f.note.Label1->textFormat(), Qt::PlainText);
+    EXPECT_EQ(f.note.Label1()->text(), text);
+    EXPECT_EQ(f.note.Label1()->textFormat(), Qt::PlainText);
     f.note.grab(); // paints the label
     EXPECT_FALSE(watch.Opened()) << "showing the note text opened a file it names";
 }

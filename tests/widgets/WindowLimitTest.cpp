@@ -1,6 +1,6 @@
-#include "WidgetHelpers.h"
+#include "tests/support/WidgetHelpers.h"
 
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 #include <QComboBox>
 #include <QMessageBox>
@@ -23,17 +23,18 @@ TEST(WindowLimit, TheDialogGoesOnPastTheLimit) {
             last = window;
     }
     config& dialog = f.OpenDialog();
-    ASSERT_EQ(dialog.Combo1->count(), MaxWindowCount + 1);
-    EXPECT_EQ(dialog.Combo1->itemText(MaxWindowCount), QStringLiteral("w %1 ").arg(MaxWindowCount));
+    ASSERT_EQ(dialog.Combo1()->count(), MaxWindowCount + 1);
+    EXPECT_EQ(dialog.Combo1()->itemText(MaxWindowCount),
+              QStringLiteral("w %1 ").arg(MaxWindowCount));
 
     AnswerFailures failures(dialog);
-    dialog.Combo1->setEditText(QStringLiteral("w %1 ").arg(MaxWindowCount + 1));
-    dialog.Check1->click();
+    dialog.Combo1()->setEditText(QStringLiteral("w %1 ").arg(MaxWindowCount + 1));
+    dialog.Check1()->click();
     EXPECT_EQ(failures.count, 1) << "a window past the limit is not in the snapshot";
     EXPECT_TRUE(dialog.isVisible());
 
-    dialog.Combo1->setCurrentIndex(MaxWindowCount);
-    dialog.Check1->click();
+    dialog.Combo1()->setCurrentIndex(MaxWindowCount);
+    dialog.Check1()->click();
     EXPECT_EQ(failures.count, 1);
     EXPECT_EQ(f.state.TargetWindow, last);
     const QPoint at = f.note.pos();

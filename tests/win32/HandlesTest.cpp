@@ -1,4 +1,4 @@
-#include "TestWindows.h"
+#include "tests/win32/TestWindows.h"
 
 #include <cstdint>
 

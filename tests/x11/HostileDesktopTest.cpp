@@ -3,7 +3,7 @@
 // window hundreds of times or name no windows at all. What the window services read of that
 // stays sane and costs what a sane desktop costs.
 
-#include "DesktopFixture.h"
+#include "tests/support/DesktopFixture.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -171,9 +171,10 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     const xcb_window_t first = Open({.netWmName = "first of the list"});
     const xcb_window_t second = Open({.netWmName = "second of the list"});
     desktop.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop));
-    // Seven requests a window (two names, a state, WM_STATE, the frame, geometry and the
-    // corner), a few for the list itself, and at most one for each other id, up to the cap.
-    constexpr std::uint64_t perWindow = 7;
+    // Nine requests a window (two names, a state, WM_STATE, the frame, geometry, the corner, the
+    // process and its host), a few for the list itself, and at most one for each other id, up
+    // to the cap.
+    constexpr std::uint64_t perWindow = 9;
     constexpr std::uint64_t listCost = 8;
     constexpr std::uint64_t listedAtMost = 32767;
 
@@ -198,44 +199,87 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     }
 }
 
-// Another client may send any event to any window: a flood of made-up moves of the target
-// reaches the watch, which reports each batch once and still reads the target where it is.
-TEST_F(HostileDesktopTest, AFloodOfMadeUpEventsIsReportedInBatches) {
-    const xcb_window_t window = Open({.netWmName = "flooded", .x = 217, .y = 130});
-    const auto handle = static_cast<WindowHandle>(window);
-    int reports = 0;
-    services.WatchWindow(handle, [&] { ++reports; });
-    WindowPlacement before;
-    ASSERT_TRUE(services.GetWindowPlacement(handle, before));
+// Another client may send any event to any window (SendEvent) and name in it whatever window it
+// likes: made-up ends, unmaps and moves of the watched window, sent to its frame, where whoever
+// listens for the frame's children hears them, or to the window itself. None of them is
+// reported or changes the placement, and the window's real end still is. Those sent to the
+// window itself go to a window that no window manager holds: openbox believes them, and lets a
+// window it manages go.
+struct MadeUpEvent {
+    const char* name;
+    std::uint8_t type;
+    bool toFrame; // sent to the frame (naming the window), else to the window itself
+    int count = 1;
+};
 
-    constexpr int flood = 100'000;
-    xcb_configure_notify_event_t event{};
-    event.response_type = XCB_CONFIGURE_NOTIFY;
-    event.event = window;
-    event.window = window;
-    event.x = -30000;
-    event.y = 30000;
-    event.width = 1;
-    event.height = 1;
-    for (int i = 0; i < flood; ++i) {
-        xcb_send_event(desktop.Connection(), 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    }
-    desktop.Sync();
+const MadeUpEvent madeUpEvents[] = {
+    {"destroyed", XCB_DESTROY_NOTIFY, false},
+    {"destroyed_to_frame", XCB_DESTROY_NOTIFY, true},
+    {"unmapped", XCB_UNMAP_NOTIFY, false},
+    {"unmapped_to_frame", XCB_UNMAP_NOTIFY, true},
+    {"reparented", XCB_REPARENT_NOTIFY, false},
+    {"flood_of_moves", XCB_CONFIGURE_NOTIFY, false, 100'000},
+    {"flood_of_moves_to_frame", XCB_CONFIGURE_NOTIFY, true, 100'000},
+    {"state_changed", XCB_PROPERTY_NOTIFY, false},
+};
 
-    int dispatches = 0;
-    WindowPlacement after;
-    // Until a read has waited behind the whole flood and the events it brought are taken.
-    for (; dispatches < 1000 && (dispatches == 0 || reports < 1); ++dispatches) {
+TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
+    for (const MadeUpEvent& c : madeUpEvents) {
+        SCOPED_TRACE(c.name);
+        const WindowSpec spec{.netWmName = c.name, .x = 217, .y = 130, .mapped = c.toFrame};
+        const xcb_window_t window = c.toFrame ? Open(spec) : desktop.Create(spec);
+        desktop.Sync();
+        const auto handle = static_cast<WindowHandle>(window);
+        int reports = 0;
+        services.WatchWindow(handle, [&] { ++reports; });
+        WindowPlacement before;
+        ASSERT_TRUE(services.GetWindowPlacement(handle, before));
         services.DispatchEvents();
-        ASSERT_TRUE(services.GetWindowPlacement(handle, after));
+        reports = 0;
+
+        const xcb_window_t frame = desktop.TopLevelAncestor(window);
+        const xcb_window_t destination = c.toFrame ? frame : window;
+        // The five structure events share the layout of their first fields: event, window.
+        xcb_configure_notify_event_t event{};
+        event.response_type = c.type;
+        event.event = destination;
+        event.window = window;
+        event.x = -30000;
+        event.y = 30000;
+        event.width = 1;
+        event.height = 1;
+        if (c.type == XCB_PROPERTY_NOTIFY) {
+            auto* property = reinterpret_cast<xcb_property_notify_event_t*>(&event);
+            *property = {};
+            property->response_type = XCB_PROPERTY_NOTIFY;
+            property->window = window;
+            property->atom = desktop.Atom("_NET_WM_STATE");
+        }
+        const std::uint32_t mask = c.type == XCB_PROPERTY_NOTIFY
+                                       ? XCB_EVENT_MASK_PROPERTY_CHANGE
+                                       : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        for (int i = 0; i < c.count; ++i) {
+            xcb_send_event(desktop.Connection(), 0, destination, mask,
+                           reinterpret_cast<const char*>(&event));
+        }
+        desktop.Sync();
+        // A title read waits behind all of them, and the dispatch takes what it brought in.
+        std::string title;
+        services.GetWindowText(handle, title);
+        services.DispatchEvents();
+        EXPECT_EQ(reports, 0) << "a made-up event was reported";
+        WindowPlacement after;
+        EXPECT_TRUE(services.GetWindowPlacement(handle, after)) << "a made-up end was believed";
+        EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
+        EXPECT_EQ(after.showCmd, before.showCmd);
+
+        desktop.Destroy(window);
+        services.GetWindowText(handle, title);
+        services.DispatchEvents();
+        EXPECT_GE(reports, 1) << "the real end was not reported";
+        EXPECT_FALSE(services.GetWindowPlacement(handle, after)) << "the real end was not believed";
+        services.WatchWindow(0, {});
     }
-    services.DispatchEvents();
-    services.DispatchQueuedEvents();
-    EXPECT_GE(reports, 1);
-    EXPECT_LE(reports, dispatches + 2) << "one report a batch, not one an event";
-    EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
-    services.WatchWindow(0, {});
 }
 
 // Properties of the wrong type or format, or holding garbage, as any client may write them on

@@ -1,6 +1,6 @@
-#include "RealDialog.h"
+#include "tests/x11/RealDialog.h"
 
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -61,10 +61,10 @@ TEST_F(HostileTitlesTest, ShownAsTextCutWholeAndChosenExactly) {
         EXPECT_LE(entry.toUcs4().size(), MaxTitleLength + 1);
 
         // Chosen from the list, the entry names its own window and no other.
-        dialog.Combo1->setCurrentIndex(static_cast<int>(at));
+        dialog.Combo1()->setCurrentIndex(static_cast<int>(at));
         ASSERT_TRUE(PressApply(dialog)) << "the chosen entry did not attach";
         EXPECT_EQ(state.TargetWindow, static_cast<WindowHandle>(windows[i]));
-        EXPECT_EQ(note.Label2->text(), QStringLiteral("hWnd: %1").arg(windows[i]));
+        EXPECT_EQ(note.Label2()->text(), QStringLiteral("hWnd: %1").arg(windows[i]));
         EXPECT_FALSE(dialog.isVisible());
     }
     EXPECT_EQ(stderrText.Stop(), "");

@@ -1,6 +1,6 @@
-#include "DesktopFixture.h"
+#include "tests/support/DesktopFixture.h"
 
-#include "DisplayCheck.h"
+#include "platform/DisplayCheck.h"
 
 namespace kleevo::testkit {
 namespace {

@@ -1,4 +1,4 @@
-#include "DesktopFixture.h"
+#include "tests/support/DesktopFixture.h"
 
 #include <xcb/xcb_icccm.h>
 

@@ -1,8 +1,8 @@
 // The reading of a placement from the facts X gives about a window, with no X server: where the
 // outer frame lies around the client, and which show state the window's states make.
 
-#include "PixelRectPrinter.h"
-#include "PlacementReading.h"
+#include "platform/x11/PlacementReading.h"
+#include "tests/support/PixelRectPrinter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "ServicesNotifier.h"
-#include "WidgetHelpers.h"
-#include "X11WindowServices.h"
-#include "config.h"
+#include "app/ServicesNotifier.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "platform/x11/X11WindowServices.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
 #include <QStringList>
 
@@ -23,9 +23,9 @@ protected:
     }
 
     // What the dialog does at each activation.
-    void Refresh() { RefreshWindowList(state, services, dialog.Combo1, note.Handle()); }
+    void Refresh() { RefreshWindowList(state, services, dialog.Combo1(), note.Handle()); }
 
-    QStringList ChooserItems() const { return test::ComboItems(dialog.Combo1); }
+    QStringList ChooserItems() const { return test::ComboItems(dialog.Combo1()); }
 
     TestDesktop desktop; // the other programs
     AttachmentState state;

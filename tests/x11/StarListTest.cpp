@@ -1,9 +1,10 @@
-#include "DesktopFixture.h"
-#include "Form1.h"
-#include "Picture.h"
-#include "WidgetHelpers.h"
-#include "config.h"
+#include "dialog/config.h"
+#include "note/Form1.h"
+#include "note/Picture.h"
+#include "tests/support/DesktopFixture.h"
+#include "tests/support/WidgetHelpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
@@ -47,7 +48,7 @@ protected:
     config& PressStar(bool untilActive = true) {
         WindowPlacement placed;
         EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
-        const QPoint star = note.Image1->mapTo(&note, QPoint(6, 5));
+        const QPoint star = note.Image1()->mapTo(&note, QPoint(6, 5));
         const int x = placed.rcNormalPosition.Left + star.x();
         const int y = placed.rcNormalPosition.Top + star.y();
         const int before = presses;
@@ -70,35 +71,49 @@ protected:
         QObject::connect(&note, &Form1::StarPressed, [this] { ++presses; });
 };
 
-// The list holds every top-level window there is once the dialog is up, the dialog among them,
-// at the first opening and at every later one; a star press while the dialog is up and active
-// takes it anew.
-TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
+// Entries that name one of the program's own windows: the toolkit titles its untitled ones
+// after the program.
+QStringList OwnEntries(const QComboBox* chooser) {
+    QStringList own;
+    for (const QString& entry : ComboItems(chooser)) {
+        if (entry.startsWith(QLatin1String("Kleevo")))
+            own.append(entry);
+    }
+    return own;
+}
+
+// The list holds every top-level window there is once the dialog is up and none of the
+// program's own (the dialog, nor a drop-down list's pop-up once opened), at the first opening
+// and at every later one; a star press while the dialog is up and active takes it anew.
+TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgramsOwn) {
     Open({.netWmName = "Star Editor"});
     config& dialog = PressStar(false);
-    EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1).contains("Kleevo Note Configuration ");
-    })) << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Editor "));
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Editor "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
+
+    // The colour list's pop-up is a top-level window of its own, kept once opened.
+    dialog.Combo2()->showPopup();
+    ASSERT_TRUE(RunUntil([&] { return dialog.Combo2()->view()->window()->isVisible(); }));
+    dialog.Combo2()->hidePopup();
 
     // The new window takes the focus; the dialog stays up behind it. The star takes the list
     // at once, whether or not the window manager passes the focus back to the dialog.
     Open({.netWmName = "Star Late"});
     PressStar(false);
-    EXPECT_TRUE(ComboItems(dialog.Combo1).contains("Star Late "))
-        << ComboItems(dialog.Combo1).join('|').toStdString();
-    EXPECT_EQ(ComboItems(dialog.Combo1).count("Kleevo Note Configuration "), 1);
+    EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Late "))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 
     // Shown again: listed once it is on the screen, whether or not the window manager gives it
     // the focus.
     dialog.hide();
-    dialog.Combo1->clear();
+    dialog.Combo1()->clear();
     ASSERT_TRUE(RunUntil([&] { return !dialog.isActiveWindow(); }));
     PressStar(false);
-    EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1).count("Kleevo Note Configuration ") == 1 &&
-               ComboItems(dialog.Combo1).contains("Star Late ");
-    })) << ComboItems(dialog.Combo1).join('|').toStdString();
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Late "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "RealDialog.h"
+#include "tests/x11/RealDialog.h"
 
-#include "WindowList.h"
+#include "core/WindowList.h"
 
 #include <atomic>
 #include <set>

@@ -1,4 +1,4 @@
-#include "TestDesktop.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <xcb/xcb_icccm.h>
 

@@ -25,7 +25,7 @@
 // NormalState, as a window manager gives the windows it manages, which is how a client finds the
 // top-level windows there. Nothing is waited for.
 
-#include "TestDesktop.h"
+#include "tests/x11/client/TestDesktop.h"
 
 #include <poll.h>
 #include <xcb/xcb_icccm.h>

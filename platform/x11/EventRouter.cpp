@@ -46,12 +46,16 @@ void EventRouter::TakeQueued() {
 
 // One read takes all that has arrived; asking the socket again until it is empty would cost a
 // system call more on every wake-up, the follow's included.
-void EventRouter::TakeArrived() {
-    if (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
+std::size_t EventRouter::TakeArrived() {
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb());
+    std::size_t taken = 0;
+    while (event) {
         Route(event);
         std::free(event);
-        TakeQueued();
+        ++taken;
+        event = xcb_poll_for_queued_event(connection_.Xcb());
     }
+    return taken;
 }
 
 // The queue also holds the errors of requests that have no reply (the client message of

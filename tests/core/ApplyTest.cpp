@@ -118,7 +118,8 @@ TEST(Apply, NoteFarAcrossAWideDesktopAttaches) {
     EXPECT_EQ(state.OffsetLeft, -4800 * 15);
 }
 
-// Exact first, then with the list's trailing space added, as a title is typed.
+// Exact first, then with the list's trailing space added, as a title is typed; then as the list
+// shows it, reordering controls as their codes.
 TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
     struct TypedCase {
         const char* typed;
@@ -127,12 +128,14 @@ TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
     const TypedCase cases[] = {
         {"Target One ", 0}, {"Target One", 0}, {"tgt", 2},   {"tgt ", 2},
         {"Spaced  ", 1},    {"Spaced ", 1},    {"Spaced", -1}, {"Target", -1},
+        {"RTL \u202Eevil\u202C txt", 3}, {"RTL <U+202E>evil<U+202C> txt ", 3},
+        {"RTL <U+202E>evil<U+202C> txt", 3}, {"RTL live txt", -1},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.typed);
         FakeDesktop desktop;
         const WindowHandle windows[] = {desktop.Add("Target One"), desktop.Add("Spaced "),
-                                        desktop.Add("tgt")};
+                                        desktop.Add("tgt"), desktop.Add("RTL \u202Eevil\u202C txt")};
         AttachmentState state;
         TakeWindowSnapshot(state, desktop);
         RecordingView view;

@@ -157,7 +157,13 @@ Form1::~Form1() {
 void Form1::SetFollowing(bool on) {
     if (on) {
         appMove_->start();
-        services_.WatchWindow(state_.TargetWindow, [this] { ScheduleFollowTick(); });
+        // The tick runs where the report is read: the window system's news of a move is taken
+        // off the socket between two events of the loop, like a timer's, and a pass of the
+        // loop more would only add to the lag.
+        services_.WatchWindow(state_.TargetWindow, [this] {
+            if (appMove_->isActive())
+                OnFollowTick();
+        });
     } else {
         appMove_->stop();
         services_.WatchWindow(0, {});

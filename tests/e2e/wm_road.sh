@@ -174,7 +174,7 @@ else
 fi
 
 step_name="hide while shaded"
-if [ -z "${NOSHADE-}" ] && supported _NET_WM_STATE_SHADED; then
+if supported _NET_WM_STATE_SHADED; then
     step "$step_name"
     wmctrl -i -r "$term" -b add,shaded
     wait_for "the terminal shaded" -- has_state "$term" _NET_WM_STATE_SHADED || fail "$wm did not shade the terminal"

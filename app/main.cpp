@@ -7,6 +7,7 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
+#include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -92,6 +93,25 @@ private:
     const QWidget& note_;
 };
 
+// Hands the note the time stamp its show waits for, when the toolkit's connection receives it.
+class PassTimeStamps final : public QAbstractNativeEventFilter {
+public:
+    explicit PassTimeStamps(Form1& note) : note_(note) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const std::uint32_t mark = note_.AwaitedTimeStamp();
+        if (mark != 0 &&
+            kleevo::NativeEventIsTimeStamp(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message, static_cast<std::uintptr_t>(note_.internalWinId()), mark))
+            note_.OnTimeStampSeen();
+        return false;
+    }
+
+private:
+    Form1& note_;
+};
+
 // Runs a job once the widget has been painted the first time, in the next pass of the loop, for
 // work that must not hold up what the user sees first.
 class AfterFirstPaint final : public QObject {
@@ -155,6 +175,8 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
+    PassTimeStamps timeStamps(note);
+    app.installNativeEventFilter(&timeStamps);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

@@ -43,6 +43,8 @@ public:
     xcb_atom_t WmStateAtom() const { return wmState_; }
     xcb_atom_t CompoundTextAtom() const { return compoundText_; }
     xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
+    // A property of our own, written empty on our windows for the time stamp it brings.
+    xcb_atom_t ShowStampAtom() const { return showStamp_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
     // waiting for the reply to a request sent after our last wait costs a round trip; waiting
@@ -93,6 +95,7 @@ private:
     xcb_atom_t wmState_ = XCB_ATOM_NONE;
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
+    xcb_atom_t showStamp_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;
     std::uint64_t propertyBytesRead_ = 0;

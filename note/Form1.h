@@ -124,6 +124,7 @@ private:
     void ScheduleFollowTick();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
     NoteText* label1_;
@@ -143,4 +144,6 @@ private:
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool showWaiting_ = false;
+    // The native window's size in device pixels as last read.
+    mutable std::optional<QSize> deviceSize_;
 };

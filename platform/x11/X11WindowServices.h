@@ -17,6 +17,7 @@ class EventRouter;
 class WindowWatch;
 class TopmostBand;
 class OwnWindowHints;
+class PointerPick;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -85,6 +86,19 @@ public:
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 
+    // The class of WM_CLASS. One round trip.
+    bool GetWindowProgram(WindowHandle window, std::string& program) override;
+
+    // Follows the root's child under the pointer down through the window manager's frames to
+    // the client that carries WM_STATE; 0 over the bare root or a desktop window. Two round
+    // trips per level (two or three levels under a reparenting window manager).
+    WindowHandle TopLevelWindowUnderPointer() override;
+
+    // An active grab of the pointer on the root, with the crosshair; the click arrives on our
+    // connection with the other events, so it is reported from DispatchEvents.
+    PickStart BeginPick(std::function<void(WindowHandle)> picked) override;
+    void CancelPick() override;
+
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
 
@@ -116,6 +130,7 @@ private:
     std::unique_ptr<x11::WindowWatch> watch_;
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
+    std::unique_ptr<x11::PointerPick> pick_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

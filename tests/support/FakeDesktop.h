@@ -20,6 +20,7 @@ public:
         std::int32_t ShowCmd = ShowNormal;
         PixelRect Rect;
         std::optional<std::uint32_t> Desktop;
+        std::string Program; // empty: the window does not say
     };
 
     struct Calls {
@@ -40,6 +41,8 @@ public:
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
     void SetShowCmd(WindowHandle window, std::int32_t showCmd);
     void MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop);
+    void SetProgram(WindowHandle window, std::string program);
+    void SetTitle(WindowHandle window, std::string title);
     // Closes the window; a watched one reports its end, as the window systems do.
     void Close(WindowHandle window);
     // A new window that the window system gives the handle of a closed one.
@@ -79,6 +82,7 @@ public:
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
+    bool GetWindowProgram(WindowHandle window, std::string& program) override;
 
 private:
     Window* Find(WindowHandle window);

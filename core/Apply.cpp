@@ -46,6 +46,11 @@ const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoice
 
 bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
            WindowServices& services, const Units& units) {
+    return Apply(state, choices, view, services, [&units](const PixelRect&) { return units; });
+}
+
+bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+           WindowServices& services, const UnitsAt& unitsAt) {
     if (choices.Program == NotStickyEntry) {
         view.SetStatus(std::string(NotStickyStatus));
         view.SetFollowing(false);
@@ -65,8 +70,10 @@ bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
         // Measured aside and stored only once it fits: a failed apply keeps the offsets the note
         // is placed by.
         AttachmentState measured;
-        if (!ComputeOffsets(measured, view.NoteLeft(), view.NoteTop(), record->Left, record->Top,
-                            units))
+        const Units units =
+            unitsAt(PixelRect{record->Left, record->Top, record->Right, record->Bottom});
+        if (!ComputeOffsets(measured, view.NoteLeft(units), view.NoteTop(units), record->Left,
+                            record->Top, units))
             return false;
         state.TargetWindow = record->hWnd;
         state.TargetCaption = choices.Program;

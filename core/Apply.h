@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttachmentState.h"
+#include "core/ScreenScale.h"
 
 #include <cstdint>
 #include <optional>
@@ -68,8 +69,9 @@ class ApplyView {
 public:
     virtual ~ApplyView() = default;
     virtual void ShowNote() = 0; // shows the note when it is hidden
-    virtual float NoteLeft() const = 0;
-    virtual float NoteTop() const = 0;
+    // The note's position in twips of the scale given.
+    virtual float NoteLeft(const Units& units) const = 0;
+    virtual float NoteTop(const Units& units) const = 0;
     virtual void SetStatus(const std::string& status) = 0;
     virtual void SetNoteText(const std::string& text) = 0;
     virtual void SetNoteColour(Colour colour) = 0;
@@ -87,6 +89,10 @@ public:
 // not fit: the caller then shows the failure
 // message. A failure never half happens: the attachment, the note and its place stay as they
 // were.
+// The offsets are measured in the scale at the window's place (see UnitsOfPlace).
+bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+           WindowServices& services, const UnitsAt& units);
+// With one scale for the whole desktop.
 bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
            WindowServices& services, const Units& units);
 

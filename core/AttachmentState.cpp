@@ -12,6 +12,14 @@ std::optional<std::int16_t> RoundToInt16(float value) {
     return static_cast<std::int16_t>(rounded);
 }
 
+PixelRect FollowedRectangle(const WindowPlacement& placement) {
+    const bool restoredElsewhere =
+        placement.showCmd == ShowMaximized || placement.showCmd == ShowMinimized;
+    if (placement.rcWindow && !restoredElsewhere)
+        return *placement.rcWindow;
+    return placement.rcNormalPosition;
+}
+
 bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop, std::int32_t targetLeft,
                     std::int32_t targetTop, const Units& units) {
     const auto top = RoundToInt16(noteTop - units.PixelsToTwipsY(targetTop));

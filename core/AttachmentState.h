@@ -34,6 +34,11 @@ struct AttachmentState {
     std::string TargetCaption;
 };
 
+// The rectangle the note follows: where the window stands while it is shown normally (snapped
+// to half of the screen, too), and its normal (restored) rectangle while it is maximized or
+// minimized, so that the note keeps its place by the window it will be restored to.
+PixelRect FollowedRectangle(const WindowPlacement& placement);
+
 // An optional value that reads as 0 wherever it is used while it holds nothing.
 template <typename T> T ValueOrZero(const std::optional<T>& v) {
     return v.value_or(T{});
@@ -46,6 +51,9 @@ struct NoteState {
     std::optional<float> DragStartX;
     std::optional<std::int32_t> LastTargetLeft;
     std::optional<std::int32_t> LastTargetTop;
+    // The whole rectangle the last follow tick followed, whose monitor's scale the offsets are
+    // kept in (see UnitsOfPlace).
+    std::optional<PixelRect> LastTargetRect;
     // The desktop the follow tick last put the note on; empty when it may have been forgotten.
     std::optional<std::uint32_t> NoteDesktop;
 };

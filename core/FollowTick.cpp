@@ -11,7 +11,7 @@ bool ShownWhereTheUserLooks(std::int32_t showCmd) {
 } // namespace
 
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                       WindowServices& services, const std::function<Units()>& units) {
+                       WindowServices& services, const UnitsAt& units) {
     if (note.Dragging)
         return TickOutcome::Following;
 
@@ -51,19 +51,23 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
     // A note shown again is put at its offset on both axes: a window manager may place a window
     // it maps anew where it likes (a tiling one inside its own frame), and the target's corner
     // alone would never say so.
-    const std::int32_t left = placement.rcNormalPosition.Left;
-    const std::int32_t top = placement.rcNormalPosition.Top;
+    const PixelRect followed = FollowedRectangle(placement);
+    const std::int32_t left = followed.Left;
+    const std::int32_t top = followed.Top;
     const bool moveLeft = shownAgain || left != ValueOrZero(note.LastTargetLeft);
     const bool moveTop = shownAgain || top != ValueOrZero(note.LastTargetTop);
     if (moveLeft || moveTop) {
-        const Units scale = units();
+        const Units scale = units(followed);
+        std::optional<float> noteLeft, noteTop;
         if (moveLeft)
-            surface.SetLeft(scale.PixelsToTwipsX(left) + static_cast<float>(state.OffsetLeft));
+            noteLeft = scale.PixelsToTwipsX(left) + static_cast<float>(state.OffsetLeft);
         if (moveTop)
-            surface.SetTop(scale.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop));
+            noteTop = scale.PixelsToTwipsY(top) + static_cast<float>(state.OffsetTop);
+        surface.Place(noteLeft, noteTop, scale);
     }
     note.LastTargetLeft = left;
     note.LastTargetTop = top;
+    note.LastTargetRect = followed;
     return TickOutcome::Following;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/AttachmentState.h"
+#include "core/ScreenScale.h"
 
 #include <functional>
 
@@ -13,8 +14,9 @@ public:
     virtual ~NoteSurface() = default;
     virtual float Left() const = 0;
     virtual float Top() const = 0;
-    virtual void SetLeft(float twips) = 0;
-    virtual void SetTop(float twips) = 0;
+    // Moves the note; a coordinate left empty stays as it is. The twips are of the scale given,
+    // which turns them back into pixels.
+    virtual void Place(std::optional<float> left, std::optional<float> top, const Units& units) = 0;
     // Shown, and not minimized: a note the window manager minimized is not visible.
     virtual bool IsVisible() const = 0;
     virtual void SetVisible(bool visible) = 0;
@@ -30,10 +32,11 @@ enum class TickOutcome {
 
 // One tick of the follow timer: keep the note on top, show it only where and while the target
 // is shown, keep it on the target's desktop and carry it along with the target's corner. The
-// units are asked for only when the note is moved: on the note's screen they take a look at the
-// toolkit's screen records, which a tick that leaves the note in place can spare.
+// units are those at the target's place (see UnitsOfPlace), asked for only when the note is
+// moved: they take a look at the toolkit's screen records, which a tick that leaves the note in
+// place can spare.
 TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurface& surface,
-                       WindowServices& services, const std::function<Units()>& units);
+                       WindowServices& services, const UnitsAt& units);
 
 // Ends an attachment whose target has gone: the note stops following and stays where it is, and
 // nothing of the old window is kept to be found again under its handle. TargetWindow keeps its

@@ -1,5 +1,7 @@
 #include "core/OwnMoves.h"
 
+#include "core/AttachmentState.h"
+
 #include <cstdlib>
 
 namespace kleevo {
@@ -10,7 +12,8 @@ std::optional<PixelPoint> OwnMoves::Position(WindowHandle note) const {
     WindowPlacement placement;
     if (!services_.GetWindowPlacement(note, placement))
         return std::nullopt;
-    return PixelPoint{placement.rcNormalPosition.Left, placement.rcNormalPosition.Top};
+    const PixelRect rect = FollowedRectangle(placement);
+    return PixelPoint{rect.Left, rect.Top};
 }
 
 bool OwnMoves::Move(WindowHandle note, PixelPoint to) {

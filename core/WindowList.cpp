@@ -36,17 +36,20 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
     record.hWnd = window;
 
     record.Caption.clear();
-    if (window != note || note == 0)
+    if ((window != note || note == 0) && !services.IsProgramsOwnWindow(window))
         services.GetWindowText(window, record.Caption);
     record.Caption += ' ';
 
     WindowPlacement placement;
     services.GetWindowPlacement(window, placement);
     record.State = StateName(placement.showCmd);
-    record.Left = placement.rcNormalPosition.Left;
-    record.Top = placement.rcNormalPosition.Top;
-    record.Right = placement.rcNormalPosition.Right;
-    record.Bottom = placement.rcNormalPosition.Bottom;
+    // The apply measures the note's offset from this corner, and the follow tick applies it to
+    // the same one.
+    const PixelRect rect = FollowedRectangle(placement);
+    record.Left = rect.Left;
+    record.Top = rect.Top;
+    record.Right = rect.Right;
+    record.Bottom = rect.Bottom;
     return state.WindowCount < MaxWindowCount;
 }
 

@@ -12,22 +12,25 @@ namespace kleevo {
 // The first entry of the program chooser, meaning "follow no window".
 inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 
-// The caption of a record whose window has no title (or is the note).
+// The caption of a record whose window has no title, or is one of the program's own.
 inline constexpr std::string_view UntitledCaption = " ";
 
 // WindowCount is 16-bit: the enumeration stops once this many windows are listed.
 inline constexpr int MaxWindowCount = 32767;
 
 // Appends the record of one enumerated window to the list. Returns whether the
-// enumeration may go on, which it may until the list is full. The note window
-// is recorded without a title (see TakeWindowSnapshot).
+// enumeration may go on, which it may until the list is full. The program's own
+// windows, the note among them, are recorded without a title (see TakeWindowSnapshot).
+// The rectangle recorded is the one the follow tick follows (FollowedRectangle).
 bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
                      WindowHandle note = 0);
 
-// Rebuilds WindowList and WindowCount from a fresh enumeration. The note has no
-// title of its own, but the toolkit names every window after the program when
-// it has none; its record gets the blank caption so that it stays out of the
-// chooser: a note stuck to itself would chase its own corner.
+// Rebuilds WindowList and WindowCount from a fresh enumeration. The program's own
+// windows get the blank caption, so that they stay out of the chooser whatever the
+// toolkit made them for and called them (it names every untitled window after the
+// program: a drop-down list's pop-up, once opened, would be offered as "Kleevo"): a
+// note stuck to itself or to its dialog would chase its own corner. The note is
+// named apart for window systems that cannot tell.
 void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note = 0);
 
 // The program chooser's entries: "## Not Sticky ##", then every titled record's

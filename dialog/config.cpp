@@ -217,6 +217,9 @@ void config::Open() {
         setWindowState(windowState() &
                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
+    if (const WindowHandle active = services_.ActiveWindow();
+        active != 0 && !services_.IsProgramsOwnWindow(active))
+        activeBefore_ = active;
     show();
     raise();
     activateWindow();
@@ -383,7 +386,8 @@ void config::OnApply() {
     // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
     // hidden and shown again at once, the window would be unmapped and mapped, and the window
     // manager would drop it from the top band.
-    if (Apply(state_, choices, *this, services_, note_.ScreenUnits())) {
+    if (Apply(state_, choices, *this, services_,
+              [this](const PixelRect& place) { return note_.UnitsAtPlace(place); })) {
         note_.SetFindAgain(findAgainBox_->isChecked());
         return;
     }
@@ -420,11 +424,11 @@ bool config::IsOwnWindow(WindowHandle window) const {
     }
     return false;
 }
-float config::NoteLeft() const {
-    return note_.LeftTwips();
+float config::NoteLeft(const Units& units) const {
+    return note_.LeftTwips(units);
 }
-float config::NoteTop() const {
-    return note_.TopTwips();
+float config::NoteTop(const Units& units) const {
+    return note_.TopTwips(units);
 }
 void config::SetStatus(const std::string& status) {
     note_.SetStatusText(FromUtf8(status));
@@ -440,6 +444,10 @@ void config::SetFollowing(bool on) {
 }
 void config::HideDialog() {
     EndPick();
+    // Before the hide, so that the system never picks another window to activate meanwhile.
+    if (isActiveWindow() && activeBefore_ != 0)
+        services_.GiveBackActivation(activeBefore_);
+    activeBefore_ = 0;
     hide();
     listDue_ = false;
     listTakenOnScreen_ = false;
@@ -461,15 +469,17 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
     });
 }
 
-// The tick raises the attached note above every window, ten times a second: an open dialog goes
-// back above it each time, or it would be buried under the note it configures. Only while it is
+// The tick raises the attached note above the windows that cover it: an open dialog goes back
+// above it each time, or it would be buried under the note it configures. Only while it is
 // open: the ticks of a note left alone have nothing to do here.
 void ConfigLauncher::KeepDialogAboveNote() {
     if (keepingAbove_)
         return;
     keepingAbove_ = connect(&note_, &Form1::FollowTicked, this, [this] {
         if (dialog_ && dialog_->isVisible()) {
-            services_.SetTopmost(static_cast<WindowHandle>(dialog_->winId()));
+            const auto dialog = static_cast<WindowHandle>(dialog_->winId());
+            services_.SetTopmost(dialog);
+            services_.KeepAbove(dialog, note_.Handle());
             return;
         }
         disconnect(keepingAbove_);

@@ -62,8 +62,8 @@ private:
     std::optional<kleevo::WindowHandle> PickedWindow() const;
 
     void ShowNote() override;
-    float NoteLeft() const override;
-    float NoteTop() const override;
+    float NoteLeft(const kleevo::Units& units) const override;
+    float NoteTop(const kleevo::Units& units) const override;
     void SetStatus(const std::string& status) override;
     void SetNoteText(const std::string& text) override;
     void SetNoteColour(kleevo::Colour colour) override;
@@ -101,6 +101,9 @@ private:
     bool watchingExpose_ = false;
     void TakeListNowOnScreen();
     std::optional<kleevo::WindowHandle> picked_; // the window of the entry last picked
+    // The window of another program that had the keyboard when the dialog opened: it gets it
+    // back when the dialog hides.
+    kleevo::WindowHandle activeBefore_ = 0;
 };
 
 // Opens the dialog at each star press of the note, creating it at the first.

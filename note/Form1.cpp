@@ -51,8 +51,11 @@ public:
 
     float Left() const override { return note_.LeftTwips(); }
     float Top() const override { return note_.TopTwips(); }
-    void SetLeft(float twips) override { left_ = twips; }
-    void SetTop(float twips) override { top_ = twips; }
+    void Place(std::optional<float> left, std::optional<float> top, const Units& units) override {
+        left_ = left;
+        top_ = top;
+        units_ = units;
+    }
     bool IsVisible() const override { return note_.NoteShown(); }
     void SetVisible(bool visible) override {
         if (visible)
@@ -65,12 +68,13 @@ public:
     // Moves the note by what the tick set, if it set anything.
     void PlaceGathered() {
         if (left_ || top_)
-            note_.PlaceTwips(left_, top_);
+            note_.PlaceTwips(left_, top_, units_);
     }
 
 private:
     Form1& note_;
     std::optional<float> left_, top_;
+    Units units_;
 };
 
 } // namespace
@@ -285,24 +289,35 @@ float Form1::HeightTwips() const {
 // copy lags behind the window manager (and, under scaling, is rounded to logical pixels), so it
 // serves only where the window system cannot be asked, such as on the offscreen test platform.
 float Form1::LeftTwips() const {
-    if (const auto native = moves_.Position(Handle()))
-        return static_cast<float>(native->X) * ScreenUnits().TwipsPerPixelX;
-    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+    return LeftTwips(PositionUnits());
 }
 
 float Form1::TopTwips() const {
+    return TopTwips(PositionUnits());
+}
+
+float Form1::LeftTwips(const Units& units) const {
     if (const auto native = moves_.Position(Handle()))
-        return static_cast<float>(native->Y) * ScreenUnits().TwipsPerPixelY;
+        return static_cast<float>(native->X) * units.TwipsPerPixelX;
+    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+}
+
+float Form1::TopTwips(const Units& units) const {
+    if (const auto native = moves_.Position(Handle()))
+        return static_cast<float>(native->Y) * units.TwipsPerPixelY;
     return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
 }
 
 void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
+    PlaceTwips(left, top, PositionUnits());
+}
+
+void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top, const Units& units) {
     // With both coordinates given nothing need be known first: the move itself tells whether
     // the window system can be reached.
     const std::optional<PixelPoint> from =
         left && top ? std::optional<PixelPoint>(PixelPoint()) : moves_.Position(Handle());
     if (from) {
-        const Units units = ScreenUnits();
         const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->X;
         const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->Y;
         const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
@@ -353,6 +368,16 @@ void Form1::SetStatusText(const QString& text) {
 
 Units Form1::ScreenUnits() const {
     return UnitsFor(*this);
+}
+
+Units Form1::UnitsAtPlace(const PixelRect& place) const {
+    const std::vector<ScreenScale> screens = ScreenScales();
+    return UnitsOfPlace(place, screens, ScreenUnits());
+}
+
+Units Form1::PositionUnits() const {
+    return watching_ && note_.LastTargetRect ? UnitsAtPlace(*note_.LastTargetRect)
+                                             : ScreenUnits();
 }
 
 void Form1::paintEvent(QPaintEvent*) {
@@ -410,11 +435,13 @@ void Form1::OnTitleBarMoved(float x, float y) {
 }
 
 void Form1::OnTitleBarReleased() {
-    EndDrag(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = PositionUnits();
+    EndDrag(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::CornerMovedByHand() {
-    RetakeOffsets(state_, note_, {LeftTwips(), TopTwips()}, ScreenUnits());
+    const Units units = PositionUnits();
+    RetakeOffsets(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
 }
 
 void Form1::OnFollowTick() {
@@ -437,7 +464,8 @@ void Form1::OnFollowTick() {
         hide();
     TickSurface surface(*this);
     const TickOutcome outcome =
-        FollowTick(state_, note_, surface, services_, [this] { return ScreenUnits(); });
+        FollowTick(state_, note_, surface, services_,
+                   [this](const PixelRect& place) { return UnitsAtPlace(place); });
     surface.PlaceGathered();
     if (outcome == TickOutcome::TargetGone)
         OnTargetGone();

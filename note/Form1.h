@@ -55,15 +55,20 @@ public:
     // A control's place in twips of the client area; empty for a widget that is not one.
     TwipsRect GeometryTwips(const QWidget* control) const;
 
-    // Outer size and position in twips.
+    // Outer size and position in twips; the position in twips of the scale given, or else of
+    // the scale the note's offset from its target is kept in (PositionUnits).
     float WidthTwips() const;
     float HeightTwips() const;
     float LeftTwips() const override;
     float TopTwips() const override;
+    float LeftTwips(const kleevo::Units& units) const;
+    float TopTwips(const kleevo::Units& units) const;
     // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
     // end up off every screen, the note is shown with its title strip on the nearest one
     // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
     void PlaceTwips(std::optional<float> left, std::optional<float> top) override;
+    void PlaceTwips(std::optional<float> left, std::optional<float> top,
+                    const kleevo::Units& units);
 
     kleevo::WindowHandle Handle() const override;
     kleevo::Colour NoteColour() const { return colour_; }
@@ -77,7 +82,13 @@ public:
     // edge): its place relative to the target is taken anew, as at the end of a drag, so that
     // the next move of the target does not undo it.
     void CornerMovedByHand() override;
-    kleevo::Units ScreenUnits() const override;
+    // Twips per pixel of the screen the note is on.
+    kleevo::Units ScreenUnits() const;
+    // Twips per pixel of the monitor that holds the place (see UnitsOfPlace).
+    kleevo::Units UnitsAtPlace(const kleevo::PixelRect& place) const;
+    // The scale the note's offset from its target is kept in: that of the target's place as the
+    // follow tick last saw it, and the note's own screen's while it follows nothing.
+    kleevo::Units PositionUnits() const override;
 
     // What a press on the star and on the cross does, however it is pressed.
     void PressStar();

@@ -77,7 +77,7 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
         window_.setCursor(CursorFor(edges));
     if (type == QEvent::MouseButtonPress && edges && !note_.Dragging()) {
-        const Units units = note_.ScreenUnits();
+        const Units units = note_.PositionUnits();
         resizing_ = Start{
             edges,
             mouse->globalPosition(),
@@ -108,7 +108,7 @@ void FrameResize::Follow(const QPointF& global) {
         height = std::max(smallest, height - dy);
 
     std::optional<float> left, top;
-    const Units units = note_.ScreenUnits();
+    const Units units = note_.PositionUnits();
     const qreal ratio = window_.devicePixelRatioF();
     if (r.Edges & Qt::LeftEdge) {
         const qreal grown = (width - r.Size.width()) * ratio;

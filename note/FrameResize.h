@@ -30,7 +30,8 @@ public:
     class Note {
     public:
         virtual bool Dragging() const = 0;
-        virtual kleevo::Units ScreenUnits() const = 0;
+        // The twips per pixel of LeftTwips, TopTwips and PlaceTwips.
+        virtual kleevo::Units PositionUnits() const = 0;
         virtual float LeftTwips() const = 0;
         virtual float TopTwips() const = 0;
         virtual void PlaceTwips(std::optional<float> left, std::optional<float> top) = 0;

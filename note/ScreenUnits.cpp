@@ -68,6 +68,23 @@ std::vector<PixelRect> ScreenRectsInPixels() {
     return rects;
 }
 
+std::vector<ScreenScale> ScreenScales() {
+    std::vector<ScreenScale> scales;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const qreal ratio = screen->devicePixelRatio();
+        const auto twipsPerPixel = [&](qreal dpi) {
+            return static_cast<float>((dpi > 0 ? 1440.0 / dpi : 15.0) / ratio);
+        };
+        // Scaled about the screen's own corner, as in ScreenRectsInPixels.
+        scales.push_back({{area.left(), area.top(), area.left() + qRound(area.width() * ratio),
+                           area.top() + qRound(area.height() * ratio)},
+                          {twipsPerPixel(screen->logicalDotsPerInchX()),
+                           twipsPerPixel(screen->logicalDotsPerInchY())}});
+    }
+    return scales;
+}
+
 QPoint OpeningPlace(QSize size) {
     const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
     if (!screen)

@@ -21,6 +21,7 @@ float TwipsPerLogicalPixelY(const QWidget& widget);
 
 } // namespace kleevo
 
+#include "core/ScreenScale.h"
 #include "platform/WindowServices.h"
 
 #include <QRect>
@@ -35,6 +36,10 @@ QRect LogicalRectFromTwips(const QWidget& widget, float left, float top, float w
 // The part of every screen (monitor) that windows may use, in the physical pixels the window
 // services place windows in.
 std::vector<PixelRect> ScreenRectsInPixels();
+
+// Every screen (monitor) whole, in the physical pixels the window services place windows in,
+// with its twips per physical pixel.
+std::vector<ScreenScale> ScreenScales();
 
 // Where a window of the given size opens: centred on the monitor the pointer is on, or on the
 // primary one, never across the seam between two. In the toolkit's logical pixels.

@@ -39,6 +39,12 @@ struct PixelRect {
 struct WindowPlacement {
     std::int32_t showCmd = ShowUnknown;
     PixelRect rcNormalPosition;
+    // Where the window stands now, in the same pixels, where the window system keeps the normal
+    // rectangle apart from it: on Windows a window snapped to half of the screen is shown
+    // normally but away from its normal rectangle, which is where it goes back to when it is
+    // dragged out of the snap. Empty where the normal rectangle of a window shown normally is
+    // the one it has (X11).
+    std::optional<PixelRect> rcWindow;
     // The virtual desktop the window is on (AllDesktops for every one), where the window system
     // numbers its desktops and says; empty elsewhere.
     std::optional<std::uint32_t> desktop;
@@ -76,9 +82,34 @@ public:
     virtual bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) = 0;
 
     // Puts one of the program's own windows in the always-on-top band, without
-    // moving, resizing, showing or activating it. Does nothing for a handle
-    // that names no window.
+    // moving, resizing, showing or activating it, and keeps it above every window of another
+    // program that covers it. The program's own windows that stand above it stay there (the
+    // dialog over the note, the dialog's drop-down lists), and so do the windows the watched
+    // window's program puts over it (its menus, its tooltips): the user opened them over the
+    // very window the note is stuck to. Called at every follow tick, so it asks nothing of the
+    // window system where nothing needs to change. Does nothing for a handle that names no
+    // window.
     virtual void SetTopmost(WindowHandle ownWindow) = 0;
+
+    // Keeps one of the program's own windows above another of them (the dialog above the note),
+    // where the window system leaves their order to the program. Does nothing while either is
+    // hidden, and where the window manager keeps the order of a program's windows itself.
+    virtual void KeepAbove(WindowHandle /*upper*/, WindowHandle /*lower*/) {}
+
+    // The window that has the keyboard now, whichever program's; 0 when none does or where the
+    // window system does not say.
+    virtual WindowHandle ActiveWindow() { return 0; }
+
+    // Hands the keyboard back to a window that had it before one of the program's own windows
+    // took it, as that window goes away: Windows would otherwise pick the next window in its
+    // order, which may be the note. Does nothing for a window that is gone, hidden or minimized,
+    // and where the window manager gives the focus back itself.
+    virtual void GiveBackActivation(WindowHandle /*window*/) {}
+
+    // Whether the window was made by this very program: the note, the dialog, and whatever the
+    // toolkit makes besides (a list's pop-up, a message box, hidden helper windows), whatever
+    // their titles. False for a handle that names no window.
+    virtual bool IsProgramsOwnWindow(WindowHandle window) = 0;
 
     // Moves one of the program's own windows so that its outer frame's top-left
     // corner lands at (left, top), in the pixels placement rectangles come in.

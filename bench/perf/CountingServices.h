@@ -37,6 +37,10 @@ public:
         ++calls.Topmost;
         real_.SetTopmost(ownWindow);
     }
+    bool IsProgramsOwnWindow(WindowHandle window) override {
+        return real_.IsProgramsOwnWindow(window);
+    }
+    void PrepareOwnWindow(WindowHandle ownWindow) override { real_.PrepareOwnWindow(ownWindow); }
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
         ++calls.Move;
         return real_.MoveWindow(ownWindow, left, top);

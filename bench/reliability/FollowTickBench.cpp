@@ -53,7 +53,7 @@ void MillionFollowTicks(benchmark::State& state) {
         attachment.OffsetTop = 500;
         NoteState note;
         test::FakeNote surface;
-        const auto units = [] { return Units{}; };
+        const UnitsAt units = [](const PixelRect&) { return Units{}; };
 
         // The first ticks settle whatever is allocated once.
         for (int i = 0; i < 1000; ++i)

@@ -6,6 +6,7 @@
 
 #include <dwmapi.h>
 
+#include <algorithm>
 #include <array>
 #include <exception>
 #include <utility>
@@ -164,15 +165,72 @@ public:
         if (placement.showCmd != ShowMinimized && !ShownOnThisDesktop(hwnd))
             placement.showCmd = ShowNotShown;
         placement.rcNormalPosition = {rect.left, rect.top, rect.right, rect.bottom};
+        // A window snapped to a half or a quarter of the screen is shown normally, but its
+        // normal rectangle stays the one it had before the snap, where a drag out of the snap
+        // takes it back to. Where it stands is its window rectangle, in the same terms (the
+        // invisible resize borders included) and already in screen coordinates.
+        RECT shown{};
+        if (::GetWindowRect(hwnd, &shown))
+            placement.rcWindow = PixelRect{shown.left, shown.top, shown.right, shown.bottom};
+        else
+            placement.rcWindow.reset();
         return true;
     }
 
+    WindowHandle ActiveWindow() override { return ToWindowHandle(::GetForegroundWindow()); }
+
+    void GiveBackActivation(WindowHandle window) override {
+        const HWND hwnd = ToHwnd(window);
+        if (::IsWindowVisible(hwnd) && !::IsIconic(hwnd))
+            ::SetForegroundWindow(hwnd);
+    }
+
+    bool IsProgramsOwnWindow(WindowHandle window) override {
+        DWORD process = 0;
+        return ::GetWindowThreadProcessId(ToHwnd(window), &process) != 0 &&
+               process == ::GetCurrentProcessId();
+    }
+
+    // Every topmost window stands above every other, so only a topmost one can stand above the
+    // note once it is in the band. Raised to the very top, the note would go over the dialog's
+    // drop-down lists (topmost windows of their own) and over the target's menus and tooltips,
+    // ten times a second. So it goes up only when a window of another program covers it, just
+    // above that window, and our windows that stood above it before are put back above it.
     void SetTopmost(WindowHandle ownWindow) override {
-        // No SWP_SHOWWINDOW: the program shows and hides its windows through Qt
-        // only. Showing one behind Qt's back would leave Qt believing it hidden,
-        // and Qt's next show or hide would then act on a wrong premise.
-        ::SetWindowPos(ToHwnd(ownWindow), HWND_TOPMOST, 0, 0, 0, 0,
-                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+        const HWND hwnd = ToHwnd(ownWindow);
+        if (!::IsWindow(hwnd))
+            return;
+        if (!(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+            PlaceBelow(hwnd, HWND_TOPMOST);
+            return;
+        }
+        std::vector<HWND> oursBetween;
+        const HWND covering = HighestCovering(hwnd, oursBetween);
+        if (!covering)
+            return;
+        PlaceBelow(hwnd, ::GetWindow(covering, GW_HWNDPREV));
+        // From the lowest up, each one just above the last.
+        HWND last = hwnd;
+        for (auto it = oursBetween.rbegin(); it != oursBetween.rend(); ++it) {
+            if (const HWND above = ::GetWindow(last, GW_HWNDPREV); above != *it)
+                PlaceBelow(*it, above);
+            last = *it;
+        }
+    }
+
+    void KeepAbove(WindowHandle upper, WindowHandle lower) override {
+        const HWND up = ToHwnd(upper);
+        const HWND down = ToHwnd(lower);
+        if (up == down || !::IsWindowVisible(up) || !::IsWindowVisible(down))
+            return;
+        int steps = 0;
+        for (HWND above = ::GetWindow(up, GW_HWNDPREV); above && steps < MaxWalk;
+             above = ::GetWindow(above, GW_HWNDPREV), ++steps) {
+            if (above == down) {
+                PlaceBelow(up, ::GetWindow(down, GW_HWNDPREV));
+                return;
+            }
+        }
     }
 
     // A window without a caption gets the system-menu style. Windows draws a
@@ -191,15 +249,20 @@ public:
     }
 
     // A tool window without minimize and maximize boxes has no taskbar button and no entry in
-    // the task switcher, and nothing minimizes it.
-    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole) override {
+    // the task switcher, and nothing minimizes it. The note is never activated either: the
+    // toolkit turns away the activation of a click, but Windows may still hand it the
+    // activation when the active window goes away (the dialog, hidden by an apply), and the
+    // keyboard would then go nowhere.
+    void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override {
         const HWND hwnd = ToHwnd(ownWindow);
         if (!::IsWindow(hwnd))
             return;
         const LONG_PTR style = ::GetWindowLongPtrW(hwnd, GWL_STYLE);
         const LONG_PTR exStyle = ::GetWindowLongPtrW(hwnd, GWL_EXSTYLE);
         const LONG_PTR newStyle = style & ~LONG_PTR{WS_MINIMIZEBOX | WS_MAXIMIZEBOX};
-        const LONG_PTR newExStyle = (exStyle | WS_EX_TOOLWINDOW) & ~LONG_PTR{WS_EX_APPWINDOW};
+        const LONG_PTR noActivate = role == OwnWindowRole::Note ? WS_EX_NOACTIVATE : 0;
+        const LONG_PTR newExStyle =
+            (exStyle | WS_EX_TOOLWINDOW | noActivate) & ~LONG_PTR{WS_EX_APPWINDOW};
         if (newStyle == style && newExStyle == exStyle)
             return;
         ::SetWindowLongPtrW(hwnd, GWL_STYLE, newStyle);
@@ -267,6 +330,8 @@ public:
     // ours is loaded into the other program.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override {
         Unhook();
+        target_ = nullptr;
+        targetProcess_ = 0;
         const HWND hwnd = ToHwnd(window);
         if (!changed || !::IsWindow(hwnd))
             return;
@@ -274,6 +339,9 @@ public:
         const DWORD thread = ::GetWindowThreadProcessId(hwnd, &process);
         if (thread == 0)
             return;
+        // Known whether or not the hooks can be set (Wine sets none across processes).
+        target_ = hwnd;
+        targetProcess_ = process;
         const HWINEVENTHOOK moves =
             ::SetWinEventHook(EVENT_OBJECT_LOCATIONCHANGE, EVENT_OBJECT_LOCATIONCHANGE, nullptr,
                               &OnEvent, process, thread, WINEVENT_OUTOFCONTEXT);
@@ -316,6 +384,60 @@ private:
         changed_ = nullptr;
     }
 
+    // Whether a window standing above one of ours hides part of it from the user and belongs
+    // to another program. The watched window's own program does not count but for the watched
+    // window itself: its menus and tooltips open over the window the note is stuck to.
+    bool Covers(HWND above, const RECT& ours) const {
+        if (!ShownOnThisDesktop(above) || ::IsIconic(above))
+            return false;
+        RECT rect{};
+        RECT overlap{};
+        if (!::GetWindowRect(above, &rect) || !::IntersectRect(&overlap, &rect, &ours))
+            return false;
+        DWORD process = 0;
+        if (::GetWindowThreadProcessId(above, &process) == 0 || process == ::GetCurrentProcessId())
+            return false;
+        return above == target_ || process != targetProcess_ || targetProcess_ == 0;
+    }
+
+    // The highest window above ours that covers it, if any, and the program's own shown
+    // windows that stand between the two, from the top down.
+    HWND HighestCovering(HWND ours, std::vector<HWND>& oursBetween) {
+        RECT rect{};
+        if (!::GetWindowRect(ours, &rect))
+            return nullptr;
+        HWND highest = nullptr;
+        std::vector<HWND> ownAbove; // from the bottom up
+        std::size_t ownBelowHighest = 0;
+        // However the order changes meanwhile, the walk ends: the desktop holds no more windows
+        // than this.
+        int steps = 0;
+        for (HWND above = ::GetWindow(ours, GW_HWNDPREV); above && steps < MaxWalk;
+             above = ::GetWindow(above, GW_HWNDPREV), ++steps) {
+            if (Covers(above, rect)) {
+                highest = above;
+                ownBelowHighest = ownAbove.size();
+            } else if (::IsWindowVisible(above) && IsProgramsOwnWindow(ToWindowHandle(above))) {
+                ownAbove.push_back(above);
+            }
+        }
+        oursBetween.assign(ownAbove.begin(),
+                           ownAbove.begin() + static_cast<std::ptrdiff_t>(ownBelowHighest));
+        std::reverse(oursBetween.begin(), oursBetween.end());
+        return highest;
+    }
+
+    // Just below insertAfter (HWND_TOPMOST, or null: at the top of the band).
+    static void PlaceBelow(HWND window, HWND insertAfter) {
+        // No SWP_SHOWWINDOW: the program shows and hides its windows through Qt
+        // only. Showing one behind Qt's back would leave Qt believing it hidden,
+        // and Qt's next show or hide would then act on a wrong premise.
+        ::SetWindowPos(window, insertAfter ? insertAfter : HWND_TOPMOST, 0, 0, 0, 0,
+                       SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    }
+
+    static constexpr int MaxWalk = 65536;
+
     static void CALLBACK OnEvent(HWINEVENTHOOK hook, DWORD event, HWND window, LONG object,
                                  LONG child, DWORD, DWORD) {
         // The hooks report every window and every part of a window (a caret, a
@@ -339,6 +461,9 @@ private:
     std::array<HWINEVENTHOOK, 3> hooks_{};
     HWND watched_ = nullptr;
     bool watchedGone_ = false;
+    // The window the program follows, and its process, as last given to WatchWindow.
+    HWND target_ = nullptr;
+    DWORD targetProcess_ = 0;
     std::function<void()> changed_;
 
     struct Enumeration {

@@ -21,14 +21,16 @@ struct Pending {
     xcb_window_t window;
     TitleRequests title;
     PlacementRequests placement;
+    OwnProcess::Requests owner;
 };
 
-std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const xcb_window_t> windows) {
+std::vector<Pending> RequestAll(XcbConnection& connection, OwnProcess& own,
+                                std::span<const xcb_window_t> windows) {
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (const xcb_window_t window : windows) {
-        pending.push_back(
-            {window, RequestTitle(connection, window), RequestPlacement(connection, window)});
+        pending.push_back({window, RequestTitle(connection, window),
+                           RequestPlacement(connection, window), own.Request(window)});
     }
     return pending;
 }
@@ -36,7 +38,7 @@ std::vector<Pending> RequestAll(XcbConnection& connection, std::span<const xcb_w
 // A window manager's list holds only windows, but any client can write a list of ids that name
 // none, and every request about one costs as much as a request about a window. Past the size of
 // a real desktop, one request an id first finds the windows, so that an id that names none
-// costs one request instead of seven: one round trip more, for a list this long only.
+// costs one request instead of nine: one round trip more, for a list this long only.
 constexpr std::size_t ListLongEnoughToCheck = 1024;
 
 std::vector<xcb_window_t> ExistingWindows(XcbConnection& connection,
@@ -80,7 +82,7 @@ std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
     return windows;
 }
 
-WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
+WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProcess& own) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
@@ -100,9 +102,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
         const auto selfCheckCookie =
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
         // Each request is answered, so a window named a million times, or a million ids that
-        // are no windows, would each cost us seven requests and the server seven replies.
+        // are no windows, would each cost us nine requests and the server nine replies.
         pending = RequestAll(
-            connection,
+            connection, own,
             ExistingWindows(connection, ListableWindows(CardinalsOf(clientListReply.get()))));
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
@@ -117,6 +119,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
         for (const Pending& p : pending) {
             auto title = CollectTitle(connection, p.title);
             auto placement = CollectPlacement(connection, p.placement);
+            const bool ours = own.Collect(p.owner);
             // A window that is gone by now is no longer a window of the desktop.
             if (!placement ||
                 (needWmState && (!placement->shape.wmState ||
@@ -125,7 +128,8 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
             }
             const WindowHandle handle = ToHandle(p.window);
             snapshot.windows.emplace(
-                handle, Entry{title ? std::move(*title) : DecodedTitle{}, std::move(*placement)});
+                handle,
+                Entry{title ? std::move(*title) : DecodedTitle{}, std::move(*placement), ours});
             snapshot.order.push_back(handle);
         }
     };
@@ -138,6 +142,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
     for (const Pending& p : pending) {
         CollectTitle(connection, p.title);
         CollectPlacement(connection, p.placement);
+        own.Collect(p.owner);
     }
     pending.clear();
     // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
@@ -152,7 +157,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection) {
         xcb_query_tree_children(tree.get()),
         std::min<std::size_t>(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())),
                               MaxListedWindows));
-    pending = RequestAll(connection, children);
+    pending = RequestAll(connection, own, children);
     collectAll(true);
     return snapshot;
 }

@@ -3,6 +3,7 @@
 // The desktop's top-level windows with their titles and placements, all fetched in one batch.
 
 #include "platform/WindowServices.h"
+#include "platform/x11/OwnProcess.h"
 #include "platform/x11/PlacementReading.h"
 #include "platform/x11/TitleText.h"
 #include "platform/x11/XcbConnection.h"
@@ -24,12 +25,13 @@ struct WindowListSnapshot {
     struct Entry {
         DecodedTitle title;       // empty when the title could not be read
         PlacementFacts placement; // read in the same batch as the title
+        bool own = false;         // one of the program's own windows (OwnProcess)
     };
 
     // The EWMH client list in its order; with no EWMH window manager running (decided anew on
     // every call, since one can die or start while we run), the root's children that carry
     // WM_STATE, bottom to top. A window that is gone by the time its details arrive is left out.
-    static WindowListSnapshot Take(XcbConnection& connection);
+    static WindowListSnapshot Take(XcbConnection& connection, OwnProcess& own);
 
     // Null for a window the snapshot does not hold.
     const Entry* Find(WindowHandle window) const;

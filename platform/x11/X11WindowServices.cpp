@@ -3,6 +3,7 @@
 #include "platform/x11/X11WindowServices.h"
 
 #include "platform/x11/EventRouter.h"
+#include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
 #include "platform/x11/PlacementReading.h"
 #include "platform/x11/PointerPick.h"
@@ -56,7 +57,8 @@ X11WindowServices::X11WindowServices(const char* displayName)
       watch_(std::make_unique<x11::WindowWatch>(*connection_, *events_)),
       band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
       hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
-      pick_(std::make_unique<x11::PointerPick>(*connection_, *events_)) {}
+      pick_(std::make_unique<x11::PointerPick>(*connection_, *events_)),
+      own_(std::make_unique<x11::OwnProcess>(*connection_)) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -83,7 +85,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     events_->TakeQueued();
     std::size_t asked = 0;
     {
-        const auto snapshot = x11::WindowListSnapshot::Take(*connection_);
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
         asked = snapshot.asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
@@ -161,6 +163,23 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
     band_->Keep(ToXid(ownWindow));
 }
 
+bool X11WindowServices::IsProgramsOwnWindow(WindowHandle window) {
+    if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
+        return entry->own;
+    }
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    events_->TakeQueued();
+    return own_->Collect(own_->Request(ToXid(window)));
+}
+
+void X11WindowServices::PrepareOwnWindow(WindowHandle ownWindow) {
+    if (IsXid(ownWindow)) {
+        own_->AddConnectionOf(ToXid(ownWindow));
+    }
+}
+
 bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return false;
@@ -196,6 +215,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
     }
+    own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
     events_->TakeQueued();

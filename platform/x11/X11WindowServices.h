@@ -18,6 +18,7 @@ class WindowWatch;
 class TopmostBand;
 class OwnWindowHints;
 class PointerPick;
+class OwnProcess;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -64,6 +65,14 @@ public:
     // state request it only works for a mapped window, so call it once the window is shown.
     void SetTopmost(WindowHandle ownWindow) override;
 
+    // Made on the toolkit's connection (known from any window given to PrepareOwnWindow or
+    // MarkOwnWindow) or on ours, or with a _NET_WM_PID of this process on this host. Answered
+    // from the snapshot inside EnumWindows; one round trip outside it.
+    bool IsProgramsOwnWindow(WindowHandle window) override;
+
+    // Takes note of the connection the window was made on (see IsProgramsOwnWindow).
+    void PrepareOwnWindow(WindowHandle ownWindow) override;
+
     // Asks for the window's new position with a configure request: the window manager places
     // the frame there (north-west gravity). No round trip: false only without a connection.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
@@ -80,7 +89,8 @@ public:
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
 
-    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips.
+    // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips. Takes note of
+    // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
@@ -131,6 +141,7 @@ private:
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
     std::unique_ptr<x11::PointerPick> pick_;
+    std::unique_ptr<x11::OwnProcess> own_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

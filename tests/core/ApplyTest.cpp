@@ -24,8 +24,9 @@ struct RecordingView : ApplyView {
         steps.push_back("show note");
         noteVisible = true;
     }
-    float NoteLeft() const override { return left; }
-    float NoteTop() const override { return top; }
+    // left and top are twips at 15 per pixel.
+    float NoteLeft(const Units& u) const override { return left / 15.0f * u.TwipsPerPixelX; }
+    float NoteTop(const Units& u) const override { return top / 15.0f * u.TwipsPerPixelY; }
     void SetStatus(const std::string& s) override {
         steps.push_back("status");
         status = s;

@@ -32,7 +32,8 @@ struct Attached {
         noteState.LastTargetTop = 40;
     }
     TickOutcome Tick() {
-        return FollowTick(state, noteState, note, desktop, [] { return Units{}; });
+        return FollowTick(state, noteState, note, desktop,
+                          [](const PixelRect&) { return Units{}; });
     }
     void ResetCounts() {
         desktop.calls = {};
@@ -63,6 +64,18 @@ const TickCase tickCases[] = {
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowNotShown); }, 2500, 1100, false, 0, 1, 0},
     {"maximized_stays_visible_at_normal_offset",
      [](Attached& a) { a.desktop.SetShowCmd(a.target, ShowMaximized); }, 2500, 1100, true, 0, 1, 1},
+    // Snapped to the right half of a 1920 x 1040 work area: shown normally, away from its
+    // normal rectangle. The note goes where the window is.
+    {"snapped_is_followed_where_it_stands",
+     [](Attached& a) { a.desktop.Snap(a.target, {960, 0, 1920, 1040}); }, 15400, 500, true, 2, 1,
+     1},
+    // Maximized from the snap, or minimized: the restored rectangle counts again.
+    {"snapped_then_maximized_follows_the_restored_rectangle",
+     [](Attached& a) {
+         a.desktop.Snap(a.target, {960, 0, 1920, 1040});
+         a.desktop.SetShowCmd(a.target, ShowMaximized);
+     },
+     2500, 1100, true, 0, 1, 1},
     // Shown again, the note is put at its offset on both axes.
     {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; }, 2500,
      1100, true, 2, 1, 1},

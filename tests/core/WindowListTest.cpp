@@ -68,6 +68,43 @@ TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
               (Entries{"## Not Sticky ##", "Editor ", "Kleevo Note Configuration ", "Editor "}));
 }
 
+// Whatever the toolkit makes in the program's process, titled after the program or not, shown
+// or hidden, none of it is offered: the dialog, a drop-down list's pop-up, a message box. Their
+// titles are not even read, and a typed title finds nothing to stick to.
+TEST(WindowList, TheProgramsOwnWindowsAreNeverOffered) {
+    FakeDesktop desktop;
+    desktop.Add("Editor");
+    desktop.AddOwn("Kleevo Note Configuration");
+    const WindowHandle popup = desktop.AddOwn("Kleevo");
+    desktop.Add("Kleevo"); // another program of that name is a window like any other
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowCount, 4);
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor ", "Kleevo "}));
+    EXPECT_EQ(desktop.calls.Text, 2);
+    EXPECT_EQ(FindByCaption(state, "Kleevo "), 4);
+    EXPECT_EQ(FindByCaption(state, "Kleevo Note Configuration "), std::nullopt);
+    EXPECT_EQ(ChooserEntryWindows(state).size(), 3u);
+    EXPECT_NE(ChooserEntryWindows(state)[2], popup);
+}
+
+// The record holds the corner the note is then placed by: where a snapped window stands, and
+// the restored rectangle of a maximized or minimized one.
+TEST(WindowList, RecordsTheRectangleTheNoteFollows) {
+    FakeDesktop desktop;
+    const WindowHandle snapped = desktop.Add("Snapped", {300, 200, 900, 700});
+    desktop.Snap(snapped, {960, 0, 1920, 1040});
+    const WindowHandle maximized = desktop.Add("Maximized", {300, 200, 900, 700}, ShowMaximized);
+    desktop.Snap(maximized, {-8, -8, 1928, 1048});
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    ASSERT_EQ(state.WindowCount, 2);
+    const WindowRecord& s = state.WindowList[0];
+    EXPECT_EQ((PixelRect{s.Left, s.Top, s.Right, s.Bottom}), (PixelRect{960, 0, 1920, 1040}));
+    const WindowRecord& m = state.WindowList[1];
+    EXPECT_EQ((PixelRect{m.Left, m.Top, m.Right, m.Bottom}), (PixelRect{300, 200, 900, 700}));
+}
+
 TEST(WindowList, ARetakenSnapshotKeepsNothingOfTheLastOne) {
     // The second listing is written over the records of the first: every field must be the new
     // window's, a shorter title and an unreadable placement included, and no record may stay.

@@ -54,8 +54,8 @@ apply_typed "Renamed Term " || fail "the star press did not take the list anew"
 expect_quiet_stderr
 kill "$KLEEVO_PID" && wait "$KLEEVO_PID" 2>/dev/null
 
-# The dialog's own title is in the list it took when it first opened (x11.dialog.StarList reads
-# the list), but the note never sticks to the program's own windows: the apply fails.
+# The dialog's own title is not in the list (x11.dialog.StarList reads the list), and typed by
+# hand it sticks the note to nothing: the apply fails.
 open_note_and_dialog
 apply_typed "Kleevo Note Configuration " && fail "the note was stuck to its own dialog"
 expect_quiet_stderr

@@ -5,14 +5,20 @@
 namespace kleevo::test {
 
 WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
-    windows_.push_back({next_, std::move(title), showCmd, rect, std::nullopt});
+    windows_.push_back({next_, std::move(title), showCmd, rect, std::nullopt, std::nullopt});
     return next_++;
+}
+
+WindowHandle FakeDesktop::AddOwn(std::string title, PixelRect rect) {
+    const WindowHandle handle = Add(std::move(title), rect);
+    windows_.back().Own = true;
+    return handle;
 }
 
 void FakeDesktop::AddMany(int count) {
     windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        windows_.push_back({next_++, {}, ShowNormal, {}, std::nullopt});
+        windows_.push_back({next_++, {}, ShowNormal, {}, std::nullopt, std::nullopt});
 }
 
 void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
@@ -20,7 +26,13 @@ void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top)
         const std::int32_t width = w->Rect.Right - w->Rect.Left;
         const std::int32_t height = w->Rect.Bottom - w->Rect.Top;
         w->Rect = {left, top, left + width, top + height};
+        w->Shown.reset();
     }
+}
+
+void FakeDesktop::Snap(WindowHandle window, PixelRect rect) {
+    if (Window* w = Find(window))
+        w->Shown = rect;
 }
 
 void FakeDesktop::SetShowCmd(WindowHandle window, std::int32_t showCmd) {
@@ -61,7 +73,7 @@ void FakeDesktop::Close(WindowHandle window) {
 void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) {
     const auto at = std::lower_bound(windows_.begin(), windows_.end(), handle,
                                      [](const Window& w, WindowHandle h) { return w.Handle < h; });
-    windows_.insert(at, {handle, std::move(title), ShowNormal, rect, std::nullopt});
+    windows_.insert(at, {handle, std::move(title), ShowNormal, rect, std::nullopt, std::nullopt});
 }
 
 void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
@@ -108,8 +120,16 @@ bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& place
         return false;
     placement.showCmd = w->ShowCmd;
     placement.rcNormalPosition = w->Rect;
+    placement.rcWindow = w->Shown ? *w->Shown : w->Rect;
     placement.desktop = w->Desktop;
     return true;
+}
+
+bool FakeDesktop::IsProgramsOwnWindow(WindowHandle window) {
+    if (own_.contains(window))
+        return true;
+    const Window* w = Find(window);
+    return w && w->Own;
 }
 
 void FakeDesktop::SetTopmost(WindowHandle ownWindow) {

@@ -18,8 +18,11 @@ public:
         WindowHandle Handle = 0;
         std::string Title;
         std::int32_t ShowCmd = ShowNormal;
-        PixelRect Rect;
+        PixelRect Rect; // the normal (restored) rectangle
         std::optional<std::uint32_t> Desktop;
+        // Where the window stands while that is not its normal rectangle (snapped).
+        std::optional<PixelRect> Shown;
+        bool Own = false; // one of the program's own windows
         std::string Program; // empty: the window does not say
     };
 
@@ -36,9 +39,16 @@ public:
     // Adds a window at the end of the enumeration order and returns its handle.
     WindowHandle Add(std::string title, PixelRect rect = {100, 100, 400, 300},
                      std::int32_t showCmd = ShowNormal);
+    // Adds a window of the program's own process (as the toolkit makes them: titled after the
+    // program, hidden or not) at the end of the enumeration order.
+    WindowHandle AddOwn(std::string title, PixelRect rect = {100, 100, 400, 300});
     // Adds count untitled windows cheaply (for the list limit).
     void AddMany(int count);
+    // Moves the window's normal rectangle; a snapped window leaves its snap, as when dragged.
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
+    // Shows the window at rect while its normal rectangle stays as it was, as Windows does with
+    // a window snapped to half or a quarter of the screen.
+    void Snap(WindowHandle window, PixelRect rect);
     void SetShowCmd(WindowHandle window, std::int32_t showCmd);
     void MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop);
     void SetProgram(WindowHandle window, std::string program);
@@ -72,6 +82,7 @@ public:
     int GetWindowText(WindowHandle window, std::string& title) override;
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
     void SetTopmost(WindowHandle ownWindow) override;
+    bool IsProgramsOwnWindow(WindowHandle window) override;
     // Moves the window when the desktop holds it; the note usually is not one of
     // the fake's windows, and then it is moved by the toolkit as it would be
     // where the window system cannot be reached.

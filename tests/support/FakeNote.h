@@ -2,6 +2,8 @@
 
 #include "core/FollowTick.h"
 
+#include <cmath>
+
 namespace kleevo::test {
 
 // A note window that records what the follow tick does to it.
@@ -16,13 +18,22 @@ public:
 
     float Left() const override { return left; }
     float Top() const override { return top; }
-    void SetLeft(float twips) override {
-        left = twips;
-        ++positionWrites;
+    // The scale the last move came in.
+    Units units;
+    void Place(std::optional<float> l, std::optional<float> t, const Units& u) override {
+        units = u;
+        if (l) {
+            left = *l;
+            ++positionWrites;
+        }
+        if (t) {
+            top = *t;
+            ++positionWrites;
+        }
     }
-    void SetTop(float twips) override {
-        top = twips;
-        ++positionWrites;
+    // Where the note stands in pixels, as the last move's scale makes it.
+    std::int32_t PixelLeft() const {
+        return static_cast<std::int32_t>(std::lround(left / units.TwipsPerPixelX));
     }
     bool IsVisible() const override { return visible; }
     void SetVisible(bool v) override {

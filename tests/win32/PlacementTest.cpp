@@ -62,6 +62,28 @@ TEST_F(Win32Test, PlacementFollowsAMovedWindow) {
     ASSERT_TRUE(services->GetWindowPlacement(HandleOf(window), placement));
     EXPECT_EQ(placement.showCmd, ShowNormal);
     EXPECT_EQ(placement.rcNormalPosition, (PixelRect{300, 250, 800, 600}));
+    EXPECT_EQ(placement.rcWindow, (PixelRect{300, 250, 800, 600}));
+}
+
+// Where the window stands comes with the normal rectangle: the note follows a window shown
+// normally where it stands, which on Windows differs from the normal rectangle once it is
+// snapped (Wine snaps nothing, so here the two agree), and a maximized one by its normal
+// rectangle, with the maximized one beside it.
+TEST_F(Win32Test, PlacementSaysWhereTheWindowStands) {
+    const HWND window = CreateTestWindow(L"Standing");
+    ShowWindow(window, SW_SHOWNORMAL);
+    WaitUntilSettled(window);
+    ShowWindow(window, SW_MAXIMIZE);
+    WaitUntilSettled(window);
+
+    WindowPlacement placement;
+    ASSERT_TRUE(services->GetWindowPlacement(HandleOf(window), placement));
+    RECT shown;
+    GetWindowRect(window, &shown);
+    EXPECT_EQ(placement.showCmd, ShowMaximized);
+    EXPECT_EQ(placement.rcNormalPosition, DefaultPixels);
+    EXPECT_EQ(placement.rcWindow, (PixelRect{shown.left, shown.top, shown.right, shown.bottom}));
+    EXPECT_NE(placement.rcWindow, placement.rcNormalPosition);
 }
 
 // A target that closes between two ticks: every call fails quietly.

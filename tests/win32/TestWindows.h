@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -48,5 +49,27 @@ protected:
 private:
     std::vector<HWND> windows_;
 };
+
+// A window of another process, and a topmost pop-up of that process when asked for: the
+// program of tests/win32/OtherProgram.cpp, beside the tests' own executable. Ended with the
+// object. Window() is null when it could not be started.
+class OtherProgram {
+public:
+    explicit OtherProgram(RECT window, std::optional<RECT> popup = std::nullopt);
+    ~OtherProgram();
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    HWND Window() const { return window_; }
+    HWND Popup() const { return popup_; }
+
+private:
+    PROCESS_INFORMATION process_{};
+    HWND window_ = nullptr;
+    HWND popup_ = nullptr;
+};
+
+// Whether upper stands above lower in the window order.
+bool StandsAbove(HWND upper, HWND lower);
 
 } // namespace kleevo::test

@@ -1,5 +1,7 @@
 #include "tests/win32/TestWindows.h"
 
+#include <map>
+
 namespace kleevo::test {
 namespace {
 
@@ -63,6 +65,125 @@ TEST_F(Win32Test, RaiseLeavesTheActiveWindowActive) {
 
     EXPECT_TRUE(IsTopmost(note));
     EXPECT_EQ(GetForegroundWindow(), editor);
+}
+
+// Counts the moves of a window in the window order that anyone asks for.
+class OrderChanges {
+public:
+    explicit OrderChanges(HWND window) : window_(window) {
+        counts()[window] = 0;
+        previous_ = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Proc)));
+        procs()[window] = previous_;
+    }
+    ~OrderChanges() {
+        SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+        counts().erase(window_);
+        procs().erase(window_);
+    }
+    int Count() const { return counts()[window_]; }
+
+private:
+    static std::map<HWND, int>& counts() {
+        static std::map<HWND, int> c;
+        return c;
+    }
+    static std::map<HWND, WNDPROC>& procs() {
+        static std::map<HWND, WNDPROC> p;
+        return p;
+    }
+    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM w, LPARAM l) {
+        if (message == WM_WINDOWPOSCHANGING &&
+            !(reinterpret_cast<const WINDOWPOS*>(l)->flags & SWP_NOZORDER))
+            ++counts()[window];
+        return CallWindowProcW(procs()[window], window, message, w, l);
+    }
+    HWND window_;
+    WNDPROC previous_;
+};
+
+// The note in the band at DefaultRect, and one of the program's own topmost windows shown over
+// it afterwards, as a drop-down list of the dialog opens over the note.
+class TopmostOrderTest : public Win32Test {
+protected:
+    void SetUp() override {
+        note = CreateTestWindow(L"Note");
+        ShowWindow(note, SW_SHOWNOACTIVATE);
+        services->SetTopmost(HandleOf(note));
+        list = CreateTestWindow(L"Kleevo", {200, 150, 400, 450}, WS_EX_TOPMOST | WS_EX_TOOLWINDOW);
+        ShowWindow(list, SW_SHOWNOACTIVATE);
+        WaitUntilSettled(list);
+        ASSERT_TRUE(StandsAbove(list, note));
+    }
+    // Ten follow ticks' worth of raises.
+    void RaiseTenTimes() {
+        for (int i = 0; i < 10; ++i) {
+            services->SetTopmost(HandleOf(note));
+            PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(10));
+        }
+    }
+    HWND note = nullptr;
+    HWND list = nullptr;
+};
+
+// Only the program's own windows above the note: nothing to do, ten times a second.
+TEST_F(TopmostOrderTest, TheProgramsOwnWindowsStayAboveTheNote) {
+    const OrderChanges changes(note);
+    RaiseTenTimes();
+    EXPECT_TRUE(StandsAbove(list, note));
+    EXPECT_EQ(changes.Count(), 0);
+}
+
+// Another program's topmost window over the note: the note goes just above it, once, and the
+// list that stood above the note before still does.
+TEST_F(TopmostOrderTest, AnotherProgramsWindowOverTheNoteGoesBelowItOnce) {
+    const OtherProgram other({700, 500, 900, 600}, RECT{150, 100, 450, 300});
+    ASSERT_TRUE(other.Popup());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return StandsAbove(other.Popup(), list); }));
+    const OrderChanges changes(note);
+    RaiseTenTimes();
+    EXPECT_TRUE(StandsAbove(note, other.Popup()));
+    EXPECT_TRUE(StandsAbove(list, note));
+    EXPECT_EQ(changes.Count(), 1);
+}
+
+// The menus and tooltips of the program the note is stuck to open over the note and stay there.
+TEST_F(TopmostOrderTest, TheWatchedProgramsMenusStayAboveTheNote) {
+    const OtherProgram target({100, 60, 600, 420}, RECT{150, 100, 450, 300});
+    ASSERT_TRUE(target.Popup());
+    services->WatchWindow(HandleOf(target.Window()), [] {});
+    ASSERT_TRUE(PumpMessagesUntil([&] { return StandsAbove(target.Popup(), note); }));
+    const OrderChanges changes(note);
+    RaiseTenTimes();
+    EXPECT_TRUE(StandsAbove(target.Popup(), note));
+    EXPECT_EQ(changes.Count(), 0);
+    services->WatchWindow(0, {});
+}
+
+// Above the note in the order, but elsewhere on the screen: it hides nothing of the note.
+TEST_F(TopmostOrderTest, AWindowThatDoesNotCoverTheNoteIsLeftAlone) {
+    const OtherProgram other({700, 500, 900, 600}, RECT{700, 450, 900, 650});
+    ASSERT_TRUE(other.Popup());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return StandsAbove(other.Popup(), note); }));
+    const OrderChanges changes(note);
+    RaiseTenTimes();
+    EXPECT_TRUE(StandsAbove(other.Popup(), note));
+    EXPECT_EQ(changes.Count(), 0);
+}
+
+// The dialog goes back above the note, however the note came above it.
+TEST_F(TopmostOrderTest, KeepAbovePutsTheDialogBackAboveTheNote) {
+    const HWND dialog = CreateTestWindow(L"Dialog", {300, 200, 700, 400}, WS_EX_TOPMOST);
+    ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    SetWindowPos(note, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    WaitUntilSettled(note);
+    ASSERT_TRUE(StandsAbove(note, dialog));
+    services->KeepAbove(HandleOf(dialog), HandleOf(note));
+    WaitUntilSettled(dialog);
+    EXPECT_TRUE(StandsAbove(dialog, note));
+    const OrderChanges changes(dialog);
+    services->KeepAbove(HandleOf(dialog), HandleOf(note));
+    EXPECT_EQ(changes.Count(), 0);
 }
 
 // A captionless popup like the note gains only the system-menu style, which

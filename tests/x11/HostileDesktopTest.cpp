@@ -171,9 +171,10 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     const xcb_window_t first = Open({.netWmName = "first of the list"});
     const xcb_window_t second = Open({.netWmName = "second of the list"});
     desktop.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop));
-    // Seven requests a window (two names, a state, WM_STATE, the frame, geometry and the
-    // corner), a few for the list itself, and at most one for each other id, up to the cap.
-    constexpr std::uint64_t perWindow = 7;
+    // Nine requests a window (two names, a state, WM_STATE, the frame, geometry, the corner, the
+    // process and its host), a few for the list itself, and at most one for each other id, up
+    // to the cap.
+    constexpr std::uint64_t perWindow = 9;
     constexpr std::uint64_t listCost = 8;
     constexpr std::uint64_t listedAtMost = 32767;
 

@@ -4,6 +4,7 @@
 #include "tests/support/DesktopFixture.h"
 #include "tests/support/WidgetHelpers.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QScreen>
@@ -70,16 +71,31 @@ protected:
         QObject::connect(&note, &Form1::StarPressed, [this] { ++presses; });
 };
 
-// The list holds every top-level window there is once the dialog is up, the dialog among them,
-// at the first opening and at every later one; a star press while the dialog is up and active
-// takes it anew.
-TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
+// Entries that name one of the program's own windows: the toolkit titles its untitled ones
+// after the program.
+QStringList OwnEntries(const QComboBox* chooser) {
+    QStringList own;
+    for (const QString& entry : ComboItems(chooser)) {
+        if (entry.startsWith(QLatin1String("Kleevo")))
+            own.append(entry);
+    }
+    return own;
+}
+
+// The list holds every top-level window there is once the dialog is up and none of the
+// program's own (the dialog, nor a drop-down list's pop-up once opened), at the first opening
+// and at every later one; a star press while the dialog is up and active takes it anew.
+TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgramsOwn) {
     Open({.netWmName = "Star Editor"});
     config& dialog = PressStar(false);
-    EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1()).contains("Kleevo Note Configuration ");
-    })) << ComboItems(dialog.Combo1()).join('|').toStdString();
-    EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Editor "));
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Editor "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
+
+    // The colour list's pop-up is a top-level window of its own, kept once opened.
+    dialog.Combo2()->showPopup();
+    ASSERT_TRUE(RunUntil([&] { return dialog.Combo2()->view()->window()->isVisible(); }));
+    dialog.Combo2()->hidePopup();
 
     // The new window takes the focus; the dialog stays up behind it. The star takes the list
     // at once, whether or not the window manager passes the focus back to the dialog.
@@ -87,7 +103,7 @@ TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
     PressStar(false);
     EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Late "))
         << ComboItems(dialog.Combo1()).join('|').toStdString();
-    EXPECT_EQ(ComboItems(dialog.Combo1()).count("Kleevo Note Configuration "), 1);
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 
     // Shown again: listed once it is on the screen, whether or not the window manager gives it
     // the focus.
@@ -95,10 +111,9 @@ TEST_F(StarListTest, EveryStarPressListsTheDialogAndTheWindowsOfThatMoment) {
     dialog.Combo1()->clear();
     ASSERT_TRUE(RunUntil([&] { return !dialog.isActiveWindow(); }));
     PressStar(false);
-    EXPECT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1()).count("Kleevo Note Configuration ") == 1 &&
-               ComboItems(dialog.Combo1()).contains("Star Late ");
-    })) << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Late "); }))
+        << ComboItems(dialog.Combo1()).join('|').toStdString();
+    EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
 }
 
 } // namespace

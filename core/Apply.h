@@ -79,21 +79,37 @@ public:
     virtual void HideDialog() = 0;
     // Whether the window is one of this program's own (the note, the dialog, a message box).
     virtual bool IsOwnWindow(WindowHandle window) const = 0;
+    // The target's rectangle (FollowedRectangle) as the apply read it and measured the offsets
+    // against: where the follow tick, and a drag that ends before the tick, start from.
+    virtual void SetLastTarget(const PixelRect& followed) = 0;
+};
+
+// How an apply ended; true when it was carried out.
+struct ApplyOutcome {
+    enum Kind {
+        Applied,
+        // No window to follow by that choice: none found, one of the program's own, an
+        // untitled one, or one that has closed since the list was taken.
+        NoWindow,
+        // The note lies farther from the window than any desktop reaches (MaxOffsetPixels).
+        TooFar,
+    };
+    Kind kind = Applied;
+    explicit operator bool() const { return kind == Applied; }
 };
 
 // Carries the dialog's choices over to the note. The window is the entry the user picked; else,
 // while the chooser still reads the caption the note was attached with and that window is still
 // listed, the same window (its title may have changed since); else the first window whose
-// caption is the text. Returns false, having changed nothing, when no window is found, it is one
-// of the program's own or untitled, it can no longer be read, or the note's offset from it does
-// not fit: the caller then shows the failure
-// message. A failure never half happens: the attachment, the note and its place stay as they
-// were.
-// The offsets are measured in the scale at the window's place (see UnitsOfPlace).
-bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
-           WindowServices& services, const UnitsAt& units);
+// caption is the text, or failing that the text with the caption's trailing space added, as a
+// title is typed. The offsets are measured against the window's place as it is now, read at the
+// apply (the list's record may be older than a move of the window), in the scale at that place
+// (see UnitsOfPlace). On failure nothing has changed: the attachment, the note and its place
+// stay as they were, and the caller shows the failure message.
+ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+                   WindowServices& services, const UnitsAt& units);
 // With one scale for the whole desktop.
-bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
-           WindowServices& services, const Units& units);
+ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+                   WindowServices& services, const Units& units);
 
 } // namespace kleevo

@@ -12,6 +12,7 @@
 #include "note/Picture.h"
 #include "note/ScreenUnits.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -423,6 +424,10 @@ void Form1::PressStar() {
 
 void Form1::PressCross() {
     close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
     QCoreApplication::exit(0);
 }
 

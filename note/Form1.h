@@ -109,6 +109,9 @@ signals:
     void FollowTicked();
 
 protected:
+    // A close request from the window manager, a window list or the session ends the program,
+    // as the cross does: the note is all the user can reach it by.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

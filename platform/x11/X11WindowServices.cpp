@@ -43,6 +43,16 @@ std::uint32_t WireSize(std::int32_t v) {
 
 constexpr std::size_t LargeListing = 1000;
 
+// A desktop sends the watch a few events at a time: a move is a few of the frame's and one of the
+// window manager's, a maximize a dozen, a resize with the mouse a few dozen in a tenth of a
+// second. More than 256 in the while of a pause is someone else's flood, made up (every one
+// dropped) or real changes by the hundred thousand a second; read as they come, a few at a time,
+// they would keep the loop busy. The socket is then left for a pause, and the next read takes
+// all that came meanwhile. The watch reports a real change at most that much later, which is half
+// a follow tick.
+constexpr std::size_t FloodEvents = 256;
+constexpr std::chrono::milliseconds FloodPause{50};
+
 void ReleaseFreedMemory() {
 #if defined(__GLIBC__)
     malloc_trim(0);
@@ -281,11 +291,25 @@ void X11WindowServices::Dispatch(bool readSocket) {
         return;
     }
     if (readSocket) {
-        events_->TakeArrived();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - countSince_ >= FloodPause) {
+            countSince_ = now;
+            counted_ = 0;
+        }
+        counted_ += events_->TakeArrived();
+        flooded_ = counted_ > FloodEvents;
+        if (flooded_) {
+            counted_ = 0;
+            countSince_ = now;
+        }
     } else {
         events_->TakeQueued();
     }
     watch_->Report();
+}
+
+std::chrono::milliseconds X11WindowServices::ReadPause() const {
+    return flooded_ ? FloodPause : std::chrono::milliseconds{};
 }
 
 std::unique_ptr<WindowServices> CreateWindowServices() {

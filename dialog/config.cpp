@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -277,6 +278,24 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
             },
             Qt::QueuedConnection);
         return QWidget::eventFilter(watched, event);
+    }
+    // Pressed on the pick button and dragged onto a window: the press's own hold of the pointer
+    // brings the release here, wherever it lands, on every window system. A release on the
+    // button itself is a click, which starts a pick that waits for the next click.
+    if (watched == pickButton_ && picking_ == PickMode::None) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            QApplication::setOverrideCursor(Qt::CrossCursor);
+            draggingPick_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && draggingPick_) {
+            draggingPick_ = false;
+            QApplication::restoreOverrideCursor();
+            if (!pickButton_->rect().contains(mouse->position().toPoint())) {
+                pickButton_->setDown(false);
+                OnPicked(services_.TopLevelWindowUnderPointer());
+                return true;
+            }
+        }
     }
     if (picking_ != PickMode::None) {
         if (event->type() == QEvent::KeyPress &&

@@ -86,6 +86,7 @@ private:
     // window system leaves the grab to it.
     enum class PickMode { None, Services, Toolkit };
     PickMode picking_ = PickMode::None;
+    bool draggingPick_ = false; // the pick button pressed, the pointer not yet released
     void EndPick();
     void OnPicked(kleevo::WindowHandle window);
     void ShowPickFailure(const QString& why);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Apply.h"
 #include "core/AttachmentState.h"
+#include "core/Colours.h"
 #include "core/FindAgain.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
@@ -83,7 +83,7 @@ public:
     // the next move of the target does not undo it.
     void CornerMovedByHand() override;
     // Twips per pixel of the screen the note is on.
-    kleevo::Units ScreenUnits() const;
+    kleevo::Units ScreenUnits() const override;
     // Twips per pixel of the monitor that holds the place (see UnitsOfPlace).
     kleevo::Units UnitsAtPlace(const kleevo::PixelRect& place) const;
     // The scale the note's offset from its target is kept in: that of the target's place as the
@@ -151,6 +151,8 @@ private:
     bool watching_ = false;
     bool findAgainOn_ = false;
     kleevo::FindAgain findAgain_;
+    // Runs a tick whenever the window system reports a change of TargetWindow.
+    void WatchTarget();
     // The followed window closed: hide and look for it anew, or stop following.
     void OnTargetGone();
     bool showWaiting_ = false;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11WindowServices.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
@@ -17,10 +18,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace kleevo {
 
@@ -52,12 +49,6 @@ constexpr std::size_t LargeListing = 1000;
 // a follow tick.
 constexpr std::size_t FloodEvents = 256;
 constexpr std::chrono::milliseconds FloodPause{50};
-
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -116,7 +107,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     // The allocator keeps what a large listing freed for later; a desktop of thousands of
     // windows would leave the program holding megabytes it needs once a refresh.
     if (asked >= LargeListing) {
-        ReleaseFreedMemory();
+        GiveBackFreedMemory();
     }
 }
 
@@ -229,6 +220,14 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
     events_->TakeQueued();
+}
+
+void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
+    if (!connection_->Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    events_->TakeQueued();
+    hints_->Activate(ToXid(ownWindow));
 }
 
 void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {

@@ -1,20 +1,9 @@
 #include "core/Apply.h"
 
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 
 namespace kleevo {
-
-std::optional<Colour> ColourForName(std::string_view name) {
-    for (const NamedColour& entry : ColourTable) {
-        if (entry.Name == name)
-            return entry.Value;
-    }
-    return std::nullopt;
-}
-
-std::string AttachedStatus(WindowHandle window) {
-    return window < 0 ? "hWnd:" + std::to_string(window) : "hWnd: " + std::to_string(window);
-}
 
 namespace {
 
@@ -37,10 +26,17 @@ const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoice
         if (const WindowRecord* same = RecordOf(state, state.TargetWindow))
             return same;
     }
-    // The list shows every caption with a trailing space, which no one types.
+    // The list shows every caption with a trailing space, which no one types, and a title's
+    // reordering controls as their codes (ShownCaption): typed as the window has it or as the
+    // list shows it, the title finds its window.
+    const std::string spaced = choices.Program + std::string(UntitledCaption);
     std::optional<int> index = FindByCaption(state, choices.Program);
     if (!index)
-        index = FindByCaption(state, choices.Program + std::string(UntitledCaption));
+        index = FindByCaption(state, spaced);
+    if (!index)
+        index = FindByShownCaption(state, choices.Program);
+    if (!index)
+        index = FindByShownCaption(state, spaced);
     return index ? &state.WindowList[static_cast<std::size_t>(*index) - 1] : nullptr;
 }
 

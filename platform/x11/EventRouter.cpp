@@ -44,12 +44,16 @@ void EventRouter::TakeQueued() {
     }
 }
 
+// One read takes all that has arrived; asking the socket again until it is empty would cost a
+// system call more on every wake-up, the follow's included.
 std::size_t EventRouter::TakeArrived() {
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb());
     std::size_t taken = 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
+    while (event) {
         Route(event);
         std::free(event);
         ++taken;
+        event = xcb_poll_for_queued_event(connection_.Xcb());
     }
     return taken;
 }
@@ -87,6 +91,7 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
             structure.y = configure->y;
             structure.width = configure->width;
             structure.height = configure->height;
+            structure.border = configure->border_width;
         }
         for (const StructureHandler& handler : structureHandlers_) {
             handler(structure);

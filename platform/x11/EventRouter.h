@@ -19,9 +19,9 @@ struct StructureEvent {
     Kind kind;
     xcb_window_t event;  // the window the event was selected on
     xcb_window_t window; // the window that changed (a child of event, or event itself)
-    // Configure only: where the window now is in its parent, and its size.
+    // Configure only: where the window now is in its parent, its size and its border.
     std::int16_t x = 0, y = 0;
-    std::uint16_t width = 0, height = 0;
+    std::uint16_t width = 0, height = 0, border = 0;
     // The last of our requests the server had carried out when it made the event: an event
     // that carries a request's number or a later one happened after that request.
     std::uint32_t sequence = 0;

@@ -2,6 +2,8 @@
 
 #include "platform/x11/TopmostBand.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
@@ -33,6 +35,7 @@ void TopmostBand::Forget(xcb_window_t window) {
     for (Standing& standing : windows_) {
         if (standing.window == window) {
             standing.known = false;
+            standing.asked = false;
         }
     }
 }
@@ -44,7 +47,7 @@ void TopmostBand::Keep(xcb_window_t window) {
     // the window is not known to be in the band; then one read tells.
     auto standing = std::find_if(windows_.begin(), windows_.end(),
                                  [window](const Standing& s) { return s.window == window; });
-    if (standing != windows_.end() && standing->known && standing->above) {
+    if (standing != windows_.end() && standing->known && (standing->above || standing->asked)) {
         return;
     }
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
@@ -52,28 +55,36 @@ void TopmostBand::Keep(xcb_window_t window) {
         windows_.push_back({window});
         connection_.SelectEvents(window, OwnWindowEvents);
     } else if (!standing->known) {
-        const auto reply = connection_.TakeProperty(
-            connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits));
+        const auto reply =
+            connection_.TakeProperty(property::NetWmState.Request(connection_, window));
         if (!reply) {
             windows_.erase(standing); // gone: a window made later may get its id
             return;
         }
-        const auto states = CardinalsOf(reply.get());
+        const auto states = property::NetWmState.Read(connection_, reply.get());
         standing->above =
             std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
         standing->known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-        if (standing->above) {
+        if (standing->above || standing->asked) {
             return;
         }
     }
     // EWMH wants a client message to the root for a mapped window; only the window manager may
     // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
-    // ignores the message.
+    // ignores the message. It is sent once until the state changes: a window manager answers
+    // by writing the state, which makes it unknown again, as a map or an unmap does; with no
+    // window manager nobody answers, and a message on every tick would only wake whoever
+    // listens on the root.
     xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
                                      ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    for (Standing& entry : windows_) {
+        if (entry.window == window) {
+            entry.asked = true;
+        }
+    }
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
     xcb_flush(connection_.Xcb());

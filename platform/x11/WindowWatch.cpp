@@ -2,6 +2,8 @@
 
 #include "platform/x11/WindowWatch.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -83,8 +85,11 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     pending_ = true;
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
-        // Its size or border; a frame's move alone is carried in the origin.
-        if (event.window == window_) {
+        // Its size or border; a move alone is carried in the origin (with no window manager
+        // the window is its own frame, and each of its moves comes this way).
+        if (event.window == window_ && shape_ &&
+            (event.width != shape_->width || event.height != shape_->height ||
+             event.border != shape_->border)) {
             shape_.reset();
         }
         break;
@@ -219,8 +224,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     }
     const auto requests = RequestPlacement(connection_, window);
     const auto attributes = connection_.Sent(xcb_get_window_attributes(connection_.Xcb(), window));
-    const auto desktop =
-        connection_.RequestProperty(window, connection_.Ewmh()->_NET_WM_DESKTOP, 1);
+    const auto desktop = property::NetWmDesktop.Request(connection_, window);
     const auto facts = CollectPlacement(connection_, requests);
     const auto mapping = connection_.Take(&xcb_get_window_attributes_reply, attributes);
     const auto desktopReply = connection_.TakeProperty(desktop);
@@ -235,10 +239,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // Viewable means mapped with every ancestor: the frame of a window on another desktop is
     // unmapped, and a withdrawn window is unmapped itself.
     viewable_ = mapping->map_state == XCB_MAP_STATE_VIEWABLE;
-    desktop_.reset();
-    if (const auto values = CardinalsOf(desktopReply.get()); !values.empty()) {
-        desktop_ = values[0];
-    }
+    desktop_ = property::NetWmDesktop.Read(connection_, desktopReply.get());
     events_.TakeQueued();
     if (destroyed_) {
         return std::nullopt;

@@ -1,4 +1,6 @@
 #include "core/Apply.h"
+#include "core/Colours.h"
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 #include "tests/support/FakeDesktop.h"
 
@@ -24,9 +26,13 @@ struct RecordingView : ApplyView {
         steps.push_back("show note");
         noteVisible = true;
     }
-    // left and top are twips at 15 per pixel.
-    float NoteLeft(const Units& u) const override { return left / 15.0f * u.TwipsPerPixelX; }
-    float NoteTop(const Units& u) const override { return top / 15.0f * u.TwipsPerPixelY; }
+    // left and top are twips of the default units (96 dpi).
+    float NoteLeft(const Units& u) const override {
+        return left / Units{}.TwipsPerPixelX * u.TwipsPerPixelX;
+    }
+    float NoteTop(const Units& u) const override {
+        return top / Units{}.TwipsPerPixelY * u.TwipsPerPixelY;
+    }
     void SetStatus(const std::string& s) override {
         steps.push_back("status");
         status = s;
@@ -118,7 +124,8 @@ TEST(Apply, NoteFarAcrossAWideDesktopAttaches) {
     EXPECT_EQ(state.OffsetLeft, -4800 * 15);
 }
 
-// Exact first, then with the list's trailing space added, as a title is typed.
+// Exact first, then with the list's trailing space added, as a title is typed; then as the list
+// shows it, reordering controls as their codes.
 TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
     struct TypedCase {
         const char* typed;
@@ -127,12 +134,14 @@ TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
     const TypedCase cases[] = {
         {"Target One ", 0}, {"Target One", 0}, {"tgt", 2},   {"tgt ", 2},
         {"Spaced  ", 1},    {"Spaced ", 1},    {"Spaced", -1}, {"Target", -1},
+        {"RTL \u202Eevil\u202C txt", 3}, {"RTL <U+202E>evil<U+202C> txt ", 3},
+        {"RTL <U+202E>evil<U+202C> txt", 3}, {"RTL live txt", -1},
     };
     for (const TypedCase& c : cases) {
         SCOPED_TRACE(c.typed);
         FakeDesktop desktop;
         const WindowHandle windows[] = {desktop.Add("Target One"), desktop.Add("Spaced "),
-                                        desktop.Add("tgt")};
+                                        desktop.Add("tgt"), desktop.Add("RTL \u202Eevil\u202C txt")};
         AttachmentState state;
         TakeWindowSnapshot(state, desktop);
         RecordingView view;
@@ -279,7 +288,7 @@ TEST(Apply, PickedEntriesTypedTextAndTheKeptChoice) {
         ASSERT_TRUE(Apply(state, choices, view, desktop, Units{}));
         EXPECT_EQ(state.TargetWindow, windows[c.expected]);
         EXPECT_EQ(view.status, AttachedStatus(windows[c.expected]));
-        EXPECT_EQ(state.OffsetLeft, 2500 - 15 * (100 + 100 * c.expected));
+        EXPECT_EQ(state.OffsetLeft, 2500 - Units{}.PixelsToTwipsX(100 + 100 * c.expected));
         EXPECT_EQ(view.text, "new text");
         EXPECT_EQ(view.colour, 0x008000u);
     }

@@ -398,9 +398,9 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
 INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A report from the window system runs the tick in the very next pass of the event loop, once
-// however many reports came before it, and not at all once following stopped.
-TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
+// A report from the window system runs the tick where it is read, with no pass of the event loop
+// in between, and none once following stopped.
+TEST(Follow, ReportsOfTheTargetRunTheTickAtOnce) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
@@ -419,20 +419,15 @@ TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
     const QPoint start = f.note.pos();
 
     f.desktop.Move(target, 110, 60);
-    for (int i = 0; i < 10; ++i)
-        f.desktop.ReportChange();
-    EXPECT_EQ(ticks(), 0) << "the tick ran inside the report";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-
     f.desktop.ReportChange();
+    EXPECT_EQ(ticks(), 1) << "the report ran no tick";
+    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
+
     f.note.SetFollowing(false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1) << "a report on its way when following stopped ran a tick";
     EXPECT_EQ(f.desktop.Watched(), 0);
+    f.desktop.ReportChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1) << "a report after following stopped ran a tick";
 }
 
 // Where the note stands, as the window system reports it.

@@ -493,7 +493,7 @@ TEST(Apply, FindItAgainHidesTheNoteAndBringsItBackWithTheNextLikeWindow) {
         config& dialog = f.OpenDialog();
         dialog.Combo1()->setEditText("doc - Editor ");
         dialog.FindAgainBox()->setChecked(findAgain);
-        ASSERT_FALSE(PressApply(f, dialog).failed);
+        ASSERT_FALSE(PressApply(dialog).failed);
         const QPoint attachedAt = f.note.pos();
 
         f.desktop.Close(target);

@@ -1,4 +1,4 @@
-// A window's placement: the five requests in one batch, and the pure sums on their replies.
+// A window's placement: the six requests in one batch, and the pure sums on their replies.
 
 #include "platform/x11/PlacementReading.h"
 
@@ -35,6 +35,22 @@ FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize sc
             static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
 }
 
+FrameExtents ShadowsOf(std::span<const std::uint32_t> values, std::int32_t width,
+                       std::int32_t height) {
+    if (values.size() != 4 || width < 0 || height < 0) {
+        return {};
+    }
+    // Summed in 64 bits, unsigned: no pair of 32-bit values wraps round to a small sum.
+    const auto within = [](std::uint32_t a, std::uint32_t b, std::int32_t room) {
+        return std::uint64_t{a} + b < static_cast<std::uint64_t>(room);
+    };
+    if (!within(values[0], values[1], width) || !within(values[2], values[3], height)) {
+        return {};
+    }
+    return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+            static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
+}
+
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms) {
     bool hidden = wmState == XCB_ICCCM_WM_STATE_ICONIC;
@@ -62,14 +78,15 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
     PlacementFacts facts{.placement = {}, .shape = shape};
     facts.placement.showCmd = shape.showCmd;
     const FrameExtents& e = shape.extents;
+    const FrameExtents& s = shape.shadows;
     const std::int64_t x = originX;
     const std::int64_t y = originY;
     const std::int64_t border = shape.border;
     PixelRect& rect = facts.placement.rcNormalPosition;
-    rect.Left = Saturated(x - border - e.left);
-    rect.Top = Saturated(y - border - e.top);
-    rect.Right = Saturated(x + shape.width + border + e.right);
-    rect.Bottom = Saturated(y + shape.height + border + e.bottom);
+    rect.Left = Saturated(x - border - e.left + s.left);
+    rect.Top = Saturated(y - border - e.top + s.top);
+    rect.Right = Saturated(x + shape.width + border + e.right - s.right);
+    rect.Bottom = Saturated(y + shape.height + border + e.bottom - s.bottom);
     return facts;
 }
 
@@ -78,6 +95,7 @@ PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t windo
     return {connection.RequestProperty(window, ewmh._NET_WM_STATE, WindowStateFetchUnits),
             connection.RequestProperty(window, connection.WmStateAtom(), 2),
             connection.RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
+            connection.RequestProperty(window, connection.GtkFrameExtentsAtom(), 4),
             connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
             connection.Sent(
                 xcb_translate_coordinates(connection.Xcb(), window, connection.Root(), 0, 0))};
@@ -88,9 +106,10 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     const auto netWmState = connection.TakeProperty(requests.netWmState);
     const auto wmStateReply = connection.TakeProperty(requests.wmState);
     const auto frameExtents = connection.TakeProperty(requests.frameExtents);
+    const auto shadows = connection.TakeProperty(requests.shadows);
     const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.geometry);
     const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.origin);
-    if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
+    if (!netWmState || !wmStateReply || !frameExtents || !shadows || !geometry || !origin) {
         return std::nullopt;
     }
 
@@ -112,6 +131,9 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     shape.border = geometry->border_width;
     shape.width = geometry->width;
     shape.height = geometry->height;
+    if (shadows->type == XCB_ATOM_CARDINAL) {
+        shape.shadows = ShadowsOf(CardinalsOf(shadows.get()), shape.width, shape.height);
+    }
     return ComposePlacement(shape, origin->dst_x, origin->dst_y);
 }
 

@@ -1,20 +1,9 @@
 #include "core/Apply.h"
 
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 
 namespace kleevo {
-
-std::optional<Colour> ColourForName(std::string_view name) {
-    for (const NamedColour& entry : ColourTable) {
-        if (entry.Name == name)
-            return entry.Value;
-    }
-    return std::nullopt;
-}
-
-std::string AttachedStatus(WindowHandle window) {
-    return window < 0 ? "hWnd:" + std::to_string(window) : "hWnd: " + std::to_string(window);
-}
 
 namespace {
 

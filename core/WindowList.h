@@ -15,9 +15,6 @@ inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 // The caption of a record whose window has no title, or is one of the program's own.
 inline constexpr std::string_view UntitledCaption = " ";
 
-// WindowCount is 16-bit: the enumeration stops once this many windows are listed.
-inline constexpr int MaxWindowCount = 32767;
-
 // Appends the record of one enumerated window to the list. Returns whether the
 // enumeration may go on, which it may until the list is full. The program's own
 // windows, the note among them, are recorded without a title (see TakeWindowSnapshot).

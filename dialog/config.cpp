@@ -1,6 +1,6 @@
 #include "dialog/config.h"
 
-#include "core/FreedMemory.h"
+#include "core/Colours.h"
 #include "core/WindowList.h"
 #include "dialog/Message.h"
 #include "dialog/NoteTextBox.h"
@@ -8,6 +8,8 @@
 #include "note/Fonts.h"
 #include "note/Form1.h"
 #include "note/ScreenUnits.h"
+#include "note/Screens.h"
+#include "platform/FreedMemory.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -60,6 +60,10 @@ enum class OwnWindowRole {
 // Titles hold at most this many characters.
 inline constexpr int MaxTitleLength = 255;
 
+// The most windows a listing holds: the window list counts them in 16 signed bits. An
+// enumeration may stop there.
+inline constexpr int MaxWindowCount = 32767;
+
 // The window services: everything the program knows about other programs'
 // windows comes through here, and nothing else touches them.
 class WindowServices {

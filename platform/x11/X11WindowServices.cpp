@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11WindowServices.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
@@ -16,10 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace kleevo {
 
@@ -51,12 +48,6 @@ constexpr std::size_t LargeListing = 1000;
 // a follow tick.
 constexpr std::size_t FloodEvents = 256;
 constexpr std::chrono::milliseconds FloodPause{50};
-
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
 
 } // namespace
 
@@ -114,7 +105,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     // The allocator keeps what a large listing freed for later; a desktop of thousands of
     // windows would leave the program holding megabytes it needs once a refresh.
     if (asked >= LargeListing) {
-        ReleaseFreedMemory();
+        GiveBackFreedMemory();
     }
 }
 

@@ -1,4 +1,6 @@
 #include "core/Apply.h"
+#include "core/Colours.h"
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 #include "tests/support/FakeDesktop.h"
 
@@ -24,9 +26,13 @@ struct RecordingView : ApplyView {
         steps.push_back("show note");
         noteVisible = true;
     }
-    // left and top are twips at 15 per pixel.
-    float NoteLeft(const Units& u) const override { return left / 15.0f * u.TwipsPerPixelX; }
-    float NoteTop(const Units& u) const override { return top / 15.0f * u.TwipsPerPixelY; }
+    // left and top are twips of the default units (96 dpi).
+    float NoteLeft(const Units& u) const override {
+        return left / Units{}.TwipsPerPixelX * u.TwipsPerPixelX;
+    }
+    float NoteTop(const Units& u) const override {
+        return top / Units{}.TwipsPerPixelY * u.TwipsPerPixelY;
+    }
     void SetStatus(const std::string& s) override {
         steps.push_back("status");
         status = s;
@@ -282,7 +288,7 @@ TEST(Apply, PickedEntriesTypedTextAndTheKeptChoice) {
         ASSERT_TRUE(Apply(state, choices, view, desktop, Units{}));
         EXPECT_EQ(state.TargetWindow, windows[c.expected]);
         EXPECT_EQ(view.status, AttachedStatus(windows[c.expected]));
-        EXPECT_EQ(state.OffsetLeft, 2500 - 15 * (100 + 100 * c.expected));
+        EXPECT_EQ(state.OffsetLeft, 2500 - Units{}.PixelsToTwipsX(100 + 100 * c.expected));
         EXPECT_EQ(view.text, "new text");
         EXPECT_EQ(view.colour, 0x008000u);
     }

@@ -1,3 +1,4 @@
+#include "core/Colours.h"
 #include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>

@@ -177,7 +177,7 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     // to the cap.
     constexpr std::uint64_t perWindow = 9;
     constexpr std::uint64_t listCost = 8;
-    constexpr std::uint64_t listedAtMost = 32767;
+    constexpr std::uint64_t listedAtMost = MaxWindowCount;
 
     for (const ClientListCase& c : clientListCases) {
         SCOPED_TRACE(c.name);

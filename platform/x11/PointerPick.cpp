@@ -27,8 +27,8 @@ bool HasWmState(XcbConnection& connection, xcb_window_t window) {
 
 bool IsDesktopWindow(XcbConnection& connection, xcb_window_t window) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
-    const auto reply = connection.TakeProperty(
-        connection.RequestProperty(window, ewmh->_NET_WM_WINDOW_TYPE, 16));
+    const auto reply =
+        connection.TakeProperty(connection.RequestProperty(window, ewmh->_NET_WM_WINDOW_TYPE, 16));
     for (const std::uint32_t type : CardinalsOf(reply.get())) {
         if (type == ewmh->_NET_WM_WINDOW_TYPE_DESKTOP) {
             return true;
@@ -61,9 +61,9 @@ xcb_window_t ClientAt(XcbConnection& connection, std::int16_t x, std::int16_t y)
 }
 
 xcb_window_t ClientUnderPointer(XcbConnection& connection) {
-    const auto pointer = connection.Take(
-        xcb_query_pointer_reply,
-        connection.Sent(xcb_query_pointer(connection.Xcb(), connection.Root())));
+    const auto pointer =
+        connection.Take(xcb_query_pointer_reply,
+                        connection.Sent(xcb_query_pointer(connection.Xcb(), connection.Root())));
     if (!pointer || !pointer->same_screen) {
         return XCB_WINDOW_NONE;
     }
@@ -84,11 +84,9 @@ std::string ProgramOf(XcbConnection& connection, xcb_window_t window) {
     return std::string(klass);
 }
 
-PointerPick::PointerPick(XcbConnection& connection, EventRouter& events)
-    : connection_(connection) {
-    events.OnButton([this](const xcb_button_press_event_t& event, bool press) {
-        OnButton(event, press);
-    });
+PointerPick::PointerPick(XcbConnection& connection, EventRouter& events) : connection_(connection) {
+    events.OnButton(
+        [this](const xcb_button_press_event_t& event, bool press) { OnButton(event, press); });
 }
 
 PointerPick::~PointerPick() {
@@ -107,8 +105,8 @@ bool PointerPick::Begin(std::function<void(xcb_window_t)> picked) {
         const xcb_font_t font = xcb_generate_id(c);
         xcb_open_font(c, font, 6, "cursor");
         crosshair_ = xcb_generate_id(c);
-        xcb_create_glyph_cursor(c, crosshair_, font, font, CrosshairGlyph, CrosshairGlyph + 1, 0,
-                                0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
+        xcb_create_glyph_cursor(c, crosshair_, font, font, CrosshairGlyph, CrosshairGlyph + 1, 0, 0,
+                                0, 0xFFFF, 0xFFFF, 0xFFFF);
         xcb_close_font(c, font);
     }
     // Both buttons' events, so that the release of the click does not reach the window under
@@ -116,9 +114,9 @@ bool PointerPick::Begin(std::function<void(xcb_window_t)> picked) {
     const auto reply = connection_.Take(
         xcb_grab_pointer_reply,
         connection_.Sent(xcb_grab_pointer(
-            c, 0, connection_.Root(),
-            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE, XCB_GRAB_MODE_ASYNC,
-            XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, crosshair_, XCB_CURRENT_TIME)));
+            c, 0, connection_.Root(), XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, crosshair_,
+            XCB_CURRENT_TIME)));
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         return false;
     }

@@ -2,6 +2,8 @@
 
 #include "platform/x11/PointerPick.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <string_view>
 #include <utility>
 
@@ -16,20 +18,17 @@ constexpr std::uint16_t CrosshairGlyph = 34;
 // we can trust to lead anywhere.
 constexpr int MaxFrameDepth = 8;
 
-// WM_CLASS is two short names; a program's class is a word, never a paragraph.
-constexpr std::uint32_t ClassFetchUnits = 64;
-
 bool HasWmState(XcbConnection& connection, xcb_window_t window) {
     const auto reply =
-        connection.TakeProperty(connection.RequestProperty(window, connection.WmStateAtom(), 0));
-    return reply && reply->type != XCB_ATOM_NONE;
+        connection.TakeProperty(property::WmStatePresent.Request(connection, window));
+    return property::WmStatePresent.Read(connection, reply.get());
 }
 
 bool IsDesktopWindow(XcbConnection& connection, xcb_window_t window) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto reply =
-        connection.TakeProperty(connection.RequestProperty(window, ewmh->_NET_WM_WINDOW_TYPE, 16));
-    for (const std::uint32_t type : CardinalsOf(reply.get())) {
+        connection.TakeProperty(property::NetWmWindowType.Request(connection, window));
+    for (const std::uint32_t type : property::NetWmWindowType.Read(connection, reply.get())) {
         if (type == ewmh->_NET_WM_WINDOW_TYPE_DESKTOP) {
             return true;
         }
@@ -71,9 +70,8 @@ xcb_window_t ClientUnderPointer(XcbConnection& connection) {
 }
 
 std::string ProgramOf(XcbConnection& connection, xcb_window_t window) {
-    const auto reply = connection.TakeProperty(
-        connection.RequestProperty(window, XCB_ATOM_WM_CLASS, ClassFetchUnits));
-    const std::string_view value = BytesOf(reply.get());
+    const auto reply = connection.TakeProperty(property::WmClass.Request(connection, window));
+    const std::string_view value = property::WmClass.Read(connection, reply.get());
     // "instance\0class\0": the class is what every window of the program shares.
     const std::size_t split = value.find('\0');
     if (split == std::string_view::npos) {

@@ -102,6 +102,10 @@ public:
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 
+    // The EWMH client list alone, where a live window manager keeps one: two round trips,
+    // whatever the number of windows. Without one, EnumWindows.
+    void EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) override;
+
     // The class of WM_CLASS. One round trip.
     bool GetWindowProgram(WindowHandle window, std::string& program) override;
 

@@ -208,6 +208,7 @@ void config::Open() {
     show();
     raise();
     activateWindow();
+    services_.ActivateOwnWindow(static_cast<WindowHandle>(winId()));
 }
 
 void config::TakeListNowOnScreen() {

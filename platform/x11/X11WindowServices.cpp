@@ -220,6 +220,14 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     events_->TakeQueued();
 }
 
+void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
+    if (!connection_->Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    events_->TakeQueued();
+    hints_->Activate(ToXid(ownWindow));
+}
+
 void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;

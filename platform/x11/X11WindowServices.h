@@ -93,6 +93,9 @@ public:
     // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
+    // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
+    void ActivateOwnWindow(WindowHandle ownWindow) override;
+
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 

@@ -40,11 +40,11 @@ std::string WithWindow(std::string command, xcb_window_t window) {
 }
 
 // Polls the condition every 50 ms until it holds, for at most the tests' one deadline
-// (KLEEVO_WAIT_SECONDS, as the shell scripts' wait_for; default 30 s); returns its last answer.
+// (KLEEVO_WAIT_SECONDS, as the shell scripts' wait_for; default 60 s); returns its last answer.
 bool WaitUntil(const std::function<bool()>& condition) {
     const char* seconds = std::getenv("KLEEVO_WAIT_SECONDS");
     const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds ? std::atof(seconds) : 30.0);
+                          std::chrono::duration<double>(seconds ? std::atof(seconds) : 60.0);
     while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return condition();

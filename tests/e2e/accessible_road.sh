@@ -30,10 +30,10 @@ $unnamed"
 atspi set-text text "Stick to program" "Spoken Term " || fail "the chooser took no text"
 atspi set-text text "Stick on Text:" "Read out loud" || fail "the note text box took no text"
 atspi press "push button" Apply || fail "\"Apply\" could not be pressed"
-wait_for "the dialog gone from the bus" -- sh -c "! /usr/bin/python3 '$ATSPI_DRIVER' find dialog '$dialog_name'" ||
+wait_for "the dialog to close" -- atspi_absent dialog "$dialog_name" ||
     fail "Apply did not close the dialog"
-wait_for "the note to be shown" -- viewable "$note" || fail "the note is not shown after Apply"
-wait_for "the note's text on the bus" -- atspi find label "Read out loud" || fail "the note does not show the text"
+wait_for "the note on the screen" -- viewable "$note" || fail "the note is not shown after Apply"
+wait_for "the note text on the bus" -- atspi find label "Read out loud" || fail "the note does not show the text"
 description=$(atspi get frame Kleevo description)
 case $description in
 "hWnd: Not Sticky" | "") fail "the note's description says it is not attached: '$description'" ;;
@@ -42,10 +42,11 @@ case $description in
 esac
 
 # The terminal moves, and the note with it.
+moved_from() { ! at "$@"; }
 read -r nx ny < <(corner_of "$note")
 read -r tx ty < <(corner_of "$term")
 xdotool windowmove "$term" 400 300
-wait_for "the terminal to move" -- sh -c "[ \"\$(xwininfo -id $term | awk '/Absolute upper-left X/ {print \$4}')\" != $tx ]" ||
+wait_for "the terminal to move" -- moved_from "$term" "$tx" "$ty" ||
     fail "the terminal did not move"
 read -r tx2 ty2 < <(corner_of "$term")
 wait_for "the note to follow" -- at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||

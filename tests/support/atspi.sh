@@ -24,3 +24,5 @@ atspi_start() {
 }
 
 atspi() { /usr/bin/python3 "$ATSPI_DRIVER" "$@"; }
+# No showing object of role $1 named $2.
+atspi_absent() { ! atspi find "$@"; }

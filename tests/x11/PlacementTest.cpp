@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // What the user does to the window, with the tool a user's script would use; "%w" is the
@@ -240,4 +240,4 @@ INSTANTIATE_TEST_SUITE_P(NormalRectangles, NormalRectangleTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

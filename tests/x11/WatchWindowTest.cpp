@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // Reads the services' events as the program's event loop does, until done holds or the time is
@@ -304,4 +304,4 @@ TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlon
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

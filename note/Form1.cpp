@@ -4,6 +4,7 @@
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
+#include "core/WindowList.h"
 #include "note/Accessibility.h"
 #include "note/CornerButtons.h"
 #include "note/ExposureWatchdog.h"
@@ -151,6 +152,9 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
 
     const Units units = ScreenUnits();
+    // Also the window manager's minimum: some let the user resize any window with a modifier.
+    setMinimumSize(qCeil(NoteLayout::MinimumWidth / units.TwipsPerLogicalPixelX()),
+                   qCeil(NoteLayout::MinimumHeight / units.TwipsPerLogicalPixelY()));
     resize(units.TwipsToLogicalX(NoteLayout::StartWidth),
            units.TwipsToLogicalY(NoteLayout::StartHeight));
     move(OpeningPlace(size()));
@@ -162,20 +166,40 @@ Form1::~Form1() {
 }
 
 void Form1::SetFollowing(bool on) {
+    findAgain_.StopLooking();
     if (on) {
         appMove_->start();
-        // The tick runs where the report is read: the window system's news of a move is taken
-        // off the socket between two events of the loop, like a timer's, and a pass of the
-        // loop more would only add to the lag.
-        services_.WatchWindow(state_.TargetWindow, [this] {
-            if (appMove_->isActive())
-                OnFollowTick();
-        });
+        WatchTarget();
+        // While it still lives: once it has closed there is nothing left to read.
+        if (findAgainOn_)
+            findAgain_.Remember(services_, state_.TargetWindow);
     } else {
         appMove_->stop();
         services_.WatchWindow(0, {});
     }
     watching_ = on;
+}
+
+void Form1::WatchTarget() {
+    // The tick runs where the report is read: the window system's news of a move is taken off
+    // the socket between two events of the loop, like a timer's, and a pass of the loop more
+    // would only add to the lag.
+    services_.WatchWindow(state_.TargetWindow, [this] {
+        if (appMove_->isActive())
+            OnFollowTick();
+    });
+}
+
+void Form1::SetFindAgain(bool on) {
+    if (on && !findAgainOn_ && watching_)
+        findAgain_.Remember(services_, state_.TargetWindow);
+    findAgainOn_ = on;
+    if (!on && findAgain_.Looking()) {
+        // Nothing to wait for any more: the note stays where it was, as it would have.
+        findAgain_.StopLooking();
+        SetFollowing(false);
+        ShowNote();
+    }
 }
 
 void Form1::ScheduleFollowTick() {
@@ -432,9 +456,18 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor background = ToQColor(colour_);
     painter.fillRect(rect(), background);
-    // The frame in the note's colour, with a thin line at its outer edge.
-    painter.setPen(background.darker(160));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The frame in the note's colour, with a thin line on its outer edge, laid in device pixels:
+    // a line one logical pixel wide, drawn in logical ones, comes out two device pixels thick at
+    // 150 % and one pixel inside the right and bottom edges.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize(true);
+    const int line = FrameResize::OutlineWidth(ratio);
+    const QColor edge = background.darker(160);
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.fillRect(QRect(0, 0, device.width(), line), edge);
+    painter.fillRect(QRect(0, device.height() - line, device.width(), line), edge);
+    painter.fillRect(QRect(0, 0, line, device.height()), edge);
+    painter.fillRect(QRect(device.width() - line, 0, line, device.height()), edge);
 }
 
 void Form1::PlaceControl(NoteLayout::Control control) {
@@ -455,6 +488,26 @@ void Form1::resizeEvent(QResizeEvent* event) {
     constexpr int frame = FrameResize::Width;
     client_->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
     Relayout();
+    deviceSize_.reset();
+}
+
+// At a fractional scale the toolkit asks the window manager for sizes in steps of two device
+// pixels, and places the window's corners each rounded on its own, so that its size in device
+// pixels is not its logical size times the ratio: 208 rows for 139 logical ones at 150 %, where
+// the toolkit paints 209. The frame's band and its outline are laid out from the edges the
+// window really has.
+QSize Form1::DeviceSize(bool fresh) const {
+    if (deviceSize_ && !fresh)
+        return *deviceSize_;
+    WindowPlacement placement;
+    const PixelRect& r = placement.rcNormalPosition;
+    if (testAttribute(Qt::WA_WState_Created) && services_.GetWindowPlacement(Handle(), placement) &&
+        r.Right > r.Left && r.Bottom > r.Top)
+        deviceSize_ = QSize(r.Right - r.Left, r.Bottom - r.Top);
+    else
+        deviceSize_ = QSize(qRound(width() * devicePixelRatioF()),
+                            qRound(height() * devicePixelRatioF()));
+    return *deviceSize_;
 }
 
 void Form1::OnImage1Pressed(float x) {
@@ -497,6 +550,18 @@ void Form1::CornerMovedByHand() {
 }
 
 void Form1::OnFollowTick() {
+    if (findAgain_.Looking()) {
+        const std::optional<WindowHandle> found = findAgain_.Look(services_, Handle());
+        if (!found)
+            return;
+        // Followed at the offsets it had: the tick below shows the note there.
+        state_.TargetWindow = *found;
+        state_.TargetCaption = findAgain_.Title() + std::string(UntitledCaption);
+        note_.LastTargetLeft.reset();
+        note_.LastTargetTop.reset();
+        SetStatusText(QString::fromStdString(AttachedStatus(*found)));
+        WatchTarget();
+    }
     // Withdrawn by a hide that reached the window manager after a show: hidden here, so that the
     // tick shows it anew.
     if (watchdog_->LostOnTick(isVisible() && !(windowState() & Qt::WindowMinimized) &&
@@ -507,10 +572,19 @@ void Form1::OnFollowTick() {
         FollowTick(state_, note_, surface, services_,
                    [this](const PixelRect& place) { return UnitsAtPlace(place); });
     surface.PlaceGathered();
-    if (outcome == TickOutcome::TargetGone) {
-        // Its handle may name another program's window any moment now.
-        TargetLost(state_, note_);
-        SetFollowing(false);
-    }
+    if (outcome == TickOutcome::TargetGone)
+        OnTargetGone();
     emit FollowTicked();
+}
+
+void Form1::OnTargetGone() {
+    // Its handle may name another program's window any moment now.
+    TargetLost(state_, note_);
+    if (!findAgainOn_) {
+        SetFollowing(false);
+        return;
+    }
+    services_.WatchWindow(0, {});
+    findAgain_.StartLooking(services_);
+    HideNote();
 }

@@ -2,6 +2,7 @@
 
 #include "core/AttachmentState.h"
 #include "core/Colours.h"
+#include "core/FindAgain.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
 #include "note/FrameResize.h"
@@ -35,6 +36,12 @@ public:
     // the target that runs a tick as soon as the window system reports that
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
+    // Whether the note, when the window it follows closes, hides and waits for a new window of
+    // the same program and title, to follow that one at the same offset. Off at start.
+    void SetFindAgain(bool on);
+    bool FindsAgain() const { return findAgainOn_; }
+    // Hidden, waiting for the followed window to come back.
+    bool LookingAgain() const { return findAgain_.Looking(); }
 
     // Shows the note, out of any minimized state the window manager left it in, and marked as
     // the program's own (no taskbar entry, no minimize action). A show asked for before the
@@ -134,7 +141,7 @@ private:
     // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
     // none is needed, or it is overdue. Sends one when none is on its way.
     bool TimeStampReady();
-
+    QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
     NoteText* label1_;
@@ -153,6 +160,12 @@ private:
     ExposureWatchdog* watchdog_;
     bool tickScheduled_ = false;
     bool watching_ = false;
+    bool findAgainOn_ = false;
+    kleevo::FindAgain findAgain_;
+    // Runs a tick whenever the window system reports a change of TargetWindow.
+    void WatchTarget();
+    // The followed window closed: hide and look for it anew, or stop following.
+    void OnTargetGone();
     bool showWaiting_ = false;
     // A show after the first waits for a time stamp (SendTimeStamp): its mark while it is on its
     // way, when it was sent, and whether it has come.
@@ -160,4 +173,6 @@ private:
     std::uint32_t stampMark_ = 0;
     std::chrono::steady_clock::time_point stampSent_;
     bool stampSeen_ = false;
+    // The native window's size in device pixels as last read.
+    mutable std::optional<QSize> deviceSize_;
 };

@@ -173,6 +173,40 @@ public:
     // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
     virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;
 
+    // Calls visit for the handle of every window EnumWindows would list, in its order, reading
+    // nothing else about them: for watching which windows come and go. The enumeration stops
+    // early when visit returns false. Where listing costs no more than this anyway, it is
+    // EnumWindows.
+    virtual void EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) {
+        EnumWindows(visit);
+    }
+
+    // Names the program a window belongs to, the same for all its windows and across its runs
+    // (X11: the class of WM_CLASS; Windows: the executable's file name), and returns true.
+    // Returns false and clears program when the window cannot be read or does not say.
+    virtual bool GetWindowProgram(WindowHandle /*window*/, std::string& program) {
+        program.clear();
+        return false;
+    }
+
+    // The top-level window, as EnumWindows lists it, that the user sees under the pointer now,
+    // whatever frames or child windows lie over it; 0 for the desktop, or where nothing can be
+    // read.
+    virtual WindowHandle TopLevelWindowUnderPointer() { return 0; }
+
+    // Choosing a window by pointing at it. Started: the pointer is held for us and shows a
+    // crosshair wherever it goes, and the next button press anywhere ends the pick and calls
+    // picked with the top-level window under it (0 for the desktop), on the event loop's
+    // thread. Refused: another program holds the pointer; nothing was changed. ByToolkit: this
+    // window system lets the toolkit hold the pointer; the caller does, and asks
+    // TopLevelWindowUnderPointer when the click lands.
+    enum class PickStart { Started, Refused, ByToolkit };
+    virtual PickStart BeginPick(std::function<void(WindowHandle)> /*picked*/) {
+        return PickStart::ByToolkit;
+    }
+    // Lets the pointer go without picking; picked is not called. Does nothing when no pick runs.
+    virtual void CancelPick() {}
+
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the
     // watch's changed for it. The event loop calls DispatchEvents when the

@@ -6,6 +6,7 @@
 #include "note/Picture.h"
 #include "platform/ChooseWindowSystem.h"
 #include "platform/DisplayCheck.h"
+#include "platform/RunningMark.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -121,6 +122,8 @@ private:
 
 int main(int argc, char* argv[]) {
     kleevo::KeepFreedMemoryTogether();
+    // First of all: an installer that starts while the program is still starting must see it.
+    kleevo::MarkProgramRunning();
     // Without a display the toolkit would abort; say why in one line instead.
     // A platform chosen by hand (offscreen, say) is the user's business.
     kleevo::ChooseWindowSystem();

@@ -113,7 +113,7 @@ px() {
 # --- Install ---------------------------------------------------------------------------------
 if [ "$dpi" = 96 ]; then
     # For every user (the prefix's user is an administrator): into Program Files.
-    timeout 120 wine "$setup" /S </dev/null >"$work/setup.log" 2>&1 || die "the installer failed"
+    timeout 120 wine "$setup" /S /AllUsers </dev/null >"$work/setup.log" 2>&1 || die "the installer failed"
     folder=$drive_c/Program\ Files/Kleevo
     folder_win='C:\Program Files\Kleevo'
     menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kleevo.lnk

@@ -1,11 +1,12 @@
 #include "app/ServicesNotifier.h"
 #include "app/ToolkitMessages.h"
-#include "core/FreedMemory.h"
 #include "dialog/config.h"
 #include "note/Form1.h"
 #include "note/Picture.h"
 #include "platform/ChooseWindowSystem.h"
+#include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
+#include "platform/FreedMemory.h"
 #include "platform/RunningMark.h"
 #include "platform/WindowServices.h"
 
@@ -51,8 +52,9 @@ QtMessageHandler toolkitHandler = nullptr;
 void OnToolkitMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
     if (type != QtDebugMsg && type != QtInfoMsg) {
         const QByteArray text = message.toUtf8();
-        switch (Classify(context.category ? context.category : "default",
-                         std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+        switch (
+            Classify(context.category ? context.category : "default",
+                     std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
         case ToolkitMessage::OtherClientsChatter:
             return;
         case ToolkitMessage::ConnectionBroken:

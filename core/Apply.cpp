@@ -1,20 +1,9 @@
 #include "core/Apply.h"
 
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 
 namespace kleevo {
-
-std::optional<Colour> ColourForName(std::string_view name) {
-    for (const NamedColour& entry : ColourTable) {
-        if (entry.Name == name)
-            return entry.Value;
-    }
-    return std::nullopt;
-}
-
-std::string AttachedStatus(WindowHandle window) {
-    return window < 0 ? "hWnd:" + std::to_string(window) : "hWnd: " + std::to_string(window);
-}
 
 namespace {
 
@@ -37,20 +26,29 @@ const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoice
         if (const WindowRecord* same = RecordOf(state, state.TargetWindow))
             return same;
     }
-    if (const std::optional<int> index = FindByCaption(state, choices.Program))
-        return &state.WindowList[static_cast<std::size_t>(*index) - 1];
-    return nullptr;
+    // The list shows every caption with a trailing space, which no one types, and a title's
+    // reordering controls as their codes (ShownCaption): typed as the window has it or as the
+    // list shows it, the title finds its window.
+    const std::string spaced = choices.Program + std::string(UntitledCaption);
+    std::optional<int> index = FindByCaption(state, choices.Program);
+    if (!index)
+        index = FindByCaption(state, spaced);
+    if (!index)
+        index = FindByShownCaption(state, choices.Program);
+    if (!index)
+        index = FindByShownCaption(state, spaced);
+    return index ? &state.WindowList[static_cast<std::size_t>(*index) - 1] : nullptr;
 }
 
 } // namespace
 
-bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
-           WindowServices& services, const Units& units) {
+ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+                   WindowServices& services, const Units& units) {
     return Apply(state, choices, view, services, [&units](const PixelRect&) { return units; });
 }
 
-bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
-           WindowServices& services, const UnitsAt& unitsAt) {
+ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
+                   WindowServices& services, const UnitsAt& unitsAt) {
     if (choices.Program == NotStickyEntry) {
         view.SetStatus(std::string(NotStickyStatus));
         view.SetFollowing(false);
@@ -62,23 +60,24 @@ bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
         // the blank caption) and every other running note, and two notes stuck to each other
         // would chase each other the same way.
         if (!record || record->Caption == UntitledCaption || view.IsOwnWindow(record->hWnd))
-            return false;
-        // A window closed since the list was taken would be followed to nowhere.
+            return {ApplyOutcome::NoWindow};
+        // A window closed since the list was taken would be followed to nowhere; one that has
+        // moved since is measured where it is, or the note would jump by the move at the first
+        // tick.
         WindowPlacement placement;
         if (!services.GetWindowPlacement(record->hWnd, placement))
-            return false;
-        // Measured aside and stored only once it fits: a failed apply keeps the offsets the note
-        // is placed by.
-        AttachmentState measured;
-        const Units units =
-            unitsAt(PixelRect{record->Left, record->Top, record->Right, record->Bottom});
-        if (!ComputeOffsets(measured, view.NoteLeft(units), view.NoteTop(units), record->Left,
-                            record->Top, units))
-            return false;
+            return {ApplyOutcome::NoWindow};
+        // Where the follow tick will look for the window, so that the first tick finds it where
+        // the offsets were measured from.
+        const PixelRect followed = FollowedRectangle(placement);
+        const Units units = unitsAt(followed);
+        // Stored only once both fit: a failed apply keeps the offsets the note is placed by.
+        if (!ComputeOffsets(state, view.NoteLeft(units), view.NoteTop(units), followed.Left,
+                            followed.Top, units))
+            return {ApplyOutcome::TooFar};
         state.TargetWindow = record->hWnd;
         state.TargetCaption = choices.Program;
-        state.OffsetTop = measured.OffsetTop;
-        state.OffsetLeft = measured.OffsetLeft;
+        view.SetLastTarget(followed);
         view.SetStatus(AttachedStatus(state.TargetWindow));
         view.SetFollowing(true);
     }
@@ -87,7 +86,7 @@ bool Apply(AttachmentState& state, const ApplyChoices& choices, ApplyView& view,
         view.SetNoteColour(*colour);
     view.HideDialog();
     view.ShowNote();
-    return true;
+    return {ApplyOutcome::Applied};
 }
 
 } // namespace kleevo

@@ -27,8 +27,8 @@ struct AttachmentState {
     // user-visible numbering (1..WindowCount) is WindowList[i - 1].
     std::vector<WindowRecord> WindowList;
     std::int16_t WindowCount = 0;
-    std::int16_t OffsetTop = 0;  // note top minus target top, twips
-    std::int16_t OffsetLeft = 0; // note left minus target left, twips
+    std::int32_t OffsetTop = 0;  // note top minus target top, twips
+    std::int32_t OffsetLeft = 0; // note left minus target left, twips
     WindowHandle TargetWindow = 0;
     // The chooser text TargetWindow was attached by; empty while the note follows nothing.
     std::string TargetCaption;
@@ -58,13 +58,20 @@ struct NoteState {
     std::optional<std::uint32_t> NoteDesktop;
 };
 
-// The 16-bit rounding: nearest integer, ties to even. Empty when the result
-// lies outside -32768..32767 (or the value is not a number).
-std::optional<std::int16_t> RoundToInt16(float value);
+// How far the note's corner may lie from its target's, in pixels on either axis. Window systems
+// place windows at 16-bit coordinates (X carries no others, and Windows' move messages report a
+// window's place in two 16-bit halves), so two corners on any desktop, however many monitors
+// wide, lie at most this far apart. An offset beyond it could not be applied back: the note
+// would be placed where no window can stand.
+inline constexpr std::int32_t MaxOffsetPixels = 65535;
 
-// Stores the note's offset from the target's corner: OffsetTop first, then
-// OffsetLeft. Returns false on an overflow; an overflow of the left offset
-// leaves the new OffsetTop in place.
+// Rounds to the nearest integer, ties to even. Empty when the result does not fit in 32 bits
+// (or the value is not a number).
+std::optional<std::int32_t> RoundToInt32(double value);
+
+// Stores the note's offset from the target's corner, in twips: OffsetTop first, then
+// OffsetLeft. Returns false, storing neither, when an offset reaches farther than
+// MaxOffsetPixels.
 bool ComputeOffsets(AttachmentState& state, float noteLeft, float noteTop, std::int32_t targetLeft,
                     std::int32_t targetTop, const Units& units);
 

@@ -18,16 +18,8 @@ std::optional<NotePosition> DragTarget(const NoteState& note, NotePosition curre
 
 bool RetakeOffsets(AttachmentState& state, const NoteState& note, NotePosition current,
                    const Units& units) {
-    const std::int16_t oldTop = state.OffsetTop;
-    const std::int16_t oldLeft = state.OffsetLeft;
-    const bool taken =
-        ComputeOffsets(state, current.Left, current.Top, ValueOrZero(note.LastTargetLeft),
-                       ValueOrZero(note.LastTargetTop), units);
-    if (!taken) {
-        state.OffsetTop = oldTop;
-        state.OffsetLeft = oldLeft;
-    }
-    return taken;
+    return ComputeOffsets(state, current.Left, current.Top, ValueOrZero(note.LastTargetLeft),
+                          ValueOrZero(note.LastTargetTop), units);
 }
 
 bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, const Units& units) {

@@ -19,15 +19,15 @@ std::optional<NotePosition> DragTarget(const NoteState& note, NotePosition curre
                                        float y);
 
 // Takes the offsets anew from the note's position and the target corner seen last, as after
-// anything the user did that moved the note's corner. An offset that does not fit in 16 bits is
-// refused: both offsets keep their values, so nothing ever wraps. Returns whether they were taken.
+// anything the user did that moved the note's corner. An offset that reaches farther than
+// MaxOffsetPixels is refused: both offsets keep their values, so nothing ever wraps. Returns
+// whether they were taken.
 bool RetakeOffsets(AttachmentState& state, const NoteState& note, NotePosition current,
                    const Units& units);
 
 // The release: takes the offsets anew from the note's position and the target
-// corner seen last. An offset that does not fit in 16 bits is refused: both
-// offsets keep their values from before the drag, so nothing ever wraps.
-// Returns whether the new offsets were taken.
+// corner seen last, refused as RetakeOffsets refuses them. Returns whether the new offsets were
+// taken.
 bool EndDrag(AttachmentState& state, NoteState& note, NotePosition current, const Units& units);
 
 } // namespace kleevo

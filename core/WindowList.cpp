@@ -21,7 +21,37 @@ bool InChooser(const WindowRecord& record) {
     return record.Caption != UntitledCaption;
 }
 
+// U+202A to U+202E are E2 80 AA to E2 80 AE in UTF-8, U+2066 to U+2069 E2 81 A6 to E2 81 A9.
+std::optional<char32_t> ReorderingControlAt(std::string_view text, std::size_t at) {
+    if (at + 2 >= text.size() || static_cast<unsigned char>(text[at]) != 0xE2)
+        return std::nullopt;
+    const auto second = static_cast<unsigned char>(text[at + 1]);
+    const auto third = static_cast<unsigned char>(text[at + 2]);
+    if ((second == 0x80 && third >= 0xAA && third <= 0xAE) ||
+        (second == 0x81 && third >= 0xA6 && third <= 0xA9))
+        return static_cast<char32_t>(0x2000 + ((second & 0x3F) << 6) + (third & 0x3F));
+    return std::nullopt;
+}
+
 } // namespace
+
+std::string ShownCaption(std::string_view caption) {
+    std::string shown;
+    shown.reserve(caption.size());
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (const auto control = ReorderingControlAt(caption, i)) {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            shown += "<U+";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                shown += Hex[(*control >> shift) & 0xF];
+            shown += '>';
+            i += 2;
+        } else {
+            shown += caption[i];
+        }
+    }
+    return shown;
+}
 
 bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
                      WindowHandle note) {
@@ -74,7 +104,7 @@ std::vector<std::string> ChooserEntries(const AttachmentState& state) {
     entries.emplace_back(NotStickyEntry);
     for (const WindowRecord& record : state.WindowList) {
         if (InChooser(record))
-            entries.push_back(record.Caption);
+            entries.push_back(ShownCaption(record.Caption));
     }
     return entries;
 }
@@ -92,6 +122,14 @@ std::vector<WindowHandle> ChooserEntryWindows(const AttachmentState& state) {
 std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption) {
     for (std::size_t i = 0; i < state.WindowList.size(); ++i) {
         if (state.WindowList[i].Caption == caption)
+            return static_cast<int>(i) + 1;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> FindByShownCaption(const AttachmentState& state, std::string_view shown) {
+    for (std::size_t i = 0; i < state.WindowList.size(); ++i) {
+        if (ShownCaption(state.WindowList[i].Caption) == shown)
             return static_cast<int>(i) + 1;
     }
     return std::nullopt;

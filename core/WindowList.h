@@ -15,9 +15,6 @@ inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 // The caption of a record whose window has no title, or is one of the program's own.
 inline constexpr std::string_view UntitledCaption = " ";
 
-// WindowCount is 16-bit: the enumeration stops once this many windows are listed.
-inline constexpr int MaxWindowCount = 32767;
-
 // Appends the record of one enumerated window to the list. Returns whether the
 // enumeration may go on, which it may until the list is full. The program's own
 // windows, the note among them, are recorded without a title (see TakeWindowSnapshot).
@@ -33,13 +30,21 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
 // named apart for window systems that cannot tell.
 void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note = 0);
 
+// A caption as the chooser shows it: each of the characters that reorder the text around them
+// (the bidirectional embeddings, overrides and isolates, U+202A to U+202E and U+2066 to U+2069)
+// written as its code, "<U+202E>". Shown as they are, they would make a title read as another:
+// "RTL \u202Eevil\u202C txt" reads "RTL live txt". Everything else is kept as it is.
+std::string ShownCaption(std::string_view caption);
+
 // The program chooser's entries: "## Not Sticky ##", then every titled record's
-// caption (trailing space included) in list order.
+// caption (trailing space included) as shown (ShownCaption), in list order.
 std::vector<std::string> ChooserEntries(const AttachmentState& state);
 // The window of each of those entries, in the same order; 0 for "## Not Sticky ##".
 std::vector<WindowHandle> ChooserEntryWindows(const AttachmentState& state);
 
 // The lowest index (1-based) whose caption equals caption exactly, if any.
+// FindByShownCaption: the same for the caption as the chooser shows it.
 std::optional<int> FindByCaption(const AttachmentState& state, std::string_view caption);
+std::optional<int> FindByShownCaption(const AttachmentState& state, std::string_view shown);
 
 } // namespace kleevo

@@ -1,6 +1,7 @@
 #include "dialog/NoteTextBox.h"
 
-#include <QMessageBox>
+#include "dialog/Message.h"
+
 #include <QMimeData>
 #include <QTextBlock>
 
@@ -53,15 +54,11 @@ void NoteTextBox::insertFromMimeData(const QMimeData* source) {
         return;
     }
     emit Refused();
-    // Modal to the dialog only: the follow timer keeps ticking while the message is open.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
-                    QStringLiteral("Nothing was pasted: the note holds at most %L1 characters, "
-                                   "at most %L2 on one line and at most %L3 without a space.")
-                        .arg(MaxCharacters)
-                        .arg(MaxLineLength)
-                        .arg(MaxWordLength),
-                    QMessageBox::Ok, window());
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    // Back in the box once the message is dismissed: the paste is what is to be mended.
+    ShowMessage(window(), QStringLiteral("Nothing was pasted: the note holds at most %L1 characters, "
+                               "at most %L2 on one line and at most %L3 without a space.")
+                    .arg(MaxCharacters)
+                    .arg(MaxLineLength)
+                    .arg(MaxWordLength),
+                {}, this);
 }

@@ -1,12 +1,15 @@
 #include "dialog/config.h"
 
-#include "core/FreedMemory.h"
+#include "core/Colours.h"
 #include "core/WindowList.h"
+#include "dialog/Message.h"
 #include "dialog/NoteTextBox.h"
 #include "note/Accessibility.h"
 #include "note/Fonts.h"
 #include "note/Form1.h"
 #include "note/ScreenUnits.h"
+#include "note/Screens.h"
+#include "platform/FreedMemory.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -282,17 +285,19 @@ void config::OnApply() {
     // The apply leaves the note's visibility alone until it has succeeded, and then shows it:
     // hidden and shown again at once, the window would be unmapped and mapped, and the window
     // manager would drop it from the top band.
-    if (Apply(state_, choices, *this, services_,
-              [this](const PixelRect& place) { return note_.UnitsAtPlace(place); }))
+    const ApplyOutcome outcome =
+        Apply(state_, choices, *this, services_,
+              [this](const PixelRect& place) { return note_.UnitsAtPlace(place); });
+    if (outcome)
         return;
     emit ApplyFailed();
-    // Modal to the dialog only: the follow timer keeps ticking and the note's
-    // cross still ends the program while the message is open.
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Kleevo"),
-                    QStringLiteral("Error in applying information."), QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::WindowModal);
-    box.exec();
+    QString why;
+    if (outcome.kind == ApplyOutcome::TooFar)
+        why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
+                             "desktop reaches: move the note nearer to it and apply again.")
+                  .arg(MaxOffsetPixels);
+    // The chooser is where the failure is mended: another window, or a title typed anew.
+    ShowMessage(this, QStringLiteral("Error in applying information."), why, combo1_);
 }
 
 std::optional<WindowHandle> config::PickedWindow() const {
@@ -307,6 +312,12 @@ std::optional<WindowHandle> config::PickedWindow() const {
 
 void config::ShowNote() {
     note_.ShowNote();
+}
+void config::SetLastTarget(const PixelRect& followed) {
+    NoteState& note = note_.State();
+    note.LastTargetLeft = followed.Left;
+    note.LastTargetTop = followed.Top;
+    note.LastTargetRect = followed;
 }
 bool config::IsOwnWindow(WindowHandle window) const {
     if (window == 0)

@@ -61,6 +61,7 @@ private:
     void SetFollowing(bool on) override;
     void HideDialog() override;
     bool IsOwnWindow(kleevo::WindowHandle window) const override;
+    void SetLastTarget(const kleevo::PixelRect& followed) override;
 
     QLabel* label1_;
     QComboBox* combo1_;

@@ -3,6 +3,7 @@
 #include "core/Drag.h"
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
+#include "core/StatusLine.h"
 #include "note/Accessibility.h"
 #include "note/CornerButtons.h"
 #include "note/ExposureWatchdog.h"
@@ -10,7 +11,9 @@
 #include "note/NoteText.h"
 #include "note/Picture.h"
 #include "note/ScreenUnits.h"
+#include "note/Screens.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
 #include <QLabel>
@@ -18,7 +21,6 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
-#include <QtMath>
 
 using namespace kleevo;
 
@@ -141,8 +143,9 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     watchdog_ = new ExposureWatchdog(*this);
     connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
 
-    resize(qRound(NoteLayout::StartWidth / TwipsPerLogicalPixelX(*this)),
-           qRound(NoteLayout::StartHeight / TwipsPerLogicalPixelY(*this)));
+    const Units units = ScreenUnits();
+    resize(units.TwipsToLogicalX(NoteLayout::StartWidth),
+           units.TwipsToLogicalY(NoteLayout::StartHeight));
     move(OpeningPlace(size()));
 }
 
@@ -262,10 +265,10 @@ TwipsRect Form1::GeometryTwips(const QWidget* control) const {
 }
 
 float Form1::WidthTwips() const {
-    return static_cast<float>(width()) * TwipsPerLogicalPixelX(*this);
+    return static_cast<float>(ScreenUnits().LogicalToTwipsX(width()));
 }
 float Form1::HeightTwips() const {
-    return static_cast<float>(height()) * TwipsPerLogicalPixelY(*this);
+    return static_cast<float>(ScreenUnits().LogicalToTwipsY(height()));
 }
 // The note's position is the window system's own record of it, or the note's own last move
 // (OwnMoves), in physical pixels, the same pixels the target's rectangle comes in. The toolkit's
@@ -281,14 +284,14 @@ float Form1::TopTwips() const {
 
 float Form1::LeftTwips(const Units& units) const {
     if (const auto native = moves_.Position(Handle()))
-        return static_cast<float>(native->X) * units.TwipsPerPixelX;
-    return static_cast<float>(x()) * TwipsPerLogicalPixelX(*this);
+        return units.PixelsToTwipsX(native->X);
+    return static_cast<float>(ScreenUnits().LogicalToTwipsX(x()));
 }
 
 float Form1::TopTwips(const Units& units) const {
     if (const auto native = moves_.Position(Handle()))
-        return static_cast<float>(native->Y) * units.TwipsPerPixelY;
-    return static_cast<float>(y()) * TwipsPerLogicalPixelY(*this);
+        return units.PixelsToTwipsY(native->Y);
+    return static_cast<float>(ScreenUnits().LogicalToTwipsY(y()));
 }
 
 void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top) {
@@ -301,28 +304,30 @@ void Form1::PlaceTwips(std::optional<float> left, std::optional<float> top, cons
     const std::optional<PixelPoint> from =
         left && top ? std::optional<PixelPoint>(PixelPoint()) : moves_.Position(Handle());
     if (from) {
-        const int x = left ? qRound(*left / units.TwipsPerPixelX) : from->X;
-        const int y = top ? qRound(*top / units.TwipsPerPixelY) : from->Y;
+        const int x = left ? units.TwipsToPixelsX(*left) : from->X;
+        const int y = top ? units.TwipsToPixelsY(*top) : from->Y;
         const PixelPoint shown = ShownPlace({x, y}, Reach(units), ScreenRectsInPixels());
         if (moves_.Move(Handle(), shown))
             return;
     }
-    const int x = left ? qRound(*left / TwipsPerLogicalPixelX(*this)) : this->x();
-    const int y = top ? qRound(*top / TwipsPerLogicalPixelY(*this)) : this->y();
+    const Units screen = ScreenUnits();
+    const int x = left ? screen.TwipsToLogicalX(*left) : this->x();
+    const int y = top ? screen.TwipsToLogicalY(*top) : this->y();
     move(x, y);
 }
 
 void Form1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
     // The toolkit's report comes in logical pixels, rounded under scaling.
-    const qreal ratio = devicePixelRatioF();
-    const QPoint reported = event->pos() * ratio;
-    moves_.Reported({reported.x(), reported.y()}, qCeil(ratio));
+    const Units units = ScreenUnits();
+    moves_.Reported(
+        {units.LogicalToPixels(event->pos().x()), units.LogicalToPixels(event->pos().y())},
+        units.RoundingSlack());
 }
 
 NoteReach Form1::Reach(const Units& units) const {
-    const auto pixelsX = [&](float twips) { return qRound(twips / units.TwipsPerPixelX); };
-    const auto pixelsY = [&](float twips) { return qRound(twips / units.TwipsPerPixelY); };
+    const auto pixelsX = [&](float twips) { return units.TwipsToPixelsX(twips); };
+    const auto pixelsY = [&](float twips) { return units.TwipsToPixelsY(twips); };
     const TwipsRect& buttons = layout_[NoteLayout::Image1];
     return {.Width = pixelsX(WidthTwips()),
             .StripHeight = pixelsY(layout_[NoteLayout::TitleBar].Height),
@@ -359,8 +364,7 @@ Units Form1::UnitsAtPlace(const PixelRect& place) const {
 }
 
 Units Form1::PositionUnits() const {
-    return watching_ && note_.LastTargetRect ? UnitsAtPlace(*note_.LastTargetRect)
-                                             : ScreenUnits();
+    return watching_ && note_.LastTargetRect ? UnitsAtPlace(*note_.LastTargetRect) : ScreenUnits();
 }
 
 void Form1::paintEvent(QPaintEvent*) {
@@ -406,6 +410,10 @@ void Form1::PressStar() {
 
 void Form1::PressCross() {
     close();
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
     QCoreApplication::exit(0);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/Apply.h"
 #include "core/AttachmentState.h"
+#include "core/Colours.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
 #include "note/FrameResize.h"
@@ -76,7 +76,7 @@ public:
     // the next move of the target does not undo it.
     void CornerMovedByHand() override;
     // Twips per pixel of the screen the note is on.
-    kleevo::Units ScreenUnits() const;
+    kleevo::Units ScreenUnits() const override;
     // Twips per pixel of the monitor that holds the place (see UnitsOfPlace).
     kleevo::Units UnitsAtPlace(const kleevo::PixelRect& place) const;
     // The scale the note's offset from its target is kept in: that of the target's place as the
@@ -102,6 +102,9 @@ signals:
     void FollowTicked();
 
 protected:
+    // A close request from the window manager, a window list or the session ends the program,
+    // as the cross does: the note is all the user can reach it by.
+    void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;

@@ -77,12 +77,8 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
         window_.setCursor(CursorFor(edges));
     if (type == QEvent::MouseButtonPress && edges && !note_.Dragging()) {
-        const Units units = note_.PositionUnits();
-        resizing_ = Start{
-            edges,
-            mouse->globalPosition(),
-            window_.size(),
-            {note_.LeftTwips() / units.TwipsPerPixelX, note_.TopTwips() / units.TwipsPerPixelY}};
+        resizing_ = Start{edges, mouse->globalPosition(), window_.size(), note_.LeftTwips(),
+                          note_.TopTwips()};
         return true;
     }
     return QObject::eventFilter(watched, event);
@@ -108,20 +104,20 @@ void FrameResize::Follow(const QPointF& global) {
         height = std::max(smallest, height - dy);
 
     std::optional<float> left, top;
-    const Units units = note_.PositionUnits();
-    const qreal ratio = window_.devicePixelRatioF();
-    if (r.Edges & Qt::LeftEdge) {
-        const qreal grown = (width - r.Size.width()) * ratio;
-        left = static_cast<float>((r.Corner.x() - grown) * units.TwipsPerPixelX);
-    }
-    if (r.Edges & Qt::TopEdge) {
-        const qreal grown = (height - r.Size.height()) * ratio;
-        top = static_cast<float>((r.Corner.y() - grown) * units.TwipsPerPixelY);
-    }
+    const Units screen = note_.ScreenUnits();
+    // The corner moves by what the note grew: logical pixels of the note's screen, in twips of
+    // the scale the note's place is kept in.
+    Units grown = note_.PositionUnits();
+    grown.PixelRatio = screen.PixelRatio;
+    if (r.Edges & Qt::LeftEdge)
+        left = r.Left - static_cast<float>(grown.LogicalToTwipsX(width - r.Size.width()));
+    if (r.Edges & Qt::TopEdge)
+        top = r.Top - static_cast<float>(grown.LogicalToTwipsY(height - r.Size.height()));
     if (left || top)
         note_.PlaceTwips(left, top);
     // Through the window system too: the toolkit would send its stale
     // position along with the new size.
-    if (!services_.ResizeWindow(note_.Handle(), qRound(width * ratio), qRound(height * ratio)))
+    if (!services_.ResizeWindow(note_.Handle(), screen.LogicalToPixels(width),
+                                screen.LogicalToPixels(height)))
         window_.resize(width, height);
 }

@@ -30,6 +30,8 @@ public:
     class Note {
     public:
         virtual bool Dragging() const = 0;
+        // The units of the screen the note is on.
+        virtual kleevo::Units ScreenUnits() const = 0;
         // The twips per pixel of LeftTwips, TopTwips and PlaceTwips.
         virtual kleevo::Units PositionUnits() const = 0;
         virtual float LeftTwips() const = 0;
@@ -54,13 +56,13 @@ private:
     void Follow(const QPointF& global);
 
     // A resize in progress: the edges dragged, where the pointer was pressed
-    // (logical pixels) and the note's size and corner (physical pixels) at
-    // that moment.
+    // (logical pixels), the note's size (logical pixels) and its corner (twips)
+    // at that moment.
     struct Start {
         Qt::Edges Edges;
         QPointF Pointer;
         QSize Size;
-        QPointF Corner;
+        float Left, Top;
     };
 
     QWidget& window_;

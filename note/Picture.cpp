@@ -59,8 +59,8 @@ void Picture::paintEvent(QPaintEvent*) {
 }
 
 QPointF Picture::ToTwips(const QPointF& logical) const {
-    return {logical.x() * kleevo::TwipsPerLogicalPixelX(*this),
-            logical.y() * kleevo::TwipsPerLogicalPixelY(*this)};
+    const kleevo::Units units = kleevo::UnitsFor(*this);
+    return {units.LogicalToTwipsX(logical.x()), units.LogicalToTwipsY(logical.y())};
 }
 
 void Picture::mousePressEvent(QMouseEvent* event) {

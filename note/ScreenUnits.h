@@ -2,6 +2,7 @@
 
 #include "core/Units.h"
 
+class QRect;
 class QWidget;
 
 namespace kleevo {
@@ -15,34 +16,7 @@ namespace kleevo {
 // keeps an offset taken in twips true when it is applied back.
 Units UnitsFor(const QWidget& widget);
 
-// Twips per logical pixel of the screen the widget is on, per axis.
-float TwipsPerLogicalPixelX(const QWidget& widget);
-float TwipsPerLogicalPixelY(const QWidget& widget);
-
-} // namespace kleevo
-
-#include "core/ScreenScale.h"
-#include "platform/WindowServices.h"
-
-#include <QRect>
-
-#include <vector>
-
-namespace kleevo {
-
 // A control's rectangle given in twips, in logical pixels of the widget's screen.
 QRect LogicalRectFromTwips(const QWidget& widget, float left, float top, float width, float height);
-
-// The part of every screen (monitor) that windows may use, in the physical pixels the window
-// services place windows in.
-std::vector<PixelRect> ScreenRectsInPixels();
-
-// Every screen (monitor) whole, in the physical pixels the window services place windows in,
-// with its twips per physical pixel.
-std::vector<ScreenScale> ScreenScales();
-
-// Where a window of the given size opens: centred on the monitor the pointer is on, or on the
-// primary one, never across the seam between two. In the toolkit's logical pixels.
-QPoint OpeningPlace(QSize size);
 
 } // namespace kleevo

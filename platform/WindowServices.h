@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ enum class OwnWindowRole {
 
 // Titles hold at most this many characters.
 inline constexpr int MaxTitleLength = 255;
+
+// The most windows a listing holds: the window list counts them in 16 signed bits. An
+// enumeration may stop there.
+inline constexpr int MaxWindowCount = 32767;
 
 // The window services: everything the program knows about other programs'
 // windows comes through here, and nothing else touches them.
@@ -162,6 +167,13 @@ public:
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
     virtual void DispatchQueuedEvents() {}
+
+    // After DispatchEvents: how long the event loop may leave the descriptor unread before it
+    // waits on it again. Zero while what arrives is news. Other programs can send the backend
+    // events by the hundred thousand a second (made-up ones, or real changes of what nobody
+    // asked about); while they do, the pause lets one read take what came in that while, and
+    // the watch's changed comes that much later.
+    virtual std::chrono::milliseconds ReadPause() const { return {}; }
 };
 
 // Defined once by each backend; the backend is chosen at build time. Never

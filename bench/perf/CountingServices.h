@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Units.h"
 #include "platform/WindowServices.h"
 
 #include <QCoreApplication>
@@ -85,7 +86,9 @@ protected:
 
 // A press, move or release in twips of a control's own coordinates, as the pointer would send.
 inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yTwips) {
-    const QPointF local(xTwips / 15.0, yTwips / 15.0);
+    const Units units; // of the offscreen screen, 96 dpi
+    const QPointF local(xTwips / double{units.TwipsPerLogicalPixelX()},
+                        yTwips / double{units.TwipsPerLogicalPixelY()});
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(Qt::LeftButton);
     QMouseEvent event(type, local, widget->mapToGlobal(local),

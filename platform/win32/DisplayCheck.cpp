@@ -10,8 +10,3 @@ std::string DisplayProblem() {
 }
 
 } // namespace kleevo
-
-// Only a window's own thread can destroy it.
-bool kleevo::NativeEventEndsWindow(std::string_view, const void*, std::uintptr_t) {
-    return false;
-}

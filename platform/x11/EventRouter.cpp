@@ -44,11 +44,14 @@ void EventRouter::TakeQueued() {
     }
 }
 
-void EventRouter::TakeArrived() {
+std::size_t EventRouter::TakeArrived() {
+    std::size_t taken = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
         Route(event);
         std::free(event);
+        ++taken;
     }
+    return taken;
 }
 
 // The queue also holds the errors of requests that have no reply (the client message of

@@ -41,8 +41,8 @@ public:
 
     // What earlier waits for replies have read along with them; no system call.
     void TakeQueued();
-    // What has arrived on the socket too, without waiting.
-    void TakeArrived();
+    // What has arrived on the socket too, without waiting. Returns how many events it took.
+    std::size_t TakeArrived();
 
 private:
     void Route(const xcb_generic_event_t* event) const;

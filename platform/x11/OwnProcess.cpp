@@ -2,6 +2,8 @@
 
 #include "platform/x11/OwnProcess.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
@@ -12,9 +14,6 @@
 namespace kleevo::x11 {
 
 namespace {
-
-// A host name is at most 255 bytes (64 units of four).
-constexpr std::uint32_t HostNameFetchUnits = 64;
 
 std::string ThisHost() {
     std::array<char, 256> name{};
@@ -48,9 +47,8 @@ bool OwnProcess::MadeOnOwnConnection(xcb_window_t window) const {
 }
 
 OwnProcess::Requests OwnProcess::Request(xcb_window_t window) {
-    return {window,
-            connection_.RequestProperty(window, connection_.Ewmh()->_NET_WM_PID, 1),
-            connection_.RequestProperty(window, XCB_ATOM_WM_CLIENT_MACHINE, HostNameFetchUnits)};
+    return {window, property::NetWmPid.Request(connection_, window),
+            property::WmClientMachine.Request(connection_, window)};
 }
 
 bool OwnProcess::Collect(const Requests& requests) {
@@ -60,12 +58,11 @@ bool OwnProcess::Collect(const Requests& requests) {
         return false;
     if (MadeOnOwnConnection(requests.window))
         return true;
-    const auto pid = CardinalsOf(pidReply.get());
-    if (pid.size() != 1 || pid[0] != pid_)
+    if (property::NetWmPid.Read(connection_, pidReply.get()) != pid_)
         return false;
     // A process id means something only on its host: a client of another machine on this
     // display may well have the same.
-    std::string_view machine = BytesOf(machineReply.get());
+    std::string_view machine = property::WmClientMachine.Read(connection_, machineReply.get());
     while (!machine.empty() && machine.back() == '\0')
         machine.remove_suffix(1);
     return machine.empty() || machine == host_;

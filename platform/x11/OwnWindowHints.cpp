@@ -2,6 +2,8 @@
 
 #include "platform/x11/OwnWindowHints.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
@@ -47,8 +49,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
     const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
-    const auto stateCookie =
-        connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits);
+    const auto stateCookie = property::NetWmState.Request(connection_, window);
     if (atomCookie) {
         if (const auto atom = connection_.Take(&xcb_intern_atom_reply, *atomCookie)) {
             motifHints_ = atom->atom;
@@ -68,7 +69,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
     if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-        const auto current = CardinalsOf(state.get());
+        const auto current = property::NetWmState.Read(connection_, state.get());
         std::vector<xcb_atom_t> atoms(current.begin(), current.end());
         for (const xcb_atom_t atom : skip) {
             if (std::find(atoms.begin(), atoms.end(), atom) == atoms.end()) {

@@ -19,22 +19,6 @@ std::int32_t Saturated(std::int64_t v) {
 
 } // namespace
 
-FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen) {
-    if (values.size() != 4) {
-        return {};
-    }
-    // Compared unsigned: a value of 2^31 or more, negative as a signed size, is above any screen.
-    const auto fits = [](std::uint32_t v, std::int32_t room) {
-        return room >= 0 && v <= static_cast<std::uint32_t>(room);
-    };
-    if (!fits(values[0], screen.width) || !fits(values[1], screen.width) ||
-        !fits(values[2], screen.height) || !fits(values[3], screen.height)) {
-        return {};
-    }
-    return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
-            static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
-}
-
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms) {
     bool hidden = wmState == XCB_ICCCM_WM_STATE_ICONIC;
@@ -74,10 +58,9 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
 }
 
 PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t window) {
-    xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
-    return {connection.RequestProperty(window, ewmh._NET_WM_STATE, WindowStateFetchUnits),
-            connection.RequestProperty(window, connection.WmStateAtom(), 2),
-            connection.RequestProperty(window, ewmh._NET_FRAME_EXTENTS, 4),
+    return {property::NetWmState.Request(connection, window),
+            property::WmState.Request(connection, window),
+            property::NetFrameExtents.Request(connection, window),
             connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
             connection.Sent(
                 xcb_translate_coordinates(connection.Xcb(), window, connection.Root(), 0, 0))};
@@ -95,20 +78,15 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     }
 
     PlacementShape shape;
-    if (const auto state = CardinalsOf(wmStateReply.get()); !state.empty()) {
-        shape.wmState = state[0];
-    }
+    shape.wmState = property::WmState.Read(connection, wmStateReply.get());
     const xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
-    const auto states = CardinalsOf(netWmState.get());
+    const auto states = property::NetWmState.Read(connection, netWmState.get());
     shape.showCmd = ShowStateOf(shape.wmState, states,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
     shape.fullscreen =
         std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
-    // No frame: an undecorated window, or no window manager.
-    if (frameExtents->type == XCB_ATOM_CARDINAL) {
-        shape.extents = FrameExtentsOf(CardinalsOf(frameExtents.get()), connection.ScreenPixels());
-    }
+    shape.extents = property::NetFrameExtents.Read(connection, frameExtents.get());
     shape.border = geometry->border_width;
     shape.width = geometry->width;
     shape.height = geometry->height;

@@ -4,6 +4,7 @@
 // and the composition of their replies, which needs no X server.
 
 #include "platform/WindowServices.h"
+#include "platform/x11/PropertyTable.h"
 #include "platform/x11/XcbConnection.h"
 
 #include <xcb/xcb.h>
@@ -13,14 +14,6 @@
 #include <span>
 
 namespace kleevo::x11 {
-
-// The frame the window manager puts around a client, as _NET_FRAME_EXTENTS gives it.
-struct FrameExtents {
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
-};
 
 // What a reading of the placement holds besides the window's place on the screen: the show
 // state and the sizes around the client. Each part changes only with an event the watch selects
@@ -43,11 +36,6 @@ struct PlacementFacts {
     WindowPlacement placement;
     PlacementShape shape;
 };
-
-// The frame that a _NET_FRAME_EXTENTS of left, right, top, bottom describes. The property is
-// any client's to write: values that no frame on this screen can have (wider or taller than the
-// screen, negative once taken as signed) mean no frame, as does a list of the wrong length.
-FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen);
 
 // The _NET_WM_STATE atoms that decide the show state.
 struct ShowStateAtoms {

@@ -2,6 +2,8 @@
 
 #include "platform/x11/TopmostBand.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <xcb/xcb_ewmh.h>
 
 #include <algorithm>
@@ -52,13 +54,13 @@ void TopmostBand::Keep(xcb_window_t window) {
         windows_.push_back({window});
         connection_.SelectEvents(window, OwnWindowEvents);
     } else if (!standing->known) {
-        const auto reply = connection_.TakeProperty(
-            connection_.RequestProperty(window, ewmh->_NET_WM_STATE, WindowStateFetchUnits));
+        const auto reply =
+            connection_.TakeProperty(property::NetWmState.Request(connection_, window));
         if (!reply) {
             windows_.erase(standing); // gone: a window made later may get its id
             return;
         }
-        const auto states = CardinalsOf(reply.get());
+        const auto states = property::NetWmState.Read(connection_, reply.get());
         standing->above =
             std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
         standing->known = true;

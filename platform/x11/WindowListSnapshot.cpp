@@ -2,6 +2,7 @@
 
 #include "platform/x11/WindowListSnapshot.h"
 
+#include "platform/x11/PropertyTable.h"
 #include "platform/x11/TitleReading.h"
 #include "platform/x11/X11Handles.h"
 
@@ -68,11 +69,11 @@ std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
     constexpr std::uint32_t NotAnId = 0xE0000000;
     std::vector<xcb_window_t> windows;
     std::unordered_set<xcb_window_t> seen;
-    const std::size_t most = std::min<std::size_t>(ids.size(), MaxListedWindows);
+    const std::size_t most = std::min<std::size_t>(ids.size(), MaxWindowCount);
     windows.reserve(most);
     seen.reserve(most);
     for (const std::uint32_t id : ids) {
-        if (windows.size() == MaxListedWindows) {
+        if (windows.size() == static_cast<std::size_t>(MaxWindowCount)) {
             break;
         }
         if (id != XCB_WINDOW_NONE && (id & NotAnId) == 0 && seen.insert(id).second) {
@@ -86,8 +87,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
-    const auto clientListCookie =
-        connection.RequestProperty(connection.Root(), ewmh->_NET_CLIENT_LIST, MaxListedWindows);
+    const auto clientListCookie = property::NetClientList.Request(connection, connection.Root());
     const auto checkReply = connection.TakeProperty(checkCookie);
     const auto clientListReply = connection.TakeProperty(clientListCookie);
 
@@ -97,15 +97,14 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     std::vector<Pending> pending;
     bool fromClientList = false;
     xcb_window_t checkWindow = XCB_WINDOW_NONE;
-    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clientListReply &&
-        clientListReply->type == XCB_ATOM_WINDOW) {
+    const auto clients = property::NetClientList.Read(connection, clientListReply.get());
+    if (xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) && clients) {
         const auto selfCheckCookie =
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
         // Each request is answered, so a window named a million times, or a million ids that
         // are no windows, would each cost us nine requests and the server nine replies.
-        pending = RequestAll(
-            connection, own,
-            ExistingWindows(connection, ListableWindows(CardinalsOf(clientListReply.get()))));
+        pending =
+            RequestAll(connection, own, ExistingWindows(connection, ListableWindows(*clients)));
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =
@@ -127,9 +126,8 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
                 continue;
             }
             const WindowHandle handle = ToHandle(p.window);
-            snapshot.windows.emplace(
-                handle,
-                Entry{title ? std::move(*title) : DecodedTitle{}, std::move(*placement), ours});
+            snapshot.windows.emplace(handle, Entry{title ? std::move(*title) : DecodedTitle{},
+                                                   std::move(*placement), ours});
             snapshot.order.push_back(handle);
         }
     };
@@ -156,7 +154,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     const std::span<const xcb_window_t> children(
         xcb_query_tree_children(tree.get()),
         std::min<std::size_t>(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())),
-                              MaxListedWindows));
+                              MaxWindowCount));
     pending = RequestAll(connection, own, children);
     collectAll(true);
     return snapshot;

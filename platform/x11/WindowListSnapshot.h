@@ -18,7 +18,7 @@
 namespace kleevo::x11 {
 
 // The windows of a list another program wrote (the client list) worth asking about: in its
-// order, each once, without ids no window can have, and no more than MaxListedWindows.
+// order, each once, without ids no window can have, and no more than MaxWindowCount.
 std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids);
 
 struct WindowListSnapshot {

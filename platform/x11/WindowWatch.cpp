@@ -2,6 +2,8 @@
 
 #include "platform/x11/WindowWatch.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -219,8 +221,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     }
     const auto requests = RequestPlacement(connection_, window);
     const auto attributes = connection_.Sent(xcb_get_window_attributes(connection_.Xcb(), window));
-    const auto desktop =
-        connection_.RequestProperty(window, connection_.Ewmh()->_NET_WM_DESKTOP, 1);
+    const auto desktop = property::NetWmDesktop.Request(connection_, window);
     const auto facts = CollectPlacement(connection_, requests);
     const auto mapping = connection_.Take(&xcb_get_window_attributes_reply, attributes);
     const auto desktopReply = connection_.TakeProperty(desktop);
@@ -235,10 +236,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // Viewable means mapped with every ancestor: the frame of a window on another desktop is
     // unmapped, and a withdrawn window is unmapped itself.
     viewable_ = mapping->map_state == XCB_MAP_STATE_VIEWABLE;
-    desktop_.reset();
-    if (const auto values = CardinalsOf(desktopReply.get()); !values.empty()) {
-        desktop_ = values[0];
-    }
+    desktop_ = property::NetWmDesktop.Read(connection_, desktopReply.get());
     events_.TakeQueued();
     if (destroyed_) {
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11WindowServices.h"
 
+#include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
@@ -16,10 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <utility>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace kleevo {
 
@@ -42,11 +39,15 @@ std::uint32_t WireSize(std::int32_t v) {
 
 constexpr std::size_t LargeListing = 1000;
 
-void ReleaseFreedMemory() {
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
-}
+// A desktop sends the watch a few events at a time: a move is a few of the frame's and one of the
+// window manager's, a maximize a dozen, a resize with the mouse a few dozen in a tenth of a
+// second. More than 256 in the while of a pause is someone else's flood, made up (every one
+// dropped) or real changes by the hundred thousand a second; read as they come, a few at a time,
+// they would keep the loop busy. The socket is then left for a pause, and the next read takes
+// all that came meanwhile. The watch reports a real change at most that much later, which is half
+// a follow tick.
+constexpr std::size_t FloodEvents = 256;
+constexpr std::chrono::milliseconds FloodPause{50};
 
 } // namespace
 
@@ -104,7 +105,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     // The allocator keeps what a large listing freed for later; a desktop of thousands of
     // windows would leave the program holding megabytes it needs once a refresh.
     if (asked >= LargeListing) {
-        ReleaseFreedMemory();
+        GiveBackFreedMemory();
     }
 }
 
@@ -244,11 +245,25 @@ void X11WindowServices::Dispatch(bool readSocket) {
         return;
     }
     if (readSocket) {
-        events_->TakeArrived();
+        const auto now = std::chrono::steady_clock::now();
+        if (now - countSince_ >= FloodPause) {
+            countSince_ = now;
+            counted_ = 0;
+        }
+        counted_ += events_->TakeArrived();
+        flooded_ = counted_ > FloodEvents;
+        if (flooded_) {
+            counted_ = 0;
+            countSince_ = now;
+        }
     } else {
         events_->TakeQueued();
     }
     watch_->Report();
+}
+
+std::chrono::milliseconds X11WindowServices::ReadPause() const {
+    return flooded_ ? FloodPause : std::chrono::milliseconds{};
 }
 
 std::unique_ptr<WindowServices> CreateWindowServices() {

@@ -4,6 +4,7 @@
 
 #include "platform/WindowServices.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,6 +106,10 @@ public:
     // The same for what earlier calls have read off the socket already; no system call.
     void DispatchQueuedEvents() override;
 
+    // A while after the reads of a while have taken a flood (more events than a desktop makes),
+    // so that 100,000 events a second cost a few reads a second and not thousands.
+    std::chrono::milliseconds ReadPause() const override;
+
     // Whether the display was reached and the connection still works.
     bool Connected() const;
 
@@ -127,6 +132,10 @@ private:
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
     std::unique_ptr<x11::OwnProcess> own_;
+    // The events read since the given moment, and whether they made a flood.
+    std::size_t counted_ = 0;
+    std::chrono::steady_clock::time_point countSince_;
+    bool flooded_ = false;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

@@ -1,4 +1,6 @@
 #include "core/Apply.h"
+#include "core/Colours.h"
+#include "core/StatusLine.h"
 #include "core/WindowList.h"
 #include "tests/support/FakeDesktop.h"
 
@@ -24,9 +26,13 @@ struct RecordingView : ApplyView {
         steps.push_back("show note");
         noteVisible = true;
     }
-    // left and top are twips at 15 per pixel.
-    float NoteLeft(const Units& u) const override { return left / 15.0f * u.TwipsPerPixelX; }
-    float NoteTop(const Units& u) const override { return top / 15.0f * u.TwipsPerPixelY; }
+    // left and top are twips of the default units (96 dpi).
+    float NoteLeft(const Units& u) const override {
+        return left / Units{}.TwipsPerPixelX * u.TwipsPerPixelX;
+    }
+    float NoteTop(const Units& u) const override {
+        return top / Units{}.TwipsPerPixelY * u.TwipsPerPixelY;
+    }
     void SetStatus(const std::string& s) override {
         steps.push_back("status");
         status = s;
@@ -51,6 +57,8 @@ struct RecordingView : ApplyView {
     bool IsOwnWindow(WindowHandle window) const override {
         return std::find(own.begin(), own.end(), window) != own.end();
     }
+    std::optional<PixelRect> lastTarget;
+    void SetLastTarget(const PixelRect& followed) override { lastTarget = followed; }
 };
 
 using Steps = std::vector<std::string>;
@@ -76,13 +84,15 @@ TEST(Apply, NotStickyDetachesAndCarriesTextAndColour) {
     EXPECT_EQ(state.TargetCaption, "");
 }
 
-TEST(Apply, FoundWindowAttachesMeasuredAgainstTheRecordedCorner) {
+// The list was read before the window moved: the offsets are measured where the window is at the
+// apply, so the note stays where it is and follows the window's next move exactly.
+TEST(Apply, FoundWindowAttachesMeasuredAgainstItsCornerAtTheApply) {
     FakeDesktop desktop;
     desktop.Add("Other");
     const WindowHandle editor = desktop.Add("Editor", {100, 40, 500, 400});
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
-    desktop.Move(editor, 900, 900); // moved since the snapshot: the record counts
+    desktop.Move(editor, 160, 82); // moved since the snapshot
     RecordingView view;
     view.noteVisible = false; // hidden by the follow timer, its last target minimized
     ASSERT_TRUE(Apply(state, Typed("Editor ", "Note", "Orange"), view, desktop, Units{}));
@@ -91,8 +101,9 @@ TEST(Apply, FoundWindowAttachesMeasuredAgainstTheRecordedCorner) {
     EXPECT_EQ(state.TargetWindow, editor);
     EXPECT_EQ(state.TargetCaption, "Editor ");
     EXPECT_EQ(view.status, "hWnd: " + std::to_string(editor));
-    EXPECT_EQ(state.OffsetLeft, 1000);
-    EXPECT_EQ(state.OffsetTop, 500);
+    EXPECT_EQ(state.OffsetLeft, 2500 - 160 * 15);
+    EXPECT_EQ(state.OffsetTop, 1100 - 82 * 15);
+    EXPECT_EQ(view.lastTarget, (PixelRect{160, 82, 560, 442}));
     EXPECT_TRUE(view.following);
     EXPECT_EQ(view.text, "Note");
     EXPECT_EQ(view.colour, 0x0080FFu);
@@ -100,11 +111,66 @@ TEST(Apply, FoundWindowAttachesMeasuredAgainstTheRecordedCorner) {
     EXPECT_TRUE(view.noteVisible);
 }
 
+// Two monitors side by side: the note thousands of pixels from its window, past what 16 bits of
+// twips would hold.
+TEST(Apply, NoteFarAcrossAWideDesktopAttaches) {
+    FakeDesktop desktop;
+    desktop.Add("Editor", {4900, 40, 4990, 400});
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    RecordingView view;
+    view.left = 100 * 15;
+    ASSERT_TRUE(Apply(state, Typed("Editor "), view, desktop, Units{}));
+    EXPECT_EQ(state.OffsetLeft, -4800 * 15);
+}
+
+// Exact first, then with the list's trailing space added, as a title is typed; then as the list
+// shows it, reordering controls as their codes.
+TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
+    struct TypedCase {
+        const char* typed;
+        int expected; // index of the window attached to, -1 for none
+    };
+    const TypedCase cases[] = {
+        {"Target One ", 0}, {"Target One", 0}, {"tgt", 2},   {"tgt ", 2},
+        {"Spaced  ", 1},    {"Spaced ", 1},    {"Spaced", -1}, {"Target", -1},
+        {"RTL \u202Eevil\u202C txt", 3}, {"RTL <U+202E>evil<U+202C> txt ", 3},
+        {"RTL <U+202E>evil<U+202C> txt", 3}, {"RTL live txt", -1},
+    };
+    for (const TypedCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        FakeDesktop desktop;
+        const WindowHandle windows[] = {desktop.Add("Target One"), desktop.Add("Spaced "),
+                                        desktop.Add("tgt"), desktop.Add("RTL \u202Eevil\u202C txt")};
+        AttachmentState state;
+        TakeWindowSnapshot(state, desktop);
+        RecordingView view;
+        const ApplyOutcome outcome = Apply(state, Typed(c.typed), view, desktop, Units{});
+        if (c.expected < 0) {
+            EXPECT_EQ(outcome.kind, ApplyOutcome::NoWindow);
+            EXPECT_EQ(state.TargetWindow, 0);
+        } else {
+            EXPECT_TRUE(outcome);
+            EXPECT_EQ(state.TargetWindow, windows[c.expected]);
+        }
+    }
+    // A window titled as typed comes before the one that takes the added space.
+    FakeDesktop desktop;
+    desktop.Add("A ");
+    const WindowHandle exact = desktop.Add("A");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    RecordingView view;
+    ASSERT_TRUE(Apply(state, Typed("A "), view, desktop, Units{}));
+    EXPECT_EQ(state.TargetWindow, exact);
+}
+
 struct FailureCase {
     const char* name;
     const char* program;
     float noteLeft;
     bool closeEditor;    // the window closes after the list was taken
+    ApplyOutcome::Kind outcome = ApplyOutcome::NoWindow;
     bool picked = false; // the entry of the window titled program was picked from the list
 };
 
@@ -113,14 +179,16 @@ struct FailureCase {
 TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
     const FailureCase cases[] = {
         {"unknown_title", "No such window ", 2500, false},
-        {"title_without_trailing_space", "Editor", 2500, false},
-        {"note_40000_twips_right", "Editor ", 1500 + 40000, false},
-        {"note_40000_twips_left", "Editor ", 1500 - 40000, false},
+        {"note_65536_pixels_right", "Editor ", 1500 + 65536 * 15, false, ApplyOutcome::TooFar},
+        {"note_65536_pixels_left", "Editor ", 1500 - 65536 * 15, false, ApplyOutcome::TooFar},
         {"window_closed_since_the_list", "Editor ", 2500, true},
         // The note's own record is untitled, and so is every other running note.
         {"one_space_finds_an_untitled_window", " ", 2500, false},
+        {"nothing_typed_finds_an_untitled_window", "", 2500, false},
         {"the_programs_own_dialog", "Kleevo Note Configuration ", 2500, false},
-        {"the_programs_own_dialog_picked", "Kleevo Note Configuration ", 2500, false, true},
+        {"the_programs_own_dialog_typed", "Kleevo Note Configuration", 2500, false},
+        {"the_programs_own_dialog_picked", "Kleevo Note Configuration ", 2500, false,
+         ApplyOutcome::NoWindow, true},
     };
     for (const FailureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,8 +215,10 @@ TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
         ApplyChoices choices = Typed(c.program, "typed", "Red");
         if (c.picked)
             choices.Picked = dialog;
-        EXPECT_FALSE(Apply(state, choices, view, desktop, Units{}));
+        view.lastTarget.reset();
+        EXPECT_EQ(Apply(state, choices, view, desktop, Units{}).kind, c.outcome);
         EXPECT_EQ(view.steps, Steps{}) << "the note was touched";
+        EXPECT_FALSE(view.lastTarget);
         EXPECT_EQ(state.TargetWindow, home);
         EXPECT_EQ(state.TargetCaption, "Home ");
         EXPECT_EQ(state.OffsetLeft, before.OffsetLeft);
@@ -218,7 +288,7 @@ TEST(Apply, PickedEntriesTypedTextAndTheKeptChoice) {
         ASSERT_TRUE(Apply(state, choices, view, desktop, Units{}));
         EXPECT_EQ(state.TargetWindow, windows[c.expected]);
         EXPECT_EQ(view.status, AttachedStatus(windows[c.expected]));
-        EXPECT_EQ(state.OffsetLeft, 2500 - 15 * (100 + 100 * c.expected));
+        EXPECT_EQ(state.OffsetLeft, 2500 - Units{}.PixelsToTwipsX(100 + 100 * c.expected));
         EXPECT_EQ(view.text, "new text");
         EXPECT_EQ(view.colour, 0x008000u);
     }

@@ -15,22 +15,24 @@ struct OffsetCase {
     float noteLeft, noteTop;
     std::int32_t targetLeft, targetTop;
     bool ok;
-    std::int16_t offsetLeft, offsetTop; // expected after the call (start values 7, 7)
+    std::int32_t offsetLeft, offsetTop; // expected after the call (start values 7, 7)
 };
 
+// At 15 twips per pixel, MaxOffsetPixels is 983,025 twips.
 const OffsetCase offsetCases[] = {
     {"corner_100_40_note_2500_1100", 2500, 1100, 100, 40, true, 1000, 500},
-    {"lowest_value_is_stored", -32768, -32768, 0, 0, true, -32768, -32768},
-    {"highest_value_is_stored", 32767, 32767, 0, 0, true, 32767, 32767},
-    {"one_below_lowest_fails_at_top", 0, -32769, 0, 0, false, 7, 7},
-    {"one_above_highest_fails_at_top", 0, 32768, 0, 0, false, 7, 7},
-    {"left_failure_keeps_new_top", -32769, 300, 0, 0, false, 7, 300},
-    {"left_failure_above_keeps_new_top", 40000, 300, 0, 0, false, 7, 300},
+    {"past_16_bits_on_two_monitors", 2876 * 15, 0, 0, 0, true, 43140, 0},
+    {"target_2185_pixels_right", 0, 0, 2185, 0, true, -32775, 0},
+    {"farthest_right_is_stored", 983025, 0, 0, 0, true, 983025, 0},
+    {"farthest_up_is_stored", 0, -983025, 0, 0, true, 0, -983025},
+    {"one_twip_farther_fails_at_top", 0, 983026, 0, 0, false, 7, 7},
+    {"one_twip_farther_fails_at_left", -983026, 300, 0, 0, false, 7, 7},
+    {"across_the_whole_16_bit_range", 32767 * 15, -32768 * 15, -32768, 32767, true, 983025,
+     -983025},
     {"tie_rounds_to_even_down", 2.5f, 3.5f, 0, 0, true, 2, 4},
     {"negative_tie_rounds_to_even", -2.5f, -0.5f, 0, 0, true, -2, 0},
     {"rounds_to_nearest", 10.4f, 10.6f, 0, 0, true, 10, 11},
     {"target_left_of_screen", 0, 0, -100, -10, true, 1500, 150},
-    {"just_past_2184_pixels_keeps_new_top", 0, 0, 2185, 0, false, 7, 0},
 };
 
 class ComputeOffsetsTest : public testing::TestWithParam<OffsetCase> {};
@@ -55,6 +57,10 @@ TEST(ComputeOffsets, UsesTheFactorOfEachAxis) {
     ASSERT_TRUE(ComputeOffsets(state, 1000, 1000, 100, 40, units));
     EXPECT_EQ(state.OffsetLeft, 1000 - 750);
     EXPECT_EQ(state.OffsetTop, 1000 - 400);
+    // The bound is in pixels, so in twips it is as wide as the axis' factor makes it.
+    EXPECT_TRUE(ComputeOffsets(state, 65535 * 7.5f, 65535 * 10.0f, 0, 0, units));
+    EXPECT_FALSE(ComputeOffsets(state, 65535 * 7.5f + 1, 0, 0, 0, units));
+    EXPECT_FALSE(ComputeOffsets(state, 0, 65535 * 10.0f + 1, 0, 0, units));
 }
 
 TEST(ComputeOffsets, NotANumberIsAnOverflow) {
@@ -87,14 +93,22 @@ TEST(EndDrag, EmptyLastCornerStoresTheNotePosition) {
     EXPECT_FALSE(note.Dragging);
 }
 
-// An offset that overflows at the end of a drag is refused as a whole: the
-// offsets from before the drag stay, neither wraps nor half-changes.
-TEST(EndDrag, OverflowKeepsBothOldOffsets) {
+// Far offsets are taken whole, past what 16 bits of twips hold; one farther than any desktop
+// reaches is refused as a whole: the offsets from before the drag stay, neither wraps nor
+// half-changes.
+TEST(EndDrag, FarOffsetsAreTakenAndOnlyThoseBeyondEveryDesktopRefused) {
     AttachmentState state;
+    NoteState note;
+    note.LastTargetLeft = 3000;
+    note.LastTargetTop = 10;
+    StartDrag(note, 0, 0);
+    EXPECT_TRUE(EndDrag(state, note, {0, 900}, Units{}));
+    EXPECT_EQ(state.OffsetLeft, -45000);
+    EXPECT_EQ(state.OffsetTop, 750);
+
     state.OffsetLeft = 111;
     state.OffsetTop = 222;
-    NoteState note;
-    note.LastTargetLeft = 3000; // 45000 twips left of the note
+    note.LastTargetLeft = 70000; // 1,050,000 twips left of the note
     note.LastTargetTop = 0;
     StartDrag(note, 0, 0);
     EXPECT_FALSE(EndDrag(state, note, {0, 900}, Units{}));

@@ -53,6 +53,30 @@ TEST(WindowList, UnreadablePlacementGivesEmptyStateAndZeroRectangle) {
     EXPECT_EQ(ChooserEntries(state), Entries{"## Not Sticky ##"});
 }
 
+// The characters that reorder the text around them are shown as their codes, and nothing else
+// is touched, their neighbours in Unicode included.
+TEST(WindowList, ReorderingControlsAreShownAsTheirCodes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"RTL \u202Eevil\u202C txt ", "RTL <U+202E>evil<U+202C> txt "},
+        {"\u202A\u202B\u202C\u202D\u202E", "<U+202A><U+202B><U+202C><U+202D><U+202E>"},
+        {"\u2066a\u2067b\u2068c\u2069", "<U+2066>a<U+2067>b<U+2068>c<U+2069>"},
+        // Paragraph separator, narrow no-break space, invisible plus, the deprecated controls,
+        // the right-to-left mark and Hebrew: kept.
+        {"\u2029\u202F\u2064\u206A\u200F שלום", "\u2029\u202F\u2064\u206A\u200F שלום"},
+        {"cut \xE2\x80", "cut \xE2\x80"},
+        {"<U+202E> typed", "<U+202E> typed"},
+    };
+    for (const auto& [caption, shown] : cases)
+        EXPECT_EQ(ShownCaption(caption), shown);
+
+    FakeDesktop desktop;
+    desktop.Add("RTL \u202Eevil\u202C txt");
+    AttachmentState state;
+    TakeWindowSnapshot(state, desktop);
+    EXPECT_EQ(state.WindowList[0].Caption, "RTL \u202Eevil\u202C txt ") << "the record keeps the title";
+    EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "RTL <U+202E>evil<U+202C> txt "}));
+}
+
 TEST(WindowList, ChooserSkipsUntitledAndKeepsDuplicatesInOrder) {
     FakeDesktop desktop;
     desktop.Add("Editor");

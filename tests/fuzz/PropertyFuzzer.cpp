@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    if (windows.size() > MaxListedWindows) {
+    if (windows.size() > static_cast<std::size_t>(kleevo::MaxWindowCount)) {
         std::abort();
     }
     return 0;

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Offsets at the edges of their range, on a desktop wide enough for them (XSESSION_SCREEN
-# 4400x1000, so that the note starts 2,077 pixels right of the screen's left edge): a target
-# above and left of the screen, offsets just inside 2,184 pixels, and a drag and an apply that
-# would take them past it. The rule holds or fails; it never wraps.
+# Far offsets, on a desktop wide enough for them (XSESSION_SCREEN 4400x1000, so that the note
+# starts 2,077 pixels right of the screen's left edge): a target above and left of the screen, the
+# note over 2,184 pixels from it (past what 16 bits of twips hold), taken by a drag and by an
+# apply. The rule holds as far as the desktop reaches; it never wraps.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
 source "$here/../support/kleevo.sh"
@@ -19,12 +19,12 @@ move_client_to "$TERM_WINDOW" $((cx - fx - 100)) $((cy - fy - 60)) || fail "cann
 expect_eq "$(frame_corner_of "$TERM_WINDOW")" "-100 -60" "the terminal's frame"
 attach_to "Edge Term"
 
-# The note holds its offset from the frame's corner: (2177, 490) pixels.
+# The note holds its offset from the frame's corner.
 expect_offset() {
     local tx ty
     read -r tx ty < <(frame_corner_of "$TERM_WINDOW")
-    wait_for "the note at its offset" -- at "$NOTE" $((tx + 2177)) $((ty + 490)) ||
-        fail "$1: the note is at $(corner_of "$NOTE"), expected $((tx + 2177)) $((ty + 490)) from the terminal at $tx $ty"
+    wait_for "the note at its offset" -- at "$NOTE" $((tx + $1)) $((ty + 490)) ||
+        fail "$2: the note is at $(corner_of "$NOTE"), expected $((tx + $1)) $((ty + 490)) from the terminal at $tx $ty"
 }
 move_terminal_by() {
     local x y
@@ -32,22 +32,20 @@ move_terminal_by() {
     move_client_to "$TERM_WINDOW" $((x + $1)) $((y + $2)) || fail "the terminal did not move"
 }
 move_terminal_by -50 -20
-expect_offset "target moved further off screen"
+expect_offset 2177 "target moved further off screen"
 
-# Released 2,197 pixels from the corner: refused, the offsets from before stay.
+# Released 2,197 pixels from the corner: the note keeps its new place by the window.
 drag_note 20 0
 move_terminal_by 30 10
-expect_offset "after a drag past the limit"
+expect_offset 2197 "after a drag past 16 bits of twips"
 
-# Applied from 2,197 pixels away: the failure message, and the left offset stays.
+# Applied from 2,217 pixels away: attached where the note stands.
 drag_note 20 0
 open_dialog
 choose_program "Edge Term "
 press_apply
-wait_for "the failure message" -- message_open || fail "no failure message for an offset past the limit"
-dismiss_message
-viewable "$DIALOG" || fail "the dialog closed after a failed apply"
+wait_for "the dialog to close" -- hidden "$DIALOG" || fail "an apply 2,217 pixels from the window failed"
 move_terminal_by 10 10
-expect_offset "after an apply past the limit"
+expect_offset 2217 "after an apply past 16 bits of twips"
 expect_quiet_stderr
 echo "ok"

@@ -5,6 +5,7 @@
 # KLEEVO_X11_FORGE names the hostile client. The argument is what it sends:
 #   destroy    a made-up end of the live target (to its frame, as a window manager hears of its
 #              children's ends), and of the note's own window
+#   flood      100,000 made-up moves a second of the target, with a real one among them
 #   messages   client messages the toolkit knows nothing of (1,000 WM_PROTOCOLS naming an unknown
 #              protocol, and made-up drags, pings and the like) to the note and to the dialog
 here=$(cd "$(dirname "$0")" && pwd)
@@ -50,7 +51,18 @@ messages)
     wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
     at "$NOTE" "$nx" "$ny" || fail "the note moved to $(corner_of "$NOTE"), was at $nx $ny"
     ;;
-*) fail "usage: ${0##*/} destroy|messages" ;;
+flood)
+    # 100,000 made-up moves a second of the target and its frame, and a real move in the middle.
+    "$KLEEVO_X11_FORGE" configure "$TERM_WINDOW" 100000 2 >/dev/null &
+    flood=$!
+    E2E_PIDS+=("$flood")
+    move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
+    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+        fail "the note did not follow through the flood: at $(corner_of "$NOTE"), expected $((320 + dx)) $((260 + dy))"
+    wait "$flood" || fail "the flood failed"
+    at "$NOTE" $((320 + dx)) $((260 + dy)) || fail "the flood moved the note to $(corner_of "$NOTE")"
+    ;;
+*) fail "usage: ${0##*/} destroy|messages|flood" ;;
 esac
 
 kill -0 "$KLEEVO_PID" || fail "the program ended"

@@ -2,8 +2,6 @@
 
 #include "core/FollowTick.h"
 
-#include <cmath>
-
 namespace kleevo::test {
 
 // A note window that records what the follow tick does to it.
@@ -33,7 +31,7 @@ public:
     }
     // Where the note stands in pixels, as the last move's scale makes it.
     std::int32_t PixelLeft() const {
-        return static_cast<std::int32_t>(std::lround(left / units.TwipsPerPixelX));
+        return units.TwipsToPixelsX(left);
     }
     bool IsVisible() const override { return visible; }
     void SetVisible(bool v) override {

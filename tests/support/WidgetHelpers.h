@@ -18,10 +18,14 @@
 
 namespace kleevo::test {
 
-// Pointer events in twips of a picture's own coordinates (15 twips a pixel here).
+// The units of the test screen: 96 dpi, 15 twips a logical pixel.
+inline constexpr Units TestUnits{};
+
+// Pointer events in twips of a picture's own coordinates.
 inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yTwips,
                       Qt::MouseButton button = Qt::LeftButton) {
-    const QPointF local(xTwips / 15.0, yTwips / 15.0);
+    const QPointF local(xTwips / double{TestUnits.TwipsPerLogicalPixelX()},
+                        yTwips / double{TestUnits.TwipsPerLogicalPixelY()});
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::MouseButtons(button);
     QMouseEvent event(type, local, widget->mapToGlobal(local),

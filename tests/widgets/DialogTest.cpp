@@ -1,3 +1,4 @@
+#include "core/Colours.h"
 #include "tests/support/WidgetHelpers.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ namespace {
 // Presses Apply and, when the failure message appears, records it and presses OK.
 struct ApplyResult {
     bool failed = false;
-    QString title, text;
+    QString title, text, why;
     QMessageBox::StandardButtons buttons;
     bool timerRanDuringMessage = false;
 };
@@ -39,6 +40,7 @@ ApplyResult PressApply(NoteFixture& f, config& dialog) {
                 ASSERT_TRUE(box);
                 r->title = box->windowTitle();
                 r->text = box->text();
+                r->why = box->informativeText();
                 r->buttons = box->standardButtons();
                 // Follow ticks go on while the message is open.
                 const int shown = desktop->calls.Topmost;
@@ -140,30 +142,41 @@ TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     EXPECT_EQ(f.note.pos(), before + QPoint(10, 20));
 }
 
+// Once the message is dismissed, the dialog is active again with the keyboard in the chooser,
+// where the title is mended; a title typed without the list's trailing space then attaches.
 TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     NoteFixture f;
-    f.desktop.Add("Editor");
+    const WindowHandle editor = f.desktop.Add("Editor");
     config& dialog = f.OpenDialog();
-    dialog.Combo1()->setEditText("Editor"); // without the trailing space
+    dialog.Combo1()->setEditText("Edit");
     dialog.Text1()->setPlainText("typed");
+    dialog.Check1()->setFocus(); // as the click on it gives
     const ApplyResult r = PressApply(f, dialog);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.title, "Kleevo");
     EXPECT_EQ(r.text, "Error in applying information.");
+    EXPECT_EQ(r.why, "");
     EXPECT_EQ(r.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    EXPECT_TRUE(dialog.Combo1()->hasFocus());
     EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     EXPECT_EQ(f.note.Label1()->text(), "Some text that goes in the note which goes here");
     EXPECT_TRUE(f.note.isVisible()) << "a failed apply leaves the note as it was";
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(dialog.Combo1()->currentText(), "Editor");
+    EXPECT_EQ(dialog.Combo1()->currentText(), "Edit");
     EXPECT_EQ(dialog.Text1()->toPlainText(), "typed");
+
+    dialog.Combo1()->setEditText("Editor");
+    ASSERT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_EQ(f.state.TargetWindow, editor);
 }
 
-// The offsets do not fit: the note goes on following the window it followed, from where it was.
+// The note is farther from the window than any desktop reaches: the message says so, and the note
+// goes on following the window it followed, from where it was.
 TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     NoteFixture f;
     const WindowHandle near = f.desktop.Add("Near", {0, 0, 100, 100});
-    f.desktop.Add("Far", {-3000, 0, 100, 100});
+    f.desktop.Add("Far", {-70000, 0, 100, 100});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Near ");
     dialog.Combo2()->setCurrentText("Blue");
@@ -173,11 +186,14 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     const QString status = f.note.Label2()->text();
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    dialog.Combo1()->setEditText("Far "); // about 50,000 twips right of that corner
+    dialog.Combo1()->setEditText("Far "); // about 70,000 pixels right of that corner
     dialog.Text1()->setPlainText("typed");
     dialog.Combo2()->setCurrentText("Red");
     const ApplyResult r = PressApply(f, dialog);
     EXPECT_TRUE(r.failed);
+    EXPECT_EQ(r.text, "Error in applying information.");
+    EXPECT_EQ(r.why, "The note is more than 65,535 pixels from that window, farther than any "
+                     "desktop reaches: move the note nearer to it and apply again.");
     EXPECT_TRUE(r.timerRanDuringMessage);
     EXPECT_EQ(f.state.TargetWindow, near);
     EXPECT_EQ(f.note.Label2()->text(), status);

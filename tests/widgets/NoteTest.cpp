@@ -45,7 +45,7 @@ class RelayoutTest : public testing::TestWithParam<RelayoutCase> {};
 TEST_P(RelayoutTest, ControlsFollowTheSize) {
     const RelayoutCase& c = GetParam();
     NoteFixture f;
-    ASSERT_FLOAT_EQ(TwipsPerLogicalPixelX(f.note), 15.0f);
+    ASSERT_FLOAT_EQ(UnitsFor(f.note).TwipsPerLogicalPixelX(), 15.0f);
     if (c.widthPx) {
         f.note.resize(c.widthPx, c.heightPx);
         ASSERT_TRUE(WaitFor([&] { return f.note.width() == c.widthPx; }));
@@ -62,8 +62,8 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
     EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar()).Width, 7500);
     EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.Label2()).Left, 30);
     // And the widgets are where the twips say.
-    EXPECT_EQ(f.note.Image1()->x(), qRound(got.image1Left / 15));
-    EXPECT_EQ(f.note.Label1()->height(), qRound(got.label1Height / 15));
+    EXPECT_EQ(f.note.Image1()->x(), TestUnits.TwipsToLogicalX(got.image1Left));
+    EXPECT_EQ(f.note.Label1()->height(), TestUnits.TwipsToLogicalY(got.label1Height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
@@ -95,8 +95,8 @@ TEST(Drag, MovesWithThePointerKeepingThePressedPoint) {
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 900, 15);
     EXPECT_FALSE(f.note.State().Dragging);
     // Unattached, the offsets are measured from the screen origin.
-    EXPECT_EQ(f.state.OffsetLeft, (start.x() + 20) * 15);
-    EXPECT_EQ(f.state.OffsetTop, (start.y() - 4) * 15);
+    EXPECT_EQ(f.state.OffsetLeft, TestUnits.PixelsToTwipsX(start.x() + 20));
+    EXPECT_EQ(f.state.OffsetTop, TestUnits.PixelsToTwipsY(start.y() - 4));
 }
 
 TEST(Drag, AnyButtonDragsAndAPressWithoutMoveKeepsThePlace) {
@@ -105,8 +105,8 @@ TEST(Drag, AnyButtonDragsAndAPressWithoutMoveKeepsThePlace) {
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75, Qt::RightButton);
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75, Qt::RightButton);
     EXPECT_EQ(f.note.pos(), start);
-    EXPECT_EQ(f.state.OffsetLeft, start.x() * 15);
-    EXPECT_EQ(f.state.OffsetTop, start.y() * 15);
+    EXPECT_EQ(f.state.OffsetLeft, TestUnits.PixelsToTwipsX(start.x()));
+    EXPECT_EQ(f.state.OffsetTop, TestUnits.PixelsToTwipsY(start.y()));
 }
 
 TEST(Drag, MovesWithoutAPressDoNothing) {

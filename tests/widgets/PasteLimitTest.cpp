@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
 
@@ -99,6 +100,34 @@ TEST_P(PasteLimitTest, TakenWithinTheBoundsElseRefusedWithAMessage) {
                                .arg(10000)
                                .arg(2000));
     }
+}
+
+// The message over, the dialog is the active window again with the keyboard in the text box, the
+// cursor where the paste was tried.
+TEST(PasteLimit, TheKeyboardIsBackInTheTextBoxAfterTheMessage) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Text1()->setPlainText("before");
+    dialog.Text1()->moveCursor(QTextCursor::End);
+    dialog.Text1()->setFocus();
+    bool refused = false;
+    QObject::connect(dialog.Text1(), &NoteTextBox::Refused, &dialog, [&] {
+        refused = true;
+        QTimer::singleShot(0, &dialog, [&] {
+            // As the box takes the focus while it is open.
+            if (auto* box = dialog.findChild<QMessageBox*>()) {
+                box->activateWindow();
+                box->button(QMessageBox::Ok)->setFocus();
+                box->done(QMessageBox::Ok);
+            }
+        });
+    });
+    QGuiApplication::clipboard()->setText(Repeated('Q', 2001));
+    dialog.Text1()->paste();
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
+    EXPECT_TRUE(dialog.Text1()->hasFocus());
+    EXPECT_EQ(dialog.Text1()->textCursor().position(), 6);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PasteLimitTest, testing::ValuesIn(limitCases),

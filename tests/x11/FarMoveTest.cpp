@@ -6,7 +6,7 @@ namespace kleevo::testkit {
 namespace {
 
 // X carries window positions in 16 bits. A note asked to go further than that (a target near
-// the far end of that range and an offset of up to 2,184 pixels beyond it) must stop at the end
+// the far end of that range and an offset of thousands of pixels beyond it) must stop at the end
 // of the range, not wrap round to the other side of the screen.
 struct FarMove {
     const char* name;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <numeric>
 #include <string>
@@ -176,7 +177,7 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     // to the cap.
     constexpr std::uint64_t perWindow = 9;
     constexpr std::uint64_t listCost = 8;
-    constexpr std::uint64_t listedAtMost = 32767;
+    constexpr std::uint64_t listedAtMost = MaxWindowCount;
 
     for (const ClientListCase& c : clientListCases) {
         SCOPED_TRACE(c.name);
@@ -280,6 +281,43 @@ TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
         EXPECT_FALSE(services.GetWindowPlacement(handle, after)) << "the real end was not believed";
         services.WatchWindow(0, {});
     }
+}
+
+// Read as they come, a few at a time, 100,000 events a second would keep the event loop busy: a
+// flood makes it leave the socket for a while, so that one read takes what came meanwhile. The
+// desktop's own few events at a time never do, and the pause ends with the flood.
+TEST_F(HostileDesktopTest, AFloodPausesTheReadsAndADesktopsOwnEventsDoNot) {
+    const xcb_window_t window = Open({.netWmName = "paused", .x = 217, .y = 130});
+    int reports = 0;
+    services.WatchWindow(static_cast<WindowHandle>(window), [&] { ++reports; });
+    const auto readUntil = [&](const std::function<bool()>& done) {
+        return WaitUntil([&] {
+            services.DispatchEvents();
+            return done();
+        });
+    };
+    const auto paused = [&] { return services.ReadPause().count() > 0; };
+
+    RunCommand("xdotool windowmove --sync " + Hex(window) + " 300 200");
+    EXPECT_TRUE(readUntil([&] { return reports > 0; }));
+    EXPECT_FALSE(paused()) << "a move paused the reads";
+
+    xcb_configure_notify_event_t event{};
+    event.response_type = XCB_CONFIGURE_NOTIFY;
+    event.event = window;
+    event.window = window;
+    for (int i = 0; i < 20'000; ++i) {
+        xcb_send_event(desktop.Connection(), 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&event));
+    }
+    desktop.Sync();
+    EXPECT_TRUE(readUntil(paused)) << "the flood did not pause the reads";
+
+    reports = 0;
+    RunCommand("xdotool windowmove --sync " + Hex(window) + " 420 260");
+    EXPECT_TRUE(readUntil([&] { return reports > 0 && !paused(); }))
+        << "the pause outlived the flood, or the move after it was not reported";
+    services.WatchWindow(0, {});
 }
 
 // Properties of the wrong type or format, or holding garbage, as any client may write them on

@@ -1,4 +1,4 @@
-#include "core/FreedMemory.h"
+#include "platform/FreedMemory.h"
 
 #include <cstdlib> // says which C library this is
 

@@ -1,5 +1,10 @@
 #pragma once
 
+// The program's one policy for the memory the C library's heap holds free: where a burst of work
+// frees much at once (the dialog's window list, a large listing of the window services), the
+// pages go back to the system when it is done. The C library's own settings are its concern
+// alone, so they live here rather than in the code that frees.
+
 namespace kleevo {
 
 // Has the allocator merge each small block it is given back with its free neighbours at once,

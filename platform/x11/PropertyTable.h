@@ -1,0 +1,111 @@
+#pragma once
+
+// Every property the X11 backend reads, in one table of rows {atom, bound, handler}: a reader
+// sees at once what each read may cost and what makes sense of its reply.
+//
+// Any client may write any property of any window, at any size the server allows, so every read
+// asks for no more than the property can mean; the server then copies only that much, whatever
+// the writer put there. Bounds are in GetProperty's units, four bytes each.
+
+#include "platform/WindowServices.h"
+#include "platform/x11/TitleText.h"
+#include "platform/x11/XcbConnection.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace kleevo::x11 {
+
+// One row: the property, the most a read of it asks for, and the handler that turns the reply
+// (null when the window is gone) into what the reply means.
+template <typename Value> struct PropertyRead {
+    xcb_atom_t (*atom)(XcbConnection&);
+    std::uint32_t units;
+    Value (*handler)(XcbConnection&, const xcb_get_property_reply_t*);
+
+    xcb_get_property_cookie_t Request(XcbConnection& connection, xcb_window_t window) const {
+        return connection.RequestProperty(window, atom(connection), units);
+    }
+    Value Read(XcbConnection& connection, const xcb_get_property_reply_t* reply) const {
+        return handler(connection, reply);
+    }
+};
+
+// The frame the window manager puts around a client, as _NET_FRAME_EXTENTS gives it.
+struct FrameExtents {
+    std::int32_t left = 0;
+    std::int32_t right = 0;
+    std::int32_t top = 0;
+    std::int32_t bottom = 0;
+};
+
+// The frame that a _NET_FRAME_EXTENTS of left, right, top, bottom describes. The property is
+// any client's to write: values that no frame on this screen can have (wider or taller than the
+// screen, negative once taken as signed) mean no frame, as does a list of the wrong length.
+FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen);
+
+// The bytes of a title property, and how they are to be read.
+struct TitleBytes {
+    std::string_view bytes;
+    TitleEncoding encoding = TitleEncoding::Utf8;
+};
+
+// The handlers. What they return points into the reply.
+std::span<const std::uint32_t> AtomsOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+// No frame unless the property is a CARDINAL list: an undecorated window, or no window manager.
+FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
+std::string_view TextOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+TitleBytes Utf8TitleOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+// WM_NAME is read as its type says (Latin-1, UTF-8 or compound text).
+TitleBytes TypedTitleOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
+// Empty unless the property is a list of windows.
+std::optional<std::span<const std::uint32_t>> WindowsOf(XcbConnection&,
+                                                        const xcb_get_property_reply_t* reply);
+
+namespace property {
+
+// EWMH names thirteen states and window managers add a few of their own; a window that holds more
+// than this is not telling us anything we could use.
+inline constexpr PropertyRead<std::span<const std::uint32_t>> NetWmState{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_STATE; }, 64, &AtomsOf};
+
+// ICCCM's WM_STATE: the state, then the icon window.
+inline constexpr PropertyRead<std::optional<std::uint32_t>> WmState{
+    [](XcbConnection& c) { return c.WmStateAtom(); }, 2, &FirstCardinalOf};
+
+// Left, right, top, bottom.
+inline constexpr PropertyRead<FrameExtents> NetFrameExtents{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_FRAME_EXTENTS; }, 4, &FrameOf};
+
+// Room for MaxTitleLength four-byte characters, the longest a title of that many characters can be
+// in UTF-8. A longer title is cut anyway, so asking for more would only move bytes we throw away,
+// once per listed window.
+inline constexpr PropertyRead<TitleBytes> NetWmName{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_NAME; }, MaxTitleLength, &Utf8TitleOf};
+inline constexpr PropertyRead<TitleBytes> WmName{
+    [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_NAME; }, MaxTitleLength, &TypedTitleOf};
+
+// The root's client list: no more windows than a listing holds.
+inline constexpr PropertyRead<std::optional<std::span<const std::uint32_t>>> NetClientList{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_CLIENT_LIST; }, MaxWindowCount, &WindowsOf};
+
+// One desktop number.
+inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmDesktop{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_DESKTOP; }, 1, &FirstCardinalOf};
+
+// One process id: its bound leaves no room for a second, so a list of them reads as the first.
+inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmPid{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_PID; }, 1, &FirstCardinalOf};
+
+// A host name is at most 255 bytes.
+inline constexpr PropertyRead<std::string_view> WmClientMachine{
+    [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_CLIENT_MACHINE; }, 64, &TextOf};
+
+} // namespace property
+
+} // namespace kleevo::x11

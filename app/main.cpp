@@ -169,10 +169,10 @@ int main(int argc, char* argv[]) {
             icon.addPixmap(LoadPicture(QStringLiteral(":/kleevo-%1.png").arg(size)));
         QApplication::setWindowIcon(icon);
     });
-    // The show sends the map to the window manager at once; the fonts are looked up and the
-    // pictures decoded while it puts the note up, so that the note's first paint is its last.
-    // Waiting for the server here would only wait for the window manager.
-    note.ShowNote();
+    // The fonts are looked up and the pictures decoded before the map, so that the window is
+    // painted as soon as it is up and its first picture is the whole note: mapped first, it
+    // would stand empty on the screen for as long as that work takes.
     note.PrepareFirstPaint();
+    note.ShowNote();
     return QApplication::exec();
 }

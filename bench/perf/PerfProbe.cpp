@@ -10,8 +10,8 @@
 //       millisecond for 1.5 s. Prints "VIEWABLE LAST_CHANGE CHANGES": when it became viewable,
 //       when its contents last changed, and how many different pictures it showed; then ends it.
 //   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
-//       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW, at random moments, while
-//       the others rest, and watches the frames (the root's children) on one connection. Prints
+//       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW (with no window manager
+//       running, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
 //       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
 //       frame until that of its follower's frame, in the order the probe receives them; "-" for a
 //       move not followed within 2 s.
@@ -22,6 +22,7 @@
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -240,7 +241,7 @@ struct Pair {
 };
 
 // Moves the pair's target and waits for both frames; the lag in ms, or empty after 2 s.
-std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
+std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, bool managed, Pair& pair,
                                std::mt19937& random) {
     std::uniform_int_distribution<int> offset(-60, 60);
     // Whatever came in meanwhile belongs to no move.
@@ -254,6 +255,11 @@ std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
     }
     pair.lastDx = dx;
     pair.lastDy = dy;
+    if (!managed) {
+        const std::uint32_t at[] = {static_cast<std::uint32_t>(pair.homeX + dx),
+                                    static_cast<std::uint32_t>(pair.homeY + dy)};
+        xcb_configure_window(x.c, pair.target, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at);
+    }
     xcb_client_message_event_t message{};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -263,16 +269,23 @@ std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
     message.data.data32[0] = 1u | (1u << 8) | (1u << 9) | (2u << 12);
     message.data.data32[1] = static_cast<std::uint32_t>(pair.homeX + dx);
     message.data.data32[2] = static_cast<std::uint32_t>(pair.homeY + dy);
-    xcb_send_event(x.c, 0, x.root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&message));
+    if (managed) {
+        xcb_send_event(x.c, 0, x.root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char*>(&message));
+    }
     xcb_flush(x.c);
     const Clock::time_point sent = Clock::now();
     std::optional<Clock::time_point> targetMoved, followed;
     while (MillisecondsSince(sent) < 2000 && !followed) {
         xcb_generic_event_t* event = xcb_poll_for_event(x.c);
         if (!event) {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            // Woken by the socket, not by a timer: a sleep, with the kernel's slack, would take
+            // both frames' events in one read whenever the follower answers within it, and a
+            // follower at the server's pace does. A sleeper woken also comes before a busy
+            // loop on a loaded machine.
+            pollfd socket{xcb_get_file_descriptor(x.c), POLLIN, 0};
+            poll(&socket, 1, 10);
             continue;
         }
         const Clock::time_point seen = Clock::now();
@@ -295,6 +308,11 @@ std::optional<double> MoveOnce(Connection& x, xcb_atom_t moveResize, Pair& pair,
 int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pairs) {
     Connection x;
     const xcb_atom_t moveResize = x.Atom("_NET_MOVERESIZE_WINDOW");
+    // A running window manager names a check window on the root that names itself; one that
+    // has ended may leave the root's property behind.
+    const xcb_atom_t check = x.Atom("_NET_SUPPORTING_WM_CHECK");
+    const auto checkWindow = x.Cardinals(x.root, check);
+    const bool managed = !checkWindow.empty() && x.Cardinals(checkWindow[0], check) == checkWindow;
     std::vector<Pair> watched;
     for (const auto& [target, follower] : pairs) {
         const auto client = Own(xcb_translate_coordinates_reply(
@@ -315,7 +333,7 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
         for (std::size_t p = 0; p < watched.size(); ++p) {
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(random)));
             // A move that nobody followed within 2 s is written as "-" and counted apart.
-            const auto lag = MoveOnce(x, moveResize, watched[p], random);
+            const auto lag = MoveOnce(x, moveResize, managed, watched[p], random);
             if (lag) {
                 std::printf("%s%.3f", p ? " " : "", *lag);
             } else {

@@ -165,9 +165,12 @@ cpu_ns_of() { cat "/proc/$1"/task/*/schedstat | awk '{ns += $1} END {printf "%d\
 phase "Start-up, $runs runs each"
 : >"$out/paint.kleevo"
 : >"$out/paint.bare"
+: >"$out/paint.label"
 for ((i = 0; i < runs; i++)); do
     "$probe" paint "$KLEEVO" >>"$out/paint.kleevo" 2>/dev/null || fail "the note never became viewable"
     "$probe" paint "$bare" >>"$out/paint.bare" 2>/dev/null || fail "the bare window never became viewable"
+    "$probe" paint "$bare" --label >>"$out/paint.label" 2>/dev/null ||
+        fail "the bare window with a label never became viewable"
 done
 
 # The reference for memory: the bare window's resident set 5 s after its start.

@@ -194,20 +194,25 @@ def paints(name):
     return [tuple(float(v) for v in line.split()) for line in open(path(name)) if line.strip()]
 
 
-kp, bp = paints("paint.kleevo"), paints("paint.bare")
+kp, bp, lp = paints("paint.kleevo"), paints("paint.bare"), paints("paint.label")
 k_last = statistics.median(p[1] for p in kp)
-b_last = statistics.median(p[1] for p in bp)
+l_last = statistics.median(p[1] for p in lp)
 k_view = statistics.median(p[0] for p in kp)
-b_view = statistics.median(p[0] for p in bp)
+l_view = statistics.median(p[0] for p in lp)
+# How long the window stood on the screen before its picture was whole.
+k_gap = [p[1] - p[0] for p in kp]
 pictures = sorted({int(p[2]) for p in kp})
-last_ratio = k_last / b_last
+last_ratio = k_last / l_last
 row("start to last paint (contents stop changing)",
-    f"note {spread([p[1] for p in kp], 1)[0]} ms, viewable {spread([p[0] for p in kp], 1)[0]} ms; "
-    f"bare frameless Qt window {spread([p[1] for p in bp], 1)[0]} ms, viewable "
-    f"{spread([p[0] for p in bp], 1)[0]} ms; last paint {last_ratio:.2f}x, viewable "
-    f"{k_view / b_view:.2f}x; pictures the note showed: {', '.join(map(str, pictures))}",
-    "<= 1.15x the bare window to the last paint; one picture (the first paint is the final note)",
-    last_ratio <= 1.15 and pictures == [1])
+    f"note {spread([p[1] for p in kp], 1)[0]} ms, viewable {spread([p[0] for p in kp], 1)[0]} ms, "
+    f"viewable to last paint {spread(k_gap, 1)[0]} ms; bare frameless Qt window with one label "
+    f"{spread([p[1] for p in lp], 1)[0]} ms, viewable {spread([p[0] for p in lp], 1)[0]} ms; "
+    f"without the label {spread([p[1] for p in bp], 1)[0]} ms; last paint {last_ratio:.2f}x, "
+    f"viewable {k_view / l_view:.2f}x the label window; pictures the note showed: "
+    f"{', '.join(map(str, pictures))} (the probe reads the window every millisecond, so a "
+    f"paint more than 1 ms after the map shows the empty window first, the bare windows' too)",
+    "viewable to last paint <= 16 ms in every run; last paint <= 1.1x the bare window with one "
+    "label", max(k_gap) <= 16 and last_ratio <= 1.1)
 
 # Memory across the opens: growth from the first sample (after 100 opens, warm) to the last.
 samples = [tuple(int(v) for v in line.split()) for line in open(path("rss.samples")) if line.strip()]

@@ -37,6 +37,10 @@ void EventRouter::OnProperty(xcb_atom_t atom, PropertyHandler handler) {
     propertyHandlers_.push_back({atom, std::move(handler)});
 }
 
+void EventRouter::OnButton(ButtonHandler handler) {
+    buttonHandlers_.push_back(std::move(handler));
+}
+
 void EventRouter::TakeQueued() {
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Xcb())) {
         Route(event);
@@ -44,12 +48,16 @@ void EventRouter::TakeQueued() {
     }
 }
 
+// One read takes all that has arrived; asking the socket again until it is empty would cost a
+// system call more on every wake-up, the follow's included.
 std::size_t EventRouter::TakeArrived() {
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb());
     std::size_t taken = 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb())) {
+    while (event) {
         Route(event);
         std::free(event);
         ++taken;
+        event = xcb_poll_for_queued_event(connection_.Xcb());
     }
     return taken;
 }
@@ -76,6 +84,13 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
         }
         return;
     }
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+        const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        for (const ButtonHandler& handler : buttonHandlers_) {
+            handler(*e, type == XCB_BUTTON_PRESS);
+        }
+        return;
+    }
     if (const auto kind = StructureKindOf(type)) {
         // The five share the layout of their first fields: event, then window.
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
@@ -87,6 +102,7 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
             structure.y = configure->y;
             structure.width = configure->width;
             structure.height = configure->height;
+            structure.border = configure->border_width;
         }
         for (const StructureHandler& handler : structureHandlers_) {
             handler(structure);

@@ -106,6 +106,19 @@ inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmPid{
 inline constexpr PropertyRead<std::string_view> WmClientMachine{
     [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_CLIENT_MACHINE; }, 64, &TextOf};
 
+// WM_PROTOCOLS of our own windows: the toolkit sets four.
+inline constexpr PropertyRead<std::span<const std::uint32_t>> WmProtocols{
+    [](XcbConnection& c) { return c.Ewmh()->WM_PROTOCOLS; }, 16, &AtomsOf};
+
+// The root's window manager check window: one window.
+inline constexpr PropertyRead<std::optional<std::span<const std::uint32_t>>> NetSupportingWmCheck{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_SUPPORTING_WM_CHECK; }, 1, &WindowsOf};
+
+// The name the window manager gives itself on its check window: only "KWin" is looked for, so
+// two units (eight bytes) tell it from any longer name.
+inline constexpr PropertyRead<std::string_view> WindowManagerName{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_NAME; }, 2, &TextOf};
+
 } // namespace property
 
 } // namespace kleevo::x11

@@ -35,6 +35,7 @@ void TopmostBand::Forget(xcb_window_t window) {
     for (Standing& standing : windows_) {
         if (standing.window == window) {
             standing.known = false;
+            standing.asked = false;
         }
     }
 }
@@ -46,7 +47,7 @@ void TopmostBand::Keep(xcb_window_t window) {
     // the window is not known to be in the band; then one read tells.
     auto standing = std::find_if(windows_.begin(), windows_.end(),
                                  [window](const Standing& s) { return s.window == window; });
-    if (standing != windows_.end() && standing->known && standing->above) {
+    if (standing != windows_.end() && standing->known && (standing->above || standing->asked)) {
         return;
     }
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
@@ -66,16 +67,24 @@ void TopmostBand::Keep(xcb_window_t window) {
         standing->known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-        if (standing->above) {
+        if (standing->above || standing->asked) {
             return;
         }
     }
     // EWMH wants a client message to the root for a mapped window; only the window manager may
     // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
-    // ignores the message.
+    // ignores the message. It is sent once until the state changes: a window manager answers
+    // by writing the state, which makes it unknown again, as a map or an unmap does; with no
+    // window manager nobody answers, and a message on every tick would only wake whoever
+    // listens on the root.
     xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
                                      ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    for (Standing& entry : windows_) {
+        if (entry.window == window) {
+            entry.asked = true;
+        }
+    }
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
     xcb_flush(connection_.Xcb());

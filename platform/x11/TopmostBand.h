@@ -26,11 +26,13 @@ public:
 private:
     void Forget(xcb_window_t window);
 
-    // Whether a window is known to be in the band still.
+    // Whether a window is known to be in the band still, and whether it has been asked for
+    // since its state last changed.
     struct Standing {
         xcb_window_t window = XCB_WINDOW_NONE;
         bool known = false;
         bool above = false;
+        bool asked = false;
     };
 
     XcbConnection& connection_;

@@ -85,8 +85,11 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     pending_ = true;
     switch (event.kind) {
     case StructureEvent::Kind::Configure:
-        // Its size or border; a frame's move alone is carried in the origin.
-        if (event.window == window_) {
+        // Its size or border; a move alone is carried in the origin (with no window manager
+        // the window is its own frame, and each of its moves comes this way).
+        if (event.window == window_ && shape_ &&
+            (event.width != shape_->width || event.height != shape_->height ||
+             event.border != shape_->border)) {
             shape_.reset();
         }
         break;

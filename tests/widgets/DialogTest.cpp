@@ -1,6 +1,7 @@
 #include "core/Colours.h"
 #include "tests/support/WidgetHelpers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -397,9 +398,9 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
 INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A report from the window system runs the tick in the very next pass of the event loop, once
-// however many reports came before it, and not at all once following stopped.
-TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
+// A report from the window system runs the tick where it is read, with no pass of the event loop
+// in between, and none once following stopped.
+TEST(Follow, ReportsOfTheTargetRunTheTickAtOnce) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
@@ -418,20 +419,15 @@ TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
     const QPoint start = f.note.pos();
 
     f.desktop.Move(target, 110, 60);
-    for (int i = 0; i < 10; ++i)
-        f.desktop.ReportChange();
-    EXPECT_EQ(ticks(), 0) << "the tick ran inside the report";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-
     f.desktop.ReportChange();
+    EXPECT_EQ(ticks(), 1) << "the report ran no tick";
+    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
+
     f.note.SetFollowing(false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1) << "a report on its way when following stopped ran a tick";
     EXPECT_EQ(f.desktop.Watched(), 0);
+    f.desktop.ReportChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1) << "a report after following stopped ran a tick";
 }
 
 // Where the note stands, as the window system reports it.
@@ -483,6 +479,72 @@ TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
 
     EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{330, 200, 575, 339}));
+}
+
+} // namespace
+
+namespace {
+
+// From the keyboard: Alt+P starts a pick (held by the toolkit, as on Windows) that Escape ends,
+// picking nothing; Alt+F ticks "Find it again" and unticks it.
+TEST(Dialog, AltPStartsAPickEscapeEndsItAltFTicksFindItAgain) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Combo1()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Combo1()->hasFocus(); }));
+    const QString before = dialog.Combo1()->currentText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return dialog.Picking(); }));
+    EXPECT_EQ(QWidget::mouseGrabber(), dialog.PickButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.Picking());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(dialog.Combo1()->currentText(), before);
+    EXPECT_TRUE(dialog.isVisible()) << "Escape during a pick must not close the dialog";
+
+    for (const bool ticked : {true, false}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return dialog.FindAgainBox()->isChecked() == ticked; }));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With "Find it again" ticked at Apply, the note hides when its window closes and comes back at
+// its offset with the next window of the same program and title, its handle on the status line.
+// Unticked, the note stays where it was, shown, and follows nothing.
+TEST(Apply, FindItAgainHidesTheNoteAndBringsItBackWithTheNextLikeWindow) {
+    for (const bool findAgain : {true, false}) {
+        SCOPED_TRACE(findAgain ? "ticked" : "unticked");
+        NoteFixture f;
+        const WindowHandle target = f.desktop.Add("doc - Editor", {100, 40, 500, 400});
+        f.desktop.SetProgram(target, "Editor");
+        config& dialog = f.OpenDialog();
+        dialog.Combo1()->setEditText("doc - Editor ");
+        dialog.FindAgainBox()->setChecked(findAgain);
+        ASSERT_FALSE(PressApply(f, dialog).failed);
+        const QPoint attachedAt = f.note.pos();
+
+        f.desktop.Close(target);
+        if (!findAgain) {
+            ASSERT_TRUE(WaitFor([&] { return !f.note.App_Move()->isActive(); }));
+            EXPECT_TRUE(f.note.isVisible());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !f.note.isVisible(); }));
+        EXPECT_TRUE(f.note.LookingAgain());
+        const WindowHandle other = f.desktop.Add("doc - Editor", {0, 0, 300, 300});
+        f.desktop.SetProgram(other, "Viewer");
+        const WindowHandle again = f.desktop.Add("doc - Editor", {160, 80, 560, 440});
+        f.desktop.SetProgram(again, "Editor");
+        ASSERT_TRUE(WaitFor([&] { return f.note.isVisible(); }));
+        EXPECT_EQ(f.state.TargetWindow, again);
+        EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(again));
+        EXPECT_TRUE(WaitFor([&] { return f.note.pos() == attachedAt + QPoint(60, 40); }))
+            << "at " << f.note.pos().x() << "," << f.note.pos().y();
+    }
 }
 
 } // namespace

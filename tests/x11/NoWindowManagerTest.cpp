@@ -72,6 +72,35 @@ TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
     }
 }
 
+// With no window manager nobody answers the request for the always-on-top band: it goes out once,
+// not on every follow tick, where it would wake every client that listens on the root.
+TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
+    const xcb_window_t note = desktop.Create({.netWmName = "note", .x = 100, .y = 100});
+    desktop.Sync();
+    xcb_connection_t* listener = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(listener), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
+    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+
+    for (int tick = 0; tick < 5; ++tick) {
+        services.SetTopmost(note);
+        services.DispatchEvents();
+    }
+    // Whatever the services sent is in the listener's queue once a round trip of ours is back.
+    std::string title;
+    services.GetWindowText(note, title);
+    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+    int requests = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
+        requests += (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE;
+        free(event);
+    }
+    xcb_disconnect(listener);
+    EXPECT_EQ(requests, 1);
+}
+
 // A crowded desktop: 8,000 windows, each with a title of 255 characters and more, made and marked
 // as managed by the test itself (the ICCCM way, with no window manager), and unmapped, as a
 // listing takes them all the same. The listing takes about 70 ms; making them, about 9 s, and

@@ -224,5 +224,49 @@ TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComes
     EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "a move of the new frame";
 }
 
+// With no window manager the window is its own frame, and each of its moves comes as a
+// ConfigureNotify of the window itself: a move still needs no round trip, and a change of size
+// is still read afresh.
+TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlone) {
+    const xcb_window_t window = desktop.Create(
+        {.netWmName = "unframed", .x = 100, .y = 100, .width = 300, .height = 200});
+    desktop.Sync();
+    int changes = 0;
+    services.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop, services, window);
+    WindowPlacement placement;
+    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    X11WindowServices fresh;
+    WindowPlacement afresh;
+    for (int i = 0; i < 3; ++i) {
+        const std::string command = WithWindow(
+            "xdotool windowmove %w " + std::to_string(150 + 40 * i) + " " +
+                std::to_string(120 + 30 * (i % 2)),
+            window);
+        changes = 0;
+        RunCommand(command);
+        ASSERT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command;
+        CatchUp(desktop, services, window);
+        const std::uint64_t roundTrips = services.RoundTrips();
+        ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+        const std::uint64_t cost = services.RoundTrips() - roundTrips;
+        ASSERT_TRUE(fresh.GetWindowPlacement(window, afresh));
+        EXPECT_EQ(placement.rcNormalPosition, afresh.rcNormalPosition) << command;
+        // The first move shows where the window was; from then on its events carry the reading.
+        if (i > 0) {
+            EXPECT_EQ(cost, 0u) << command;
+        }
+    }
+    // A new size is not a move: it is read afresh, and taken as the restored one once it stays.
+    RunCommand(WithWindow("xdotool windowsize %w 340 220", window));
+    EXPECT_TRUE(WaitUntil([&] {
+        services.DispatchEvents();
+        return services.GetWindowPlacement(window, placement) &&
+               fresh.GetWindowPlacement(window, afresh) &&
+               afresh.rcNormalPosition.Right - afresh.rcNormalPosition.Left == 340 &&
+               placement.rcNormalPosition == afresh.rcNormalPosition;
+    })) << "the watched window after its resize";
+}
+
 } // namespace
 } // namespace kleevo::testkit

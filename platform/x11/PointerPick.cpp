@@ -2,6 +2,8 @@
 
 #include "platform/x11/PointerPick.h"
 
+#include "platform/x11/PropertyTable.h"
+
 #include <string_view>
 #include <utility>
 
@@ -16,20 +18,17 @@ constexpr std::uint16_t CrosshairGlyph = 34;
 // we can trust to lead anywhere.
 constexpr int MaxFrameDepth = 8;
 
-// WM_CLASS is two short names; a program's class is a word, never a paragraph.
-constexpr std::uint32_t ClassFetchUnits = 64;
-
 bool HasWmState(XcbConnection& connection, xcb_window_t window) {
     const auto reply =
-        connection.TakeProperty(connection.RequestProperty(window, connection.WmStateAtom(), 0));
-    return reply && reply->type != XCB_ATOM_NONE;
+        connection.TakeProperty(property::WmStatePresent.Request(connection, window));
+    return property::WmStatePresent.Read(connection, reply.get());
 }
 
 bool IsDesktopWindow(XcbConnection& connection, xcb_window_t window) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
-    const auto reply = connection.TakeProperty(
-        connection.RequestProperty(window, ewmh->_NET_WM_WINDOW_TYPE, 16));
-    for (const std::uint32_t type : CardinalsOf(reply.get())) {
+    const auto reply =
+        connection.TakeProperty(property::NetWmWindowType.Request(connection, window));
+    for (const std::uint32_t type : property::NetWmWindowType.Read(connection, reply.get())) {
         if (type == ewmh->_NET_WM_WINDOW_TYPE_DESKTOP) {
             return true;
         }
@@ -61,9 +60,9 @@ xcb_window_t ClientAt(XcbConnection& connection, std::int16_t x, std::int16_t y)
 }
 
 xcb_window_t ClientUnderPointer(XcbConnection& connection) {
-    const auto pointer = connection.Take(
-        xcb_query_pointer_reply,
-        connection.Sent(xcb_query_pointer(connection.Xcb(), connection.Root())));
+    const auto pointer =
+        connection.Take(xcb_query_pointer_reply,
+                        connection.Sent(xcb_query_pointer(connection.Xcb(), connection.Root())));
     if (!pointer || !pointer->same_screen) {
         return XCB_WINDOW_NONE;
     }
@@ -71,9 +70,8 @@ xcb_window_t ClientUnderPointer(XcbConnection& connection) {
 }
 
 std::string ProgramOf(XcbConnection& connection, xcb_window_t window) {
-    const auto reply = connection.TakeProperty(
-        connection.RequestProperty(window, XCB_ATOM_WM_CLASS, ClassFetchUnits));
-    const std::string_view value = BytesOf(reply.get());
+    const auto reply = connection.TakeProperty(property::WmClass.Request(connection, window));
+    const std::string_view value = property::WmClass.Read(connection, reply.get());
     // "instance\0class\0": the class is what every window of the program shares.
     const std::size_t split = value.find('\0');
     if (split == std::string_view::npos) {
@@ -84,11 +82,9 @@ std::string ProgramOf(XcbConnection& connection, xcb_window_t window) {
     return std::string(klass);
 }
 
-PointerPick::PointerPick(XcbConnection& connection, EventRouter& events)
-    : connection_(connection) {
-    events.OnButton([this](const xcb_button_press_event_t& event, bool press) {
-        OnButton(event, press);
-    });
+PointerPick::PointerPick(XcbConnection& connection, EventRouter& events) : connection_(connection) {
+    events.OnButton(
+        [this](const xcb_button_press_event_t& event, bool press) { OnButton(event, press); });
 }
 
 PointerPick::~PointerPick() {
@@ -107,8 +103,8 @@ bool PointerPick::Begin(std::function<void(xcb_window_t)> picked) {
         const xcb_font_t font = xcb_generate_id(c);
         xcb_open_font(c, font, 6, "cursor");
         crosshair_ = xcb_generate_id(c);
-        xcb_create_glyph_cursor(c, crosshair_, font, font, CrosshairGlyph, CrosshairGlyph + 1, 0,
-                                0, 0, 0xFFFF, 0xFFFF, 0xFFFF);
+        xcb_create_glyph_cursor(c, crosshair_, font, font, CrosshairGlyph, CrosshairGlyph + 1, 0, 0,
+                                0, 0xFFFF, 0xFFFF, 0xFFFF);
         xcb_close_font(c, font);
     }
     // Both buttons' events, so that the release of the click does not reach the window under
@@ -116,9 +112,9 @@ bool PointerPick::Begin(std::function<void(xcb_window_t)> picked) {
     const auto reply = connection_.Take(
         xcb_grab_pointer_reply,
         connection_.Sent(xcb_grab_pointer(
-            c, 0, connection_.Root(),
-            XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE, XCB_GRAB_MODE_ASYNC,
-            XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, crosshair_, XCB_CURRENT_TIME)));
+            c, 0, connection_.Root(), XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE,
+            XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_WINDOW_NONE, crosshair_,
+            XCB_CURRENT_TIME)));
     if (!reply || reply->status != XCB_GRAB_STATUS_SUCCESS) {
         return false;
     }

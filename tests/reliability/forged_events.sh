@@ -24,9 +24,9 @@ dx=$((nx - tx)) dy=$((ny - ty))
 case "${1-}" in
 destroy)
     "$KLEEVO_X11_FORGE" destroy "$TERM_WINDOW" >/dev/null || fail "could not send the made-up end"
-    # The toolkit's connection hears this one: ending the program for it would let any client
-    # end it.
-    "$KLEEVO_X11_FORGE" destroy "$NOTE" --to-window >/dev/null || fail "could not send the note's made-up end"
+    # Sent to the program alone (the toolkit's connection made the window): ending the program
+    # for it would let any client end it.
+    "$KLEEVO_X11_FORGE" destroy "$NOTE" --to-creator >/dev/null || fail "could not send the note's made-up end"
     # Still attached: the note follows the target and hides with it.
     move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
     wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
@@ -35,6 +35,10 @@ destroy)
     expect_hidden "$NOTE" "the note of a minimized target"
     wmctrl -i -a "$TERM_WINDOW"
     expect_shown "$NOTE" "the note of a restored target"
+    # The window manager places the note it maps again where it likes, and the next tick puts it
+    # back at its offset.
+    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+        fail "the note of the restored target is at $(corner_of "$NOTE"), not at its offset"
     ;;
 messages)
     "$KLEEVO_X11_FORGE" protocols "$NOTE" 1000 >/dev/null || fail "could not send the messages"

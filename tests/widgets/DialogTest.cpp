@@ -19,42 +19,6 @@ using namespace kleevo::test;
 
 namespace {
 
-// Presses Apply and, when the failure message appears, records it and presses OK.
-struct ApplyResult {
-    bool failed = false;
-    QString title, text, why;
-    QMessageBox::StandardButtons buttons;
-    bool timerRanDuringMessage = false;
-};
-
-ApplyResult PressApply(NoteFixture& f, config& dialog) {
-    ApplyResult result;
-    // Pointers, not references: the inner handler runs after the outer one has returned.
-    ApplyResult* r = &result;
-    config* d = &dialog;
-    FakeDesktop* desktop = &f.desktop;
-    const auto connection =
-        QObject::connect(&dialog, &config::ApplyFailed, &dialog, [r, d, desktop] {
-            r->failed = true;
-            QTimer::singleShot(0, d, [r, d, desktop] {
-                auto* box = d->findChild<QMessageBox*>();
-                ASSERT_TRUE(box);
-                r->title = box->windowTitle();
-                r->text = box->text();
-                r->why = box->informativeText();
-                r->buttons = box->standardButtons();
-                // Follow ticks go on while the message is open.
-                const int shown = desktop->calls.Topmost;
-                r->timerRanDuringMessage =
-                    QTest::qWaitFor([&] { return desktop->calls.Topmost > shown; }, 2000);
-                box->button(QMessageBox::Ok)->click();
-            });
-        });
-    dialog.Check1()->click();
-    QObject::disconnect(connection);
-    return result;
-}
-
 TEST(Dialog, OpensWithTheDesignContents) {
     NoteFixture f;
     f.desktop.Add("Editor");
@@ -109,7 +73,7 @@ TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
 TEST(Apply, FirstApplyUntouchedDetachesWithTheWelcomeText) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    EXPECT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     EXPECT_EQ(f.note.Label1()->text(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
@@ -128,7 +92,7 @@ TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     dialog.Text1()->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
     dialog.Combo2()->setCurrentText("Dark Green");
     const QPoint before = f.note.pos();
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(target));
     EXPECT_EQ(f.state.TargetWindow, target);
     EXPECT_TRUE(f.note.App_Move()->isActive());
@@ -152,7 +116,7 @@ TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     dialog.Combo1()->setEditText("Edit");
     dialog.Text1()->setPlainText("typed");
     dialog.Check1()->setFocus(); // as the click on it gives
-    const ApplyResult r = PressApply(f, dialog);
+    const ApplyResult r = PressApply(dialog);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.title, "Kleevo");
     EXPECT_EQ(r.text, "Error in applying information.");
@@ -168,7 +132,7 @@ TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     EXPECT_EQ(dialog.Text1()->toPlainText(), "typed");
 
     dialog.Combo1()->setEditText("Editor");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, editor);
 }
 
@@ -181,7 +145,7 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Near ");
     dialog.Combo2()->setCurrentText("Blue");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint at = f.note.pos();
     const QString status = f.note.Label2()->text();
@@ -190,12 +154,17 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     dialog.Combo1()->setEditText("Far "); // about 70,000 pixels right of that corner
     dialog.Text1()->setPlainText("typed");
     dialog.Combo2()->setCurrentText("Red");
-    const ApplyResult r = PressApply(f, dialog);
+    // Follow ticks go on while the message is open.
+    bool timerRanDuringMessage = false;
+    const ApplyResult r = PressApply(dialog, [&] {
+        const int shown = f.desktop.calls.Topmost;
+        timerRanDuringMessage = WaitFor([&] { return f.desktop.calls.Topmost > shown; });
+    });
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.text, "Error in applying information.");
     EXPECT_EQ(r.why, "The note is more than 65,535 pixels from that window, farther than any "
                      "desktop reaches: move the note nearer to it and apply again.");
-    EXPECT_TRUE(r.timerRanDuringMessage);
+    EXPECT_TRUE(timerRanDuringMessage);
     EXPECT_EQ(f.state.TargetWindow, near);
     EXPECT_EQ(f.note.Label2()->text(), status);
     EXPECT_NE(f.note.Label1()->text(), "typed");
@@ -225,26 +194,26 @@ TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     f.FocusElsewhere();
     dialog.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, second);
     EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(second));
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     EXPECT_EQ(dialog.Combo1()->currentText(), "Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed) << "the choice left alone";
+    ASSERT_FALSE(PressApply(dialog).failed) << "the choice left alone";
     EXPECT_EQ(f.state.TargetWindow, second);
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     pickSecond();
     dialog.Combo1()->lineEdit()->selectAll();
     QTest::keyClicks(dialog.Combo1()->lineEdit(), "Editor "); // typed over the pick, by hand
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, first);
 }
 
@@ -309,17 +278,17 @@ TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.desktop.calls.Topmost > 1; }));
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_FALSE(f.note.App_Move()->isActive());
     EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     const QPoint at = f.note.pos();
     f.desktop.Move(target, 600, 600);
-    EXPECT_FALSE(QTest::qWaitFor([&] { return f.note.pos() != at; }, 300))
+    EXPECT_FALSE(WaitFor([&] { return f.note.pos() != at; }, std::chrono::milliseconds(300)))
         << "the detached note followed to " << f.note.pos().x() << ", " << f.note.pos().y();
 }
 
@@ -328,14 +297,14 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
     SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 1500, 75);
     // Ticks during the drag change nothing.
     QSignalSpy ticks(f.note.App_Move(), &QTimer::timeout);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600 + 1500, 75);
     f.desktop.Move(target, 100, 90);
@@ -380,7 +349,7 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
     const QPointF at = c.grab(f.note.size());
@@ -405,7 +374,7 @@ TEST(Follow, ReportsOfTheTargetRunTheTickAtOnce) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.desktop.Watched(), target);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     // Out of the way: every tick counted below is one that a report ran.
@@ -447,7 +416,7 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     f.note.App_Move()->setInterval(std::chrono::hours(1));
     f.note.App_Move()->start();
@@ -524,7 +493,7 @@ TEST(Apply, FindItAgainHidesTheNoteAndBringsItBackWithTheNextLikeWindow) {
         config& dialog = f.OpenDialog();
         dialog.Combo1()->setEditText("doc - Editor ");
         dialog.FindAgainBox()->setChecked(findAgain);
-        ASSERT_FALSE(PressApply(f, dialog).failed);
+        ASSERT_FALSE(PressApply(dialog).failed);
         const QPoint attachedAt = f.note.pos();
 
         f.desktop.Close(target);

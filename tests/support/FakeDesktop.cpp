@@ -4,8 +4,22 @@
 
 namespace kleevo::test {
 
+namespace {
+
+FakeDesktop::Window Made(WindowHandle handle, std::string title, PixelRect rect,
+                         std::int32_t showCmd) {
+    FakeDesktop::Window window;
+    window.Handle = handle;
+    window.Title = std::move(title);
+    window.ShowCmd = showCmd;
+    window.Rect = rect;
+    return window;
+}
+
+} // namespace
+
 WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
-    windows_.push_back({next_, std::move(title), showCmd, rect, std::nullopt, std::nullopt});
+    windows_.push_back(Made(next_, std::move(title), rect, showCmd));
     return next_++;
 }
 
@@ -18,7 +32,7 @@ WindowHandle FakeDesktop::AddOwn(std::string title, PixelRect rect) {
 void FakeDesktop::AddMany(int count) {
     windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i)
-        windows_.push_back({next_++, {}, ShowNormal, {}, std::nullopt, std::nullopt});
+        windows_.push_back(Made(next_++, {}, {}, ShowNormal));
 }
 
 void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
@@ -73,7 +87,7 @@ void FakeDesktop::Close(WindowHandle window) {
 void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) {
     const auto at = std::lower_bound(windows_.begin(), windows_.end(), handle,
                                      [](const Window& w, WindowHandle h) { return w.Handle < h; });
-    windows_.insert(at, {handle, std::move(title), ShowNormal, rect, std::nullopt, std::nullopt});
+    windows_.insert(at, Made(handle, std::move(title), rect, ShowNormal));
 }
 
 void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {

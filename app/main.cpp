@@ -8,6 +8,7 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
+#include "platform/ReportedGeometry.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -20,7 +21,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -91,6 +94,41 @@ public:
 
 private:
     const QWidget& note_;
+};
+
+// Any other X client may send the program's windows a made-up ConfigureNotify (SendEvent), and
+// the toolkit takes the size in one as the window's: a note told it is one pixel large lays
+// itself out for that, its star and cross out of reach, while its window stays as large as it
+// was. A window manager's own report of a frame's move (sent too) gives the size the window has:
+// the one the window system last reported itself, or else the one the toolkit holds. A sent one
+// that gives another is dropped. (Where it says the window is does not matter: the note asks the
+// window system for its place.)
+class KeepMadeUpSizesOut final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto size = kleevo::ReportedSizeOf(
+            std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+            message);
+        if (!size)
+            return false;
+        const std::pair reported(size->width, size->height);
+        if (!size->sent) {
+            known_[size->window] = reported;
+            return false;
+        }
+        if (const auto known = known_.find(size->window); known != known_.end())
+            return known->second != reported;
+        const QWidget* widget = QWidget::find(static_cast<WId>(size->window));
+        if (!widget)
+            return false;
+        const qreal scale = widget->devicePixelRatioF();
+        return std::abs(qRound(widget->width() * scale) - size->width) > 1 ||
+               std::abs(qRound(widget->height() * scale) - size->height) > 1;
+    }
+
+private:
+    // A few windows: the note, the dialog, its list's pop-up, a message box.
+    std::map<std::uintptr_t, std::pair<int, int>> known_;
 };
 
 // Runs a job once the widget has been painted the first time, in the next pass of the loop, for
@@ -164,6 +202,8 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
+    KeepMadeUpSizesOut sizeGuard;
+    app.installNativeEventFilter(&sizeGuard);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

@@ -5,6 +5,7 @@
 # KLEEVO_X11_FORGE names the hostile client. The argument is what it sends:
 #   destroy    a made-up end of the live target (to its frame, as a window manager hears of its
 #              children's ends), and of the note's own window
+#   sizes      made-up reports that the note and the dialog are one pixel large
 #   flood      100,000 made-up moves a second of the target, with a real one among them
 #   messages   client messages the toolkit knows nothing of (1,000 WM_PROTOCOLS naming an unknown
 #              protocol, and made-up drags, pings and the like) to the note and to the dialog
@@ -55,6 +56,19 @@ messages)
     wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
     at "$NOTE" "$nx" "$ny" || fail "the note moved to $(corner_of "$NOTE"), was at $nx $ny"
     ;;
+sizes)
+    # Made-up reports of the note's and the dialog's geometry (one pixel large, far away): the
+    # toolkit would lay the windows out for that size, their buttons out of reach.
+    "$KLEEVO_X11_FORGE" configure "$NOTE" 1000 0.2 >/dev/null || fail "could not send the reports"
+    open_dialog
+    "$KLEEVO_X11_FORGE" configure "$DIALOG" 1000 0.2 >/dev/null || fail "could not send the reports"
+    choose_program "Forged Term "
+    press_apply
+    wait_until 5 hidden "$DIALOG" || fail "Apply was out of reach after made-up sizes of the dialog"
+    move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
+    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+        fail "the note did not follow: at $(corner_of "$NOTE"), expected $((320 + dx)) $((260 + dy))"
+    ;;
 flood)
     # 100,000 made-up moves a second of the target and its frame, and a real move in the middle.
     "$KLEEVO_X11_FORGE" configure "$TERM_WINDOW" 100000 2 >/dev/null &
@@ -66,7 +80,7 @@ flood)
     wait "$flood" || fail "the flood failed"
     at "$NOTE" $((320 + dx)) $((260 + dy)) || fail "the flood moved the note to $(corner_of "$NOTE")"
     ;;
-*) fail "usage: ${0##*/} destroy|messages|flood" ;;
+*) fail "usage: ${0##*/} destroy|messages|sizes|flood" ;;
 esac
 
 kill -0 "$KLEEVO_PID" || fail "the program ended"

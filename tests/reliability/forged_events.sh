@@ -8,7 +8,8 @@
 #   sizes      made-up reports that the note and the dialog are one pixel large
 #   flood      100,000 made-up moves a second of the target, with a real one among them
 #   messages   client messages the toolkit knows nothing of (1,000 WM_PROTOCOLS naming an unknown
-#              protocol, and made-up drags, pings and the like) to the note and to the dialog
+#              protocol, and made-up drags, pings and the like) to the note and to the dialog, and
+#              requests for its selections from a window that does not exist
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
 source "$here/../support/kleevo.sh"
@@ -47,6 +48,11 @@ messages)
     open_dialog
     "$KLEEVO_X11_FORGE" protocols "$DIALOG" 1000 >/dev/null || fail "could not send the messages"
     "$KLEEVO_X11_FORGE" messages "$DIALOG" 1200 >/dev/null || fail "could not send the messages"
+    # Requests for the program's selections, the dialog's text copied to one of them.
+    xdotool mousemove $((DX + 150)) $((DY + 45)) click 1 key ctrl+a ctrl+c
+    owner=$(xdotool search --pid "$KLEEVO_PID" --name "^Qt Selection Owner" 2>/dev/null | head -n 1)
+    [ -n "$owner" ] || fail "the program owns no selection window"
+    "$KLEEVO_X11_FORGE" selections "$owner" 1000 >/dev/null || fail "could not send the requests"
     # Every message has reached the program once a round trip of its own has come back: the
     # dialog's list, retaken at a new activation, has asked the server after them.
     xdotool windowactivate --sync "$TERM_WINDOW" 2>/dev/null

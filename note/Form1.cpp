@@ -484,9 +484,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {
-    // Both coordinates in one move, then an immediate repaint.
-    if (const auto target = DragTarget(note_, {LeftTwips(), TopTwips()}, x, y)) {
-        PlaceTwips(target->Left, target->Top);
+    // Both coordinates in one move, then an immediate repaint. In the twips of the note's own
+    // screen, the ones the pointer's place in the strip comes in.
+    const Units units = ScreenUnits();
+    if (const auto target = DragTarget(note_, {LeftTwips(units), TopTwips(units)}, x, y)) {
+        PlaceTwips(target->Left, target->Top, units);
         repaint();
     }
 }

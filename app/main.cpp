@@ -8,6 +8,7 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
+#include "platform/RunningMark.h"
 #include "platform/ReportedGeometry.h"
 #include "platform/WindowServices.h"
 
@@ -162,6 +163,8 @@ private:
 
 int main(int argc, char* argv[]) {
     kleevo::KeepFreedMemoryTogether();
+    // First of all: an installer that starts while the program is still starting must see it.
+    kleevo::MarkProgramRunning();
     // On a Wayland session whose compositor serves the windows, the program runs on Wayland
     // itself and asks the compositor; else the window system serves them (XWayland's, if any).
     const bool fromCompositor = kleevo::UseCompositorServices();

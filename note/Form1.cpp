@@ -22,6 +22,9 @@
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
+
+#include <cmath>
 
 using namespace kleevo;
 
@@ -442,6 +445,11 @@ void Form1::resizeEvent(QResizeEvent* event) {
 // the toolkit paints 209. The frame's band and its outline are laid out from the edges the
 // window really has.
 QSize Form1::DeviceSize(bool fresh) const {
+    const qreal ratio = devicePixelRatioF();
+    const QSize scaled(qRound(width() * ratio), qRound(height() * ratio));
+    // At a whole ratio every size and corner scales exactly: nothing to ask the window system.
+    if (ratio == std::floor(ratio))
+        return scaled;
     if (deviceSize_ && !fresh)
         return *deviceSize_;
     WindowPlacement placement;
@@ -450,8 +458,7 @@ QSize Form1::DeviceSize(bool fresh) const {
         r.Right > r.Left && r.Bottom > r.Top)
         deviceSize_ = QSize(r.Right - r.Left, r.Bottom - r.Top);
     else
-        deviceSize_ = QSize(qRound(width() * devicePixelRatioF()),
-                            qRound(height() * devicePixelRatioF()));
+        deviceSize_ = scaled;
     return *deviceSize_;
 }
 
@@ -477,9 +484,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {
-    // Both coordinates in one move, then an immediate repaint.
-    if (const auto target = DragTarget(note_, {LeftTwips(), TopTwips()}, x, y)) {
-        PlaceTwips(target->Left, target->Top);
+    // Both coordinates in one move, then an immediate repaint. In the twips of the note's own
+    // screen, the ones the pointer's place in the strip comes in.
+    const Units units = ScreenUnits();
+    if (const auto target = DragTarget(note_, {LeftTwips(units), TopTwips(units)}, x, y)) {
+        PlaceTwips(target->Left, target->Top, units);
         repaint();
     }
 }

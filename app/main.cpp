@@ -10,6 +10,7 @@
 #include "platform/FreedMemory.h"
 #include "platform/RunningMark.h"
 #include "platform/ReportedGeometry.h"
+#include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -95,6 +96,25 @@ public:
 
 private:
     const QWidget& note_;
+};
+
+// Hands the note the time stamp its show waits for, when the toolkit's connection receives it.
+class PassTimeStamps final : public QAbstractNativeEventFilter {
+public:
+    explicit PassTimeStamps(Form1& note) : note_(note) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const std::uint32_t mark = note_.AwaitedTimeStamp();
+        if (mark != 0 &&
+            kleevo::NativeEventIsTimeStamp(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message, static_cast<std::uintptr_t>(note_.internalWinId()), mark))
+            note_.OnTimeStampSeen();
+        return false;
+    }
+
+private:
+    Form1& note_;
 };
 
 // Any other X client may send the program's windows a made-up ConfigureNotify (SendEvent), and
@@ -205,6 +225,8 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
+    PassTimeStamps timeStamps(note);
+    app.installNativeEventFilter(&timeStamps);
     KeepMadeUpSizesOut sizeGuard;
     app.installNativeEventFilter(&sizeGuard);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the

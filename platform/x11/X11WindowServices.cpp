@@ -325,6 +325,8 @@ void X11WindowServices::Dispatch(bool readSocket) {
             countSince_ = now;
             counted_ = 0;
         }
+        // All that has arrived: a read that left some of a flood behind would fall further
+        // behind at every pause.
         counted_ += events_->TakeArrived();
         flooded_ = counted_ > FloodEvents;
         if (flooded_) {

@@ -19,12 +19,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
 
@@ -154,6 +154,11 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     combo2_->setCurrentIndex(-1);
     Paint(combo2_, QPalette::Base);
     Paint(combo2_, QPalette::Button);
+    // The style draws a list that only offers its entries as a menu, in the menu's colours: its
+    // entries drawn as in the program chooser's list instead, on the dialog's yellow.
+    combo2_->setItemDelegate(new QStyledItemDelegate(combo2_));
+    Paint(combo2_->view(), QPalette::Base);
+    Paint(combo2_->view(), QPalette::Window);
     place(combo2_, 1425, 1290, 2940, 345);
 
     check1_ = new QPushButton(QStringLiteral("Apply"), this);
@@ -287,7 +292,10 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
     // Pressed on the pick button and dragged onto a window: the press's own hold of the pointer
     // brings the release here, wherever it lands, on every window system. A release on the
     // button itself is a click, which starts a pick that waits for the next click.
-    if (watched == pickButton_ && picking_ == PickMode::None) {
+    if (watched == pickButton_ && picking_ == PickMode::None &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        // A mouse event only: the filter sees every event of the button (a polish, a paint).
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             QApplication::setOverrideCursor(Qt::CrossCursor);

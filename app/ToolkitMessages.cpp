@@ -5,9 +5,9 @@
 namespace {
 
 struct Known {
-    std::string_view category;
-    std::string_view text; // how the text starts, or ends when it starts with "..."
-    ToolkitMessage kind;
+    std::string_view Category;
+    std::string_view Text; // how the text starts, or ends when it starts with "..."
+    ToolkitMessage Kind;
 };
 
 // Each one seen on the X11 platform while another client sent the note and the dialog client
@@ -36,8 +36,8 @@ bool Matches(std::string_view pattern, std::string_view text) {
 
 ToolkitMessage Classify(std::string_view category, std::string_view text) {
     for (const Known& k : known) {
-        if (k.category == category && Matches(k.text, text))
-            return k.kind;
+        if (k.Category == category && Matches(k.Text, text))
+            return k.Kind;
     }
     return ToolkitMessage::Print;
 }

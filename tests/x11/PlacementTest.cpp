@@ -63,17 +63,17 @@ const ShowStateCase showStateCases[] = {
 class ShowStateTest : public DesktopTest, public ::testing::WithParamInterface<ShowStateCase> {};
 
 TEST_P(ShowStateTest, ReportsWhatTheWindowManagerDid) {
-    const xcb_window_t window = Open({.netWmName = "show state"});
-    Perform(GetParam().action, desktop, window);
+    const xcb_window_t window = Open({.NetWmName = "show state"});
+    Perform(GetParam().action, desktop_, window);
 
     WindowPlacement placement;
-    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
     EXPECT_EQ(placement.showCmd, GetParam().expected);
 
-    services.EnumWindows([&](WindowHandle handle) {
+    services_.EnumWindows([&](WindowHandle handle) {
         if (handle == static_cast<WindowHandle>(window)) {
             WindowPlacement fromSnapshot;
-            EXPECT_TRUE(services.GetWindowPlacement(handle, fromSnapshot));
+            EXPECT_TRUE(services_.GetWindowPlacement(handle, fromSnapshot));
             EXPECT_EQ(fromSnapshot.showCmd, GetParam().expected);
         }
         return true;
@@ -108,12 +108,12 @@ class RectangleTest : public DesktopTest, public ::testing::WithParamInterface<R
 TEST_P(RectangleTest, IsTheFrameOnScreen) {
     const RectangleCase& c = GetParam();
     const xcb_window_t window =
-        Open({.netWmName = "rectangle", .x = c.x, .y = c.y, .width = 300, .height = 200});
-    const xcb_window_t frame = desktop.TopLevelAncestor(window);
+        Open({.NetWmName = "rectangle", .X = c.x, .Y = c.y, .Width = 300, .Height = 200});
+    const xcb_window_t frame = desktop_.TopLevelAncestor(window);
     ASSERT_NE(frame, window) << "openbox should have framed the window";
     const auto placed = XwininfoRect(frame);
     ASSERT_TRUE(placed);
-    Perform(c.action, desktop, window);
+    Perform(c.action, desktop_, window);
     if (c.action.command == move.command) {
         ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) != placed; }));
     }
@@ -123,7 +123,7 @@ TEST_P(RectangleTest, IsTheFrameOnScreen) {
     std::optional<PixelRect> onScreen;
     const bool agreed = WaitUntil([&] {
         onScreen = XwininfoRect(frame);
-        return services.GetWindowPlacement(window, placement) &&
+        return services_.GetWindowPlacement(window, placement) &&
                placement.rcNormalPosition == onScreen;
     });
     EXPECT_TRUE(agreed);
@@ -192,11 +192,11 @@ class NormalRectangleTest : public DesktopTest,
 TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     const NormalRectangleCase& c = GetParam();
     const xcb_window_t window =
-        Open({.netWmName = "normal rectangle", .x = 230, .y = 170, .width = 300, .height = 200});
-    const xcb_window_t frame = desktop.TopLevelAncestor(window);
-    services.WatchWindow(static_cast<WindowHandle>(window), [] {});
+        Open({.NetWmName = "normal rectangle", .X = 230, .Y = 170, .Width = 300, .Height = 200});
+    const xcb_window_t frame = desktop_.TopLevelAncestor(window);
+    services_.WatchWindow(static_cast<WindowHandle>(window), [] {});
     WindowPlacement before;
-    ASSERT_TRUE(services.GetWindowPlacement(window, before));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, before));
     ASSERT_EQ(before.rcNormalPosition, XwininfoRect(frame));
 
     // Each step is read as a follow tick would, until the frame has stood still for longer than
@@ -205,13 +205,14 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
         std::string command = step.command;
         command.replace(command.find("%w"), 2, Hex(window));
         RunCommand(command);
-        ASSERT_TRUE(WaitUntil([&] { return desktop.HasNetWmState(window, step.state) == step.added; }))
-            << command;
+        ASSERT_TRUE(WaitUntil([&] {
+            return desktop_.HasNetWmState(window, step.state) == step.added;
+        })) << command;
         auto frameAt = XwininfoRect(frame);
         auto still = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - still < std::chrono::milliseconds(600)) {
             WindowPlacement placement;
-            ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+            ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
             ASSERT_EQ(placement.rcNormalPosition, before.rcNormalPosition) << "after " << command;
             if (const auto now = XwininfoRect(frame); now != frameAt) {
                 frameAt = now;
@@ -231,7 +232,7 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) == before.rcNormalPosition; }))
         << "the window manager did not restore the window";
     WindowPlacement restored;
-    ASSERT_TRUE(services.GetWindowPlacement(window, restored));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, restored));
     EXPECT_EQ(restored.rcNormalPosition, before.rcNormalPosition);
 }
 

@@ -17,7 +17,7 @@ void FindAgain::Remember(WindowServices& services, WindowHandle target) {
 
 void FindAgain::StartLooking(WindowServices& services) {
     passedOver_.clear();
-    services.EnumWindows([this](WindowHandle window) {
+    services.EnumWindowHandles([this](WindowHandle window) {
         passedOver_.insert(window);
         return true;
     });
@@ -33,7 +33,7 @@ std::optional<WindowHandle> FindAgain::Look(WindowServices& services, WindowHand
     if (!looking_)
         return std::nullopt;
     std::vector<WindowHandle> fresh;
-    services.EnumWindows([&](WindowHandle window) {
+    services.EnumWindowHandles([&](WindowHandle window) {
         if (window != note && !passedOver_.contains(window))
             fresh.push_back(window);
         return true;

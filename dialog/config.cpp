@@ -17,14 +17,15 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
 
@@ -152,6 +153,11 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     combo2_->setCurrentIndex(-1);
     Paint(combo2_, QPalette::Base);
     Paint(combo2_, QPalette::Button);
+    // The style draws a list that only offers its entries as a menu, in the menu's colours: its
+    // entries drawn as in the program chooser's list instead, on the dialog's yellow.
+    combo2_->setItemDelegate(new QStyledItemDelegate(combo2_));
+    Paint(combo2_->view(), QPalette::Base);
+    Paint(combo2_->view(), QPalette::Window);
     place(combo2_, 1425, 1290, 2940, 345);
 
     check1_ = new QPushButton(QStringLiteral("Apply"), this);

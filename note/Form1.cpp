@@ -145,6 +145,9 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
 
     const Units units = ScreenUnits();
+    // Also the window manager's minimum: some let the user resize any window with a modifier.
+    setMinimumSize(qCeil(NoteLayout::MinimumWidth / units.TwipsPerLogicalPixelX()),
+                   qCeil(NoteLayout::MinimumHeight / units.TwipsPerLogicalPixelY()));
     resize(units.TwipsToLogicalX(NoteLayout::StartWidth),
            units.TwipsToLogicalY(NoteLayout::StartHeight));
     move(OpeningPlace(size()));
@@ -398,9 +401,18 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor background = ToQColor(colour_);
     painter.fillRect(rect(), background);
-    // The frame in the note's colour, with a thin line at its outer edge.
-    painter.setPen(background.darker(160));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The frame in the note's colour, with a thin line on its outer edge, laid in device pixels:
+    // a line one logical pixel wide, drawn in logical ones, comes out two device pixels thick at
+    // 150 % and one pixel inside the right and bottom edges.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize(true);
+    const int line = FrameResize::OutlineWidth(ratio);
+    const QColor edge = background.darker(160);
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.fillRect(QRect(0, 0, device.width(), line), edge);
+    painter.fillRect(QRect(0, device.height() - line, device.width(), line), edge);
+    painter.fillRect(QRect(0, 0, line, device.height()), edge);
+    painter.fillRect(QRect(device.width() - line, 0, line, device.height()), edge);
 }
 
 void Form1::PlaceControl(NoteLayout::Control control) {
@@ -421,6 +433,26 @@ void Form1::resizeEvent(QResizeEvent* event) {
     constexpr int frame = FrameResize::Width;
     client_->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
     Relayout();
+    deviceSize_.reset();
+}
+
+// At a fractional scale the toolkit asks the window manager for sizes in steps of two device
+// pixels, and places the window's corners each rounded on its own, so that its size in device
+// pixels is not its logical size times the ratio: 208 rows for 139 logical ones at 150 %, where
+// the toolkit paints 209. The frame's band and its outline are laid out from the edges the
+// window really has.
+QSize Form1::DeviceSize(bool fresh) const {
+    if (deviceSize_ && !fresh)
+        return *deviceSize_;
+    WindowPlacement placement;
+    const PixelRect& r = placement.rcNormalPosition;
+    if (testAttribute(Qt::WA_WState_Created) && services_.GetWindowPlacement(Handle(), placement) &&
+        r.Right > r.Left && r.Bottom > r.Top)
+        deviceSize_ = QSize(r.Right - r.Left, r.Bottom - r.Top);
+    else
+        deviceSize_ =
+            QSize(qRound(width() * devicePixelRatioF()), qRound(height() * devicePixelRatioF()));
+    return *deviceSize_;
 }
 
 void Form1::OnImage1Pressed(float x) {

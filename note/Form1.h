@@ -131,6 +131,7 @@ private:
     void ScheduleFollowTick();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
     NoteText* label1_;
@@ -156,4 +157,6 @@ private:
     // The followed window closed: hide and look for it anew, or stop following.
     void OnTargetGone();
     bool showWaiting_ = false;
+    // The native window's size in device pixels as last read.
+    mutable std::optional<QSize> deviceSize_;
 };

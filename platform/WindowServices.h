@@ -165,6 +165,14 @@ public:
     // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
     virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;
 
+    // Calls visit for the handle of every window EnumWindows would list, in its order, reading
+    // nothing else about them: for watching which windows come and go. The enumeration stops
+    // early when visit returns false. Where listing costs no more than this anyway, it is
+    // EnumWindows.
+    virtual void EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) {
+        EnumWindows(visit);
+    }
+
     // Names the program a window belongs to, the same for all its windows and across its runs
     // (X11: the class of WM_CLASS; Windows: the executable's file name), and returns true.
     // Returns false and clears program when the window cannot be read or does not say.

@@ -218,6 +218,8 @@ void KWinWindowServices::SendWishes(WindowHandle handle, const Window& window) {
     QJsonObject command;
     if (wish.Role)
         command.insert(QLatin1String("skip"), true);
+    if (wish.Role == OwnWindowRole::Note)
+        command.insert(QLatin1String("nofocus"), true);
     if (wish.Above)
         command.insert(QLatin1String("above"), true);
     if (wish.Place) {
@@ -367,6 +369,8 @@ void KWinWindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole rol
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("skip"), true);
+        if (role == OwnWindowRole::Note)
+            command.insert(QLatin1String("nofocus"), true);
         AskOwn(ownWindow, *w, command);
     }
     FollowChanged();

@@ -1,4 +1,4 @@
-// A window's placement: the five requests in one batch, and the pure sums on their replies.
+// A window's placement: the six requests in one batch, and the pure sums on their replies.
 
 #include "platform/x11/PlacementReading.h"
 
@@ -44,14 +44,15 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
     PlacementFacts facts{.Placement = {}, .Shape = shape};
     facts.Placement.showCmd = shape.showCmd;
     const FrameExtents& e = shape.Extents;
+    const FrameExtents& s = shape.Shadows;
     const std::int64_t x = originX;
     const std::int64_t y = originY;
     const std::int64_t border = shape.Border;
     PixelRect& rect = facts.Placement.rcNormalPosition;
-    rect.Left = Saturated(x - border - e.Left);
-    rect.Top = Saturated(y - border - e.Top);
-    rect.Right = Saturated(x + shape.Width + border + e.Right);
-    rect.Bottom = Saturated(y + shape.Height + border + e.Bottom);
+    rect.Left = Saturated(x - border - e.Left + s.Left);
+    rect.Top = Saturated(y - border - e.Top + s.Top);
+    rect.Right = Saturated(x + shape.Width + border + e.Right - s.Right);
+    rect.Bottom = Saturated(y + shape.Height + border + e.Bottom - s.Bottom);
     return facts;
 }
 
@@ -59,6 +60,7 @@ PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t windo
     return {property::NetWmState.Request(connection, window),
             property::WmState.Request(connection, window),
             property::NetFrameExtents.Request(connection, window),
+            property::GtkFrameExtents.Request(connection, window),
             connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
             connection.Sent(
                 xcb_translate_coordinates(connection.Xcb(), window, connection.Root(), 0, 0))};
@@ -69,9 +71,10 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     const auto netWmState = connection.TakeProperty(requests.NetWmState);
     const auto wmStateReply = connection.TakeProperty(requests.WmState);
     const auto frameExtents = connection.TakeProperty(requests.FrameExtents);
+    const auto shadows = connection.TakeProperty(requests.Shadows);
     const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.Geometry);
     const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.Origin);
-    if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
+    if (!netWmState || !wmStateReply || !frameExtents || !shadows || !geometry || !origin) {
         return std::nullopt;
     }
 
@@ -88,6 +91,8 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     shape.Border = geometry->border_width;
     shape.Width = geometry->width;
     shape.Height = geometry->height;
+    shape.Shadows = ShadowsOf(property::GtkFrameExtents.Read(connection, shadows.get()),
+                              shape.Width, shape.Height);
     return ComposePlacement(shape, origin->dst_x, origin->dst_y);
 }
 

@@ -238,6 +238,23 @@ void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop
     hints_->SetDesktop(ToXid(ownWindow), desktop);
 }
 
+void X11WindowServices::EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) {
+    if (!connection_->Up()) {
+        return;
+    }
+    events_->TakeQueued();
+    const auto clients = x11::CurrentClientList(*connection_);
+    if (!clients) {
+        EnumWindows(visit);
+        return;
+    }
+    for (const xcb_window_t window : *clients) {
+        if (!visit(static_cast<WindowHandle>(window))) {
+            return;
+        }
+    }
+}
+
 bool X11WindowServices::GetWindowProgram(WindowHandle window, std::string& program) {
     program.clear();
     if (!connection_->Up() || !IsXid(window)) {

@@ -42,6 +42,8 @@ public:
     xcb_window_t Root() const { return root_; }
     xcb_atom_t WmStateAtom() const { return wmState_; }
     xcb_atom_t CompoundTextAtom() const { return compoundText_; }
+    // GTK's: the shadows a client-side decorated window draws around itself, inside the window.
+    xcb_atom_t GtkFrameExtentsAtom() const { return gtkFrameExtents_; }
     xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
@@ -92,6 +94,7 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t wmState_ = XCB_ATOM_NONE;
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
+    xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;

@@ -55,6 +55,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The same values as shadows inside a window of the geometry's size.
+    const auto width = static_cast<std::int32_t>(geometry & 0xFFFF);
+    const auto height = static_cast<std::int32_t>(geometry >> 20);
+    const FrameExtents shadows =
+        ShadowsOf(all.first(values.size() < 5 ? values.size() : 5), width, height);
+    if (shadows.Left < 0 || shadows.Right < 0 || shadows.Top < 0 || shadows.Bottom < 0 ||
+        (shadows.Left + shadows.Right > 0 && std::int64_t{shadows.Left} + shadows.Right >= width) ||
+        (shadows.Top + shadows.Bottom > 0 &&
+         std::int64_t{shadows.Top} + shadows.Bottom >= height)) {
+        std::abort();
+    }
+
     PlacementShape shape;
     shape.WmState = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
     shape.showCmd =
@@ -62,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {values.size() > 1 ? values[1] : 0, values.size() > 2 ? values[2] : 0,
                      values.size() > 3 ? values[3] : 0, values.size() > 4 ? values[4] : 0});
     shape.Extents = extents;
+    shape.Shadows = shadows;
     shape.Border = static_cast<std::int32_t>(geometry >> 16);
     shape.Width = static_cast<std::int32_t>(geometry & 0xFFFF);
     shape.Height = static_cast<std::int32_t>(geometry >> 20);

@@ -22,6 +22,8 @@ wait_for "the target in KWin" -- kwin_shown "$target" || fail "the target window
 
 start_kleevo
 wait_for "the note in KWin" -- kwin_shown Kleevo || fail "the note did not appear in KWin"
+wait_for "the target to keep the keyboard" -- kwin_has_keyboard "$target" ||
+    fail "the note took the keyboard: $(kwin_active) has it"
 wait_for "the Configure button on the bus" -- atspi find "push button" Configure || fail "no \"Configure\" button on the bus"
 wait_for "the program's script in KWin" -- kwin_script_loaded "kleevo-$KLEEVO_PID" || fail "the program's script is not loaded in KWin"
 
@@ -38,6 +40,8 @@ case $description in
 "hWnd: Not Sticky" | "") fail "the note says it is not attached: '$description'" ;;
 esac
 wait_for "the note kept above" -- kwin_above Kleevo || fail "the attached note is not kept above"
+wait_for "the target to have the keyboard back" -- kwin_has_keyboard "$target" ||
+    fail "after Apply $(kwin_active) has the keyboard, not the target"
 
 # KWin moves the target by (60, 40): the note moves by as much.
 read -r nx ny < <(kwin_corner Kleevo)
@@ -54,6 +58,18 @@ wait_for "the note to hide" -- kwin_gone Kleevo ||
 kwin_minimize "$target" false
 wait_for "the note at its place" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
     fail "after the restore the note is at '$(kwin_corner Kleevo)', expected $((nx + 60)) $((ny + 40))"
+
+# The target on another desktop: the note hides, and shows there with it.
+kwin_add_desktop
+kwin_desktop "$target" 2
+wait_for "the note to hide" -- kwin_gone Kleevo || fail "the note stayed while its window is on another desktop"
+kwin_switch 2
+wait_for "the note at its place" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
+    fail "on the target's desktop the note is at '$(kwin_corner Kleevo)', expected $((nx + 60)) $((ny + 40))"
+kwin_desktop "$target" 1
+kwin_switch 1
+wait_for "the note back on the first desktop" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
+    fail "back on the first desktop the note is at '$(kwin_corner Kleevo)'"
 
 # An X11 program on KWin's XWayland: listed and followed the same way.
 xterm_title="XWayland Term"

@@ -24,17 +24,21 @@ dx=$((nx - tx)) dy=$((ny - ty))
 case "${1-}" in
 destroy)
     "$KLEEVO_X11_FORGE" destroy "$TERM_WINDOW" >/dev/null || fail "could not send the made-up end"
-    # The toolkit's connection hears this one: ending the program for it would let any client
-    # end it.
-    "$KLEEVO_X11_FORGE" destroy "$NOTE" --to-window >/dev/null || fail "could not send the note's made-up end"
+    # Sent to the program alone (the toolkit's connection made the window): ending the program
+    # for it would let any client end it.
+    "$KLEEVO_X11_FORGE" destroy "$NOTE" --to-creator >/dev/null || fail "could not send the note's made-up end"
     # Still attached: the note follows the target and hides with it.
     move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
-    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+    wait_for "the note at its offset" -- at "$NOTE" $((320 + dx)) $((260 + dy)) ||
         fail "the note stopped following after a made-up end: at $(corner_of "$NOTE"), expected $((320 + dx)) $((260 + dy))"
     xdotool windowminimize "$TERM_WINDOW"
     expect_hidden "$NOTE" "the note of a minimized target"
     wmctrl -i -a "$TERM_WINDOW"
     expect_shown "$NOTE" "the note of a restored target"
+    # The window manager places the note it maps again where it likes, and the next tick puts it
+    # back at its offset.
+    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+        fail "the note of the restored target is at $(corner_of "$NOTE"), not at its offset"
     ;;
 messages)
     "$KLEEVO_X11_FORGE" protocols "$NOTE" 1000 >/dev/null || fail "could not send the messages"
@@ -48,7 +52,7 @@ messages)
     xdotool windowactivate --sync "$DIALOG" 2>/dev/null
     choose_program "Forged Term "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"
     at "$NOTE" "$nx" "$ny" || fail "the note moved to $(corner_of "$NOTE"), was at $nx $ny"
     ;;
 flood)
@@ -57,7 +61,7 @@ flood)
     flood=$!
     E2E_PIDS+=("$flood")
     move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
-    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+    wait_for "the note at its offset" -- at "$NOTE" $((320 + dx)) $((260 + dy)) ||
         fail "the note did not follow through the flood: at $(corner_of "$NOTE"), expected $((320 + dx)) $((260 + dy))"
     wait "$flood" || fail "the flood failed"
     at "$NOTE" $((320 + dx)) $((260 + dy)) || fail "the flood moved the note to $(corner_of "$NOTE")"

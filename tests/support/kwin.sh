@@ -58,8 +58,19 @@ kwin_above() { [ "$(kwin_eval "var c = named('$1'); if (c) say(c.keepAbove);")" 
 kwin_move_by() {
     kwin_eval "var c = named('$1'); if (c) { var g = c.frameGeometry; c.frameGeometry = {x: g.x + $2, y: g.y + $3, width: g.width, height: g.height}; }" >/dev/null
 }
+# The title of the window that has the keyboard.
+kwin_active() { kwin_eval "if (workspace.activeClient) say(workspace.activeClient.caption);"; }
+kwin_has_keyboard() { [ "$(kwin_active)" = "$1" ]; }
 kwin_minimize() { kwin_eval "var c = named('$1'); if (c) c.minimized = $2;" >/dev/null; }
 kwin_script_loaded() {
     _kwin_scripting isScriptLoaded string:"$1" | grep -q "boolean true"
 }
 kwin_script_gone() { ! kwin_script_loaded "$1"; }
+# Adds a second virtual desktop; kwin_desktop TITLE N puts a window on desktop N, and
+# kwin_switch N shows desktop N.
+kwin_add_desktop() {
+    dbus-send --session --print-reply --dest=org.kde.KWin /VirtualDesktopManager \
+        org.kde.KWin.VirtualDesktopManager.createDesktop uint32:1 string:Two >/dev/null
+}
+kwin_desktop() { kwin_eval "var c = named('$1'); if (c) c.desktop = $2;" >/dev/null; }
+kwin_switch() { kwin_eval "workspace.currentDesktop = $1;" >/dev/null; }

@@ -1,3 +1,4 @@
+#include "note/NoteLayout.h"
 #include "note/ScreenUnits.h"
 #include "tests/support/WidgetHelpers.h"
 
@@ -34,10 +35,8 @@ struct RelayoutCase {
 const RelayoutCase relayoutCases[] = {
     {"at_start", 0, 0, {3185, 3465, 1865, 1785, 3410, 1670}},
     {"widened_by_1500", 345, 139, {4685, 4965, 1865, 1785, 4910, 1670}},
-    // 150 twips wide: the text would get a negative width, so that step is
-    // skipped and the width from the start stays; every other step holds.
-    {"too_narrow_for_the_text", 10, 200, {-340, -60, 2780, 2700, 3410, 2585}},
-    {"too_low_for_the_text", 245, 20, {3185, 3465, 80, 0, 3410, 1670}},
+    // As low as the note gets: the status line just below the strip, no line of text above it.
+    {"lowest", 245, 31, {3185, 3465, 245, 165, 3410, 50}},
 };
 
 class RelayoutTest : public testing::TestWithParam<RelayoutCase> {};
@@ -68,6 +67,38 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 150 x 300 twips, smaller than the note ever gets: the text would get a negative width and
+// height, so those steps are skipped and the text keeps its size from before; every other step
+// holds.
+TEST(NoteLayout, AStepThatWouldGiveANegativeSizeIsSkipped) {
+    NoteLayout layout;
+    layout.Fit(NoteLayout::StartWidth, NoteLayout::StartHeight);
+    layout.Fit(150, 300);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image1].Left, -340);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image2].Left, -60);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image2].Top, 80);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label2].Top, 0);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label1].Width, 3410);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label1].Height, 1670);
+}
+
+// Made as small as it goes, the note keeps the strip's lettering clear of the star and the cross,
+// and the status line and the grip below the strip.
+TEST(Form1, NeverSmallerThanItsStripStarAndCross) {
+    NoteFixture f;
+    f.Note.resize(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.size() == f.Note.minimumSize(); }));
+    EXPECT_EQ(f.Note.size(), QSize(93, 31)); // 1390 x 465 twips
+    const TwipsRect buttons = f.Note.GeometryTwips(f.Note.Image1());
+    EXPECT_GE(buttons.Left, 900) << "the buttons cover the strip's lettering";
+    const QRect client = f.Note.Image1()->parentWidget()->rect();
+    EXPECT_TRUE(client.contains(f.Note.Image1()->geometry())) << "the buttons are cut";
+    const float strip = f.Note.GeometryTwips(f.Note.TitleBar()).Height;
+    EXPECT_GE(f.Note.GeometryTwips(f.Note.Label2()).Top, strip)
+        << "the status line crosses the strip";
+    EXPECT_GE(f.Note.GeometryTwips(f.Note.Image2()).Top, strip) << "the grip crosses the strip";
+}
 
 TEST(Form1, StartsAsTheYellowNote) {
     NoteFixture f;

@@ -300,6 +300,20 @@ wait "$kleevo_pid" 2>/dev/null || true
 check "the program printed nothing on stderr" test ! -s "$E2E_DIR/kleevo.err"
 [ -s "$E2E_DIR/kleevo.err" ] && sed 's/^/    stderr: /' "$E2E_DIR/kleevo.err" >&2
 
+# --- A close request ends the program too -------------------------------------------------------
+# taskkill without /F sends WM_CLOSE to the program's windows, as a session's end or a task list's
+# "End task" does: the program ends as by the cross, with status 0, leaving nothing behind.
+wine "$folder_win\\kleevo.exe" </dev/null >"$E2E_DIR/kleevo.out" 2>"$E2E_DIR/kleevo.err" &
+kleevo_pid=$!
+wait_for "the note's window" -- window_named Kleevo || die "the note did not show again"
+wait_for "the note to be shown" -- viewable "$(window_named Kleevo)" || die "the note is not shown again"
+timeout 30 wine taskkill /IM kleevo.exe </dev/null >"$work/taskkill.log" 2>&1
+check "WM_CLOSE ends the program" wait_for "the program to end" -- ended "$kleevo_pid"
+close_status=0
+wait "$kleevo_pid" 2>/dev/null || close_status=$?
+check "the program ends with status 0 after WM_CLOSE (got $close_status)" test "$close_status" -eq 0
+check "the program printed nothing on stderr after WM_CLOSE" test ! -s "$E2E_DIR/kleevo.err"
+
 # --- The uninstaller removes it ---------------------------------------------------------------
 timeout 60 wine "$folder_win\\Uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 ||
     die "the uninstaller failed"

@@ -1,8 +1,9 @@
 // kleevo-x11-forge: a hostile client that sends made-up events (SendEvent) to other programs'
 // windows, as any X client may. For the tests and benchmarks of what such events do to the note.
 //
-//   kleevo-x11-forge destroy WINDOW [--to-window]
-//       one DestroyNotify naming WINDOW, sent to the frame that holds it (or to WINDOW itself)
+//   kleevo-x11-forge destroy WINDOW [--to-creator]
+//       one DestroyNotify naming WINDOW, sent to the frame that holds it (or only to the program
+//       that made WINDOW)
 //   kleevo-x11-forge protocols WINDOW COUNT
 //       COUNT ClientMessages of type WM_PROTOCOLS naming a protocol nobody knows
 //   kleevo-x11-forge messages WINDOW COUNT
@@ -32,7 +33,7 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: kleevo-x11-forge destroy WINDOW [--to-window]\n"
+    std::fputs("usage: kleevo-x11-forge destroy WINDOW [--to-creator]\n"
                "       kleevo-x11-forge protocols|messages WINDOW COUNT\n"
                "       kleevo-x11-forge configure|state WINDOW RATE SECONDS\n",
                stderr);
@@ -91,14 +92,16 @@ xcb_client_message_event_t Message(xcb_window_t window, xcb_atom_t type,
 }
 
 // To the frame: every client that listens there for the ends of its children hears it, the
-// window manager among them, and as openbox takes no notice the window stays managed. (Sent to
-// the window itself, it makes openbox let the window go.)
-int Destroy(xcb_connection_t* connection, xcb_window_t window, bool toWindow) {
+// window manager among them, and as openbox takes no notice the window stays managed. To the
+// window with no event mask: only the program that made the window hears it. (Sent to the window
+// for whoever listens, it makes openbox let the window go.)
+int Destroy(xcb_connection_t* connection, xcb_window_t window, bool toCreator) {
     xcb_destroy_notify_event_t event{};
     event.response_type = XCB_DESTROY_NOTIFY;
     event.window = window;
-    event.event = toWindow ? window : FrameOf(connection, window);
-    Send(connection, event.event, XCB_EVENT_MASK_STRUCTURE_NOTIFY, &event);
+    event.event = toCreator ? window : FrameOf(connection, window);
+    Send(connection, event.event,
+         toCreator ? XCB_EVENT_MASK_NO_EVENT : XCB_EVENT_MASK_STRUCTURE_NOTIFY, &event);
     Sync(connection);
     std::printf("0x%08x\n", event.event);
     return 0;
@@ -222,7 +225,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 2;
-    if (mode == "destroy" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-window"))) {
+    if (mode == "destroy" &&
+        (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-creator"))) {
         status = Destroy(connection, window, argc == 4);
     } else if ((mode == "protocols" || mode == "messages") && argc == 4) {
         const long count = std::strtol(argv[3], nullptr, 10);

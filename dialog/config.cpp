@@ -19,7 +19,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -291,7 +290,10 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
     // Pressed on the pick button and dragged onto a window: the press's own hold of the pointer
     // brings the release here, wherever it lands, on every window system. A release on the
     // button itself is a click, which starts a pick that waits for the next click.
-    if (watched == pickButton_ && picking_ == PickMode::None) {
+    if (watched == pickButton_ && picking_ == PickMode::None &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        // A mouse event only: the filter sees every event of the button (a polish, a paint).
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             QApplication::setOverrideCursor(Qt::CrossCursor);

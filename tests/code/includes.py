@@ -31,6 +31,8 @@ for source in sorted(sources):
     unit = os.path.splitext(source)[0]
     for kind, name in include.findall(text):
         if kind == '"':
+            if name.endswith(".moc") or os.path.basename(name).startswith(("moc_", "ui_")):
+                continue  # made by the build
             if not os.path.isfile(os.path.join(root, name)):
                 problems.append(f'{source}: #include "{name}" does not name a file by its path '
                                 'from the repository root')

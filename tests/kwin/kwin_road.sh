@@ -44,8 +44,8 @@ wait_for "the target to have the keyboard back" -- kwin_has_keyboard "$target" |
     fail "after Apply $(kwin_active) has the keyboard, not the target"
 
 # KWin moves the target by (60, 40): the note moves by as much.
-read -r nx ny < <(kwin_corner Kleevo)
-read -r tx ty < <(kwin_corner "$target")
+read -r nx ny < <(kwin_corner_when_shown Kleevo)
+read -r tx ty < <(kwin_corner_when_shown "$target")
 kwin_move_by "$target" 60 40
 wait_for "the target moved" -- kwin_at "$target" $((tx + 60)) $((ty + 40)) || fail "KWin did not move the target"
 wait_for "the note at its place" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
@@ -65,11 +65,13 @@ kwin_desktop "$target" 2
 wait_for "the note to hide" -- kwin_gone Kleevo || fail "the note stayed while its window is on another desktop"
 kwin_switch 2
 wait_for "the note at its place" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
-    fail "on the target's desktop the note is at '$(kwin_corner Kleevo)', expected $((nx + 60)) $((ny + 40))"
+    fail "on the target's desktop the note is at '$(kwin_corner Kleevo)', expected $((nx + 60)) $((ny + 40)); KWin has:
+$(kwin_list)"
 kwin_desktop "$target" 1
 kwin_switch 1
 wait_for "the note back on the first desktop" -- kwin_at Kleevo $((nx + 60)) $((ny + 40)) ||
-    fail "back on the first desktop the note is at '$(kwin_corner Kleevo)'"
+    fail "back on the first desktop the note is at '$(kwin_corner Kleevo)'; KWin has:
+$(kwin_list)"
 
 # An X11 program on KWin's XWayland: listed and followed the same way.
 xterm_title="XWayland Term"
@@ -82,8 +84,8 @@ wait_for "the X11 program in the chooser" -- atspi find "list item" "$xterm_titl
 atspi set-text text "Stick to program" "$xterm_title " || fail "the chooser took no text"
 atspi press "push button" Apply || fail "\"Apply\" could not be pressed"
 wait_for "the dialog to close" -- atspi_absent dialog "$dialog_name" || fail "Apply did not close the dialog"
-read -r nx ny < <(kwin_corner Kleevo)
-read -r tx ty < <(kwin_corner "$xterm_title")
+read -r nx ny < <(kwin_corner_when_shown Kleevo)
+read -r tx ty < <(kwin_corner_when_shown "$xterm_title")
 kwin_move_by "$xterm_title" -30 20
 wait_for "the xterm moved" -- kwin_at "$xterm_title" $((tx - 30)) $((ty + 20)) || fail "KWin did not move the xterm"
 wait_for "the note at its place" -- kwin_at Kleevo $((nx - 30)) $((ny + 20)) ||

@@ -217,6 +217,20 @@ ButtonsDrawn FindButtons(Picture* image1) {
     return found;
 }
 
+// The pictures scale with the rest of the note: the star and the cross are ten picture pixels
+// square, so 15 screen pixels at 150 % and 20 at 200 % (the suite runs at those scales too), and
+// the gap between them stays.
+TEST(NotePictures, TheStarAndTheCrossScaleWithTheNote) {
+    NoteFixture f;
+    const qreal ratio = f.Note.devicePixelRatioF();
+    const ButtonsDrawn buttons = FindButtons(f.Note.Image1());
+    ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
+    for (const QRect& button : {buttons.star, buttons.cross}) {
+        EXPECT_NEAR(button.width(), 10 * ratio, 1.0) << "at a ratio of " << ratio;
+        EXPECT_NEAR(button.height(), 10 * ratio, 1.0) << "at a ratio of " << ratio;
+    }
+}
+
 enum class Control { Star, Cross, Strip };
 
 struct PressCase {

@@ -9,6 +9,9 @@
 //   kleevo-x11-forge messages WINDOW COUNT
 //       COUNT ClientMessages of assorted types: unknown ones, drag and drop from a window that
 //       does not exist, pings, sync requests, state requests
+//   kleevo-x11-forge selections WINDOW COUNT
+//       COUNT SelectionRequest events of assorted selections and targets, from a requestor that
+//       does not exist, to WINDOW (the owner of a program's selections)
 //   kleevo-x11-forge configure WINDOW RATE SECONDS
 //       RATE made-up ConfigureNotify events a second (far away, one pixel large), sent to WINDOW
 //       and its frame, for SECONDS
@@ -34,7 +37,7 @@ namespace {
 
 int Usage() {
     std::fputs("usage: kleevo-x11-forge destroy WINDOW [--to-creator]\n"
-               "       kleevo-x11-forge protocols|messages WINDOW COUNT\n"
+               "       kleevo-x11-forge protocols|messages|selections WINDOW COUNT\n"
                "       kleevo-x11-forge configure|state WINDOW RATE SECONDS\n",
                stderr);
     return 2;
@@ -148,6 +151,30 @@ int Messages(xcb_connection_t* connection, xcb_window_t window, long count) {
     return 0;
 }
 
+int Selections(xcb_connection_t* connection, xcb_window_t window, long count) {
+    const xcb_atom_t selections[] = {Atom(connection, "PRIMARY"), Atom(connection, "CLIPBOARD"),
+                                     Atom(connection, "SECONDARY"),
+                                     Atom(connection, "XdndSelection")};
+    const xcb_atom_t targets[] = {Atom(connection, "TARGETS"), Atom(connection, "UTF8_STRING"),
+                                  Atom(connection, "MULTIPLE"), Atom(connection, "TIMESTAMP"),
+                                  Atom(connection, "KLEEVO_FORGED_TARGET")};
+    const xcb_atom_t property = Atom(connection, "KLEEVO_FORGED_PROPERTY");
+    for (long i = 0; i < count; ++i) {
+        xcb_selection_request_event_t request{};
+        request.response_type = XCB_SELECTION_REQUEST;
+        request.owner = window;
+        request.requestor = 0x1FFFFFF0;
+        request.selection = selections[i % std::size(selections)];
+        request.target = targets[i % std::size(targets)];
+        request.property = property;
+        request.time = i % 2 == 0 ? XCB_CURRENT_TIME : 1;
+        Send(connection, window, XCB_EVENT_MASK_NO_EVENT, &request);
+    }
+    Sync(connection);
+    std::printf("%ld\n", count);
+    return 0;
+}
+
 // Sends what one call of write makes, rate times a second, in slices of a millisecond.
 template <typename Write> long Paced(xcb_connection_t* connection, long rate, double seconds,
                                      Write write) {
@@ -228,10 +255,11 @@ int main(int argc, char** argv) {
     if (mode == "destroy" &&
         (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-creator"))) {
         status = Destroy(connection, window, argc == 4);
-    } else if ((mode == "protocols" || mode == "messages") && argc == 4) {
+    } else if ((mode == "protocols" || mode == "messages" || mode == "selections") && argc == 4) {
         const long count = std::strtol(argv[3], nullptr, 10);
-        status = mode == "protocols" ? Protocols(connection, window, count)
-                                     : Messages(connection, window, count);
+        status = mode == "protocols"  ? Protocols(connection, window, count)
+                 : mode == "messages" ? Messages(connection, window, count)
+                                      : Selections(connection, window, count);
     } else if ((mode == "configure" || mode == "state") && argc == 5) {
         const long rate = std::strtol(argv[3], nullptr, 10);
         const double seconds = std::strtod(argv[4], nullptr);

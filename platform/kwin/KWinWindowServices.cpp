@@ -207,7 +207,7 @@ void KWinWindowServices::Flush() {
     asked_ = {};
 }
 
-void KWinWindowServices::AskOwn(WindowHandle, const Window& window, QJsonObject command) {
+void KWinWindowServices::AskOwn(const Window& window, QJsonObject command) {
     command.insert(QLatin1String("op"), QLatin1String("own"));
     command.insert(QLatin1String("id"), window.Id);
     Ask(command);
@@ -233,7 +233,7 @@ void KWinWindowServices::SendWishes(WindowHandle handle, const Window& window) {
     if (wish.Desktop)
         command.insert(QLatin1String("desktop"), *wish.Desktop);
     if (!command.isEmpty())
-        AskOwn(handle, window, command);
+        AskOwn(window, command);
 }
 
 WindowHandle KWinWindowServices::OwnHandleFor(const Window& window) const {
@@ -308,7 +308,7 @@ void KWinWindowServices::SetTopmost(WindowHandle ownWindow) {
     if (const Window* w = Find(ownWindow); w && !w->Above) {
         QJsonObject command;
         command.insert(QLatin1String("above"), true);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 
@@ -330,7 +330,7 @@ bool KWinWindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, s
         QJsonObject command;
         command.insert(QLatin1String("x"), left);
         command.insert(QLatin1String("y"), top);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -346,7 +346,7 @@ bool KWinWindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width
         QJsonObject command;
         command.insert(QLatin1String("w"), width);
         command.insert(QLatin1String("h"), height);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -371,7 +371,7 @@ void KWinWindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole rol
         command.insert(QLatin1String("skip"), true);
         if (role == OwnWindowRole::Note)
             command.insert(QLatin1String("nofocus"), true);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
     FollowChanged();
 }
@@ -384,7 +384,7 @@ void KWinWindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t deskto
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("desktop"), number);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 

@@ -8,8 +8,9 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
-#include "platform/RunningMark.h"
 #include "platform/ReportedGeometry.h"
+#include "platform/RunningMark.h"
+#include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -97,6 +98,25 @@ private:
     const QWidget& note_;
 };
 
+// Hands the note the time stamp its show waits for, when the toolkit's connection receives it.
+class PassTimeStamps final : public QAbstractNativeEventFilter {
+public:
+    explicit PassTimeStamps(Form1& note) : note_(note) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const std::uint32_t mark = note_.AwaitedTimeStamp();
+        if (mark != 0 &&
+            kleevo::NativeEventIsTimeStamp(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message, static_cast<std::uintptr_t>(note_.internalWinId()), mark))
+            note_.OnTimeStampSeen();
+        return false;
+    }
+
+private:
+    Form1& note_;
+};
+
 // Any other X client may send the program's windows a made-up ConfigureNotify (SendEvent), and
 // the toolkit takes the size in one as the window's: a note told it is one pixel large lays
 // itself out for that, its star and cross out of reach, while its window stays as large as it
@@ -112,19 +132,19 @@ public:
             message);
         if (!size)
             return false;
-        const std::pair reported(size->width, size->height);
-        if (!size->sent) {
-            known_[size->window] = reported;
+        const std::pair reported(size->Width, size->Height);
+        if (!size->Sent) {
+            known_[size->Window] = reported;
             return false;
         }
-        if (const auto known = known_.find(size->window); known != known_.end())
+        if (const auto known = known_.find(size->Window); known != known_.end())
             return known->second != reported;
-        const QWidget* widget = QWidget::find(static_cast<WId>(size->window));
+        const QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
         if (!widget)
             return false;
         const qreal scale = widget->devicePixelRatioF();
-        return std::abs(qRound(widget->width() * scale) - size->width) > 1 ||
-               std::abs(qRound(widget->height() * scale) - size->height) > 1;
+        return std::abs(qRound(widget->width() * scale) - size->Width) > 1 ||
+               std::abs(qRound(widget->height() * scale) - size->Height) > 1;
     }
 
 private:
@@ -205,6 +225,8 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
+    PassTimeStamps timeStamps(note);
+    app.installNativeEventFilter(&timeStamps);
     KeepMadeUpSizesOut sizeGuard;
     app.installNativeEventFilter(&sizeGuard);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the

@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
@@ -93,7 +94,13 @@ private:
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), moves_(services) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
+    // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
+    // the note as asking for the user's attention. There the note takes no input at all (the
+    // window services drop its WM_TAKE_FOCUS), so no window manager gives it the focus anyway,
+    // and it is shown with the time it is shown at (ShowNote).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        setAttribute(Qt::WA_ShowWithoutActivating);
 
     // The frame lies around the client area, as a window manager's would: the controls keep
     // every pixel of theirs for their own presses, and every edge still resizes the note.
@@ -237,13 +244,61 @@ void Form1::ShowNote() {
         showWaiting_ = true;
         return;
     }
+    // The first show goes at once: the toolkit has seen no event yet and stamps the note with no
+    // time at all, which no window manager holds against it.
+    if (shownOnce_ && !TimeStampReady()) {
+        showWaiting_ = true;
+        return;
+    }
     showWaiting_ = false;
+    shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
 }
 
+bool Form1::TimeStampReady() {
+    if (stampSeen_) {
+        stampSeen_ = false;
+        stampMark_ = 0;
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (stampMark_ != 0) {
+        // Should the stamp never come, the show is late by this much and no more.
+        if (now - stampSent_ < std::chrono::milliseconds(200))
+            return false;
+        stampMark_ = 0;
+        return true;
+    }
+    stampMark_ = services_.SendTimeStamp(Handle());
+    stampSent_ = now;
+    return stampMark_ == 0;
+}
+
+void Form1::OnTimeStampSeen() {
+    if (stampMark_ == 0)
+        return;
+    stampSeen_ = true;
+    if (!showWaiting_)
+        return;
+    // Once the toolkit has taken in the event's time.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!showWaiting_)
+                return;
+            if (appMove_->isActive())
+                ScheduleFollowTick();
+            else
+                ShowNote();
+        },
+        Qt::QueuedConnection);
+}
+
 void Form1::HideNote() {
     showWaiting_ = false;
+    stampSeen_ = false;
+    stampMark_ = 0;
     if (isVisible())
         hide();
 }
@@ -539,6 +594,6 @@ void Form1::OnTargetGone() {
         return;
     }
     services_.WatchWindow(0, {});
-    findAgain_.StartLooking(services_);
+    findAgain_.StartLooking(services_, state_.TargetWindow);
     HideNote();
 }

@@ -48,7 +48,7 @@ struct WindowPlacement {
     std::optional<PixelRect> rcWindow;
     // The virtual desktop the window is on (AllDesktops for every one), where the window system
     // numbers its desktops and says; empty elsewhere.
-    std::optional<std::uint32_t> desktop;
+    std::optional<std::uint32_t> Desktop;
 };
 
 // What one of the program's own windows is, for the window system's hints about it.
@@ -151,6 +151,14 @@ public:
     // the window is hidden, so call it before every show (and on a shown window too). Does
     // nothing for a handle that names no window.
     virtual void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) = 0;
+
+    // Has the window system tell the toolkit the time now, in an event for one of the program's
+    // own windows, and returns the mark to know that event by (NativeEventIsTimeStamp); 0 where
+    // nothing is sent. On X11 the toolkit stamps a window it shows with the time of the last
+    // event it saw: a window shown again long after that would count as one the user did not
+    // ask for, and the window managers that prevent focus stealing would mark it as asking for
+    // attention. Shown once the event has come, the window carries the time it is shown at.
+    virtual std::uint32_t SendTimeStamp(WindowHandle /*ownWindow*/) { return 0; }
 
     // Asks the window manager to show one of the program's own windows, already shown by the
     // toolkit, and make it the active window, as a taskbar or pager asks on the user's behalf.

@@ -96,6 +96,10 @@ public:
     // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
+    // A zero-length append to a property of our own on the window: the server reports it with
+    // its time to every client that listens, the toolkit among them. No round trip.
+    std::uint32_t SendTimeStamp(WindowHandle ownWindow) override;
+
     // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
     void ActivateOwnWindow(WindowHandle ownWindow) override;
 

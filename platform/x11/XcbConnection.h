@@ -16,8 +16,8 @@ namespace kleevo::x11 {
 // The screen's size in pixels, as the server gave it at connection time: what bounds the sizes
 // that other programs write around their windows.
 struct ScreenSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
 };
 
 class XcbConnection {
@@ -45,6 +45,8 @@ public:
     // GTK's: the shadows a client-side decorated window draws around itself, inside the window.
     xcb_atom_t GtkFrameExtentsAtom() const { return gtkFrameExtents_; }
     xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
+    // A property of our own, written empty on our windows for the time stamp it brings.
+    xcb_atom_t ShowStampAtom() const { return showStamp_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
     // waiting for the reply to a request sent after our last wait costs a round trip; waiting
@@ -96,6 +98,7 @@ private:
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
     xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
+    xcb_atom_t showStamp_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;
     std::uint64_t propertyBytesRead_ = 0;

@@ -274,10 +274,12 @@ TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
         EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
         EXPECT_EQ(after.showCmd, before.showCmd);
 
+        // Reported once a flood is over.
         desktop.Destroy(window);
-        services.GetWindowText(handle, title);
-        services.DispatchEvents();
-        EXPECT_GE(reports, 1) << "the real end was not reported";
+        EXPECT_TRUE(WaitUntil([&] {
+            services.DispatchEvents();
+            return reports >= 1;
+        })) << "the real end was not reported";
         EXPECT_FALSE(services.GetWindowPlacement(handle, after)) << "the real end was not believed";
         services.WatchWindow(0, {});
     }

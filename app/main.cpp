@@ -4,6 +4,7 @@
 #include "note/Form1.h"
 #include "note/Picture.h"
 #include "platform/ChooseWindowSystem.h"
+#include "platform/CompositorServices.h"
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
@@ -123,9 +124,13 @@ private:
 
 int main(int argc, char* argv[]) {
     kleevo::KeepFreedMemoryTogether();
+    // On a Wayland session whose compositor serves the windows, the program runs on Wayland
+    // itself and asks the compositor; else the window system serves them (XWayland's, if any).
+    const bool fromCompositor = kleevo::UseCompositorServices();
     // Without a display the toolkit would abort; say why in one line instead.
     // A platform chosen by hand (offscreen, say) is the user's business.
-    kleevo::ChooseWindowSystem();
+    if (!fromCompositor)
+        kleevo::ChooseWindowSystem();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         const std::string problem = kleevo::DisplayProblem();
         if (!problem.empty()) {
@@ -148,7 +153,11 @@ int main(int argc, char* argv[]) {
     QApplication::setQuitOnLastWindowClosed(false);
 
     kleevo::AttachmentState state;
-    const std::unique_ptr<kleevo::WindowServices> services = kleevo::CreateWindowServices();
+    std::unique_ptr<kleevo::WindowServices> services;
+    if (fromCompositor)
+        services = kleevo::CreateCompositorServices();
+    if (!services)
+        services = kleevo::CreateWindowServices();
     ServicesNotifier notifier(*services);
     Form1 note(state, *services);
     new ConfigLauncher(state, *services, note);

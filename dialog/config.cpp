@@ -13,9 +13,11 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -164,6 +166,23 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     setTabOrder(text1_, combo2_);
     setTabOrder(combo2_, check1_);
 
+    // Both in the free row beside Apply, so that every other control keeps its place.
+    pickButton_ = new QPushButton(QStringLiteral("&Pick"), this);
+    pickButton_->setFont(QApplication::font());
+    pickButton_->setToolTip(QStringLiteral("Pick the window to stick to by clicking on it"));
+    pickButton_->setAccessibleName(QStringLiteral("Pick the window by pointing at it"));
+    Paint(pickButton_, QPalette::Button);
+    place(pickButton_, 2040, 1710, 960, 345);
+    connect(pickButton_, &QPushButton::clicked, this, &config::StartPick);
+    pickButton_->installEventFilter(this);
+
+    findAgainBox_ = new QCheckBox(QStringLiteral("&Find it again"), this);
+    findAgainBox_->setToolTip(QStringLiteral(
+        "When the window closes, follow the next window of the same program and title"));
+    place(findAgainBox_, 60, 1740, 1935, 285);
+    setTabOrder(check1_, pickButton_);
+    setTabOrder(pickButton_, findAgainBox_);
+
     // Each label names the control beside it, for assistive technology; none of the texts has an
     // ampersand, so no shortcut comes with it.
     InstallAccessibility();
@@ -208,6 +227,7 @@ void config::Open() {
     show();
     raise();
     activateWindow();
+    services_.ActivateOwnWindow(static_cast<WindowHandle>(winId()));
 }
 
 void config::TakeListNowOnScreen() {
@@ -262,6 +282,40 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
             Qt::QueuedConnection);
         return QWidget::eventFilter(watched, event);
     }
+    // Pressed on the pick button and dragged onto a window: the press's own hold of the pointer
+    // brings the release here, wherever it lands, on every window system. A release on the
+    // button itself is a click, which starts a pick that waits for the next click.
+    if (watched == pickButton_ && picking_ == PickMode::None) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+            QApplication::setOverrideCursor(Qt::CrossCursor);
+            draggingPick_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease && draggingPick_) {
+            draggingPick_ = false;
+            QApplication::restoreOverrideCursor();
+            if (!pickButton_->rect().contains(mouse->position().toPoint())) {
+                pickButton_->setDown(false);
+                OnPicked(services_.TopLevelWindowUnderPointer());
+                return true;
+            }
+        }
+    }
+    if (picking_ != PickMode::None) {
+        if (event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+            EndPick();
+            return true;
+        }
+        // The toolkit's grab brings every click to the pick button, wherever it lands.
+        if (picking_ == PickMode::Toolkit && watched == pickButton_ &&
+            event->type() == QEvent::MouseButtonRelease) {
+            OnPicked(services_.TopLevelWindowUnderPointer());
+            return true;
+        }
+        if (picking_ == PickMode::Toolkit && watched == pickButton_ &&
+            event->type() == QEvent::MouseButtonPress)
+            return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -278,6 +332,71 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
+void config::StartPick() {
+    if (picking_ != PickMode::None)
+        return;
+    switch (services_.BeginPick([this](WindowHandle window) { OnPicked(window); })) {
+    case WindowServices::PickStart::Started:
+        picking_ = PickMode::Services;
+        break;
+    case WindowServices::PickStart::Refused:
+        ShowPickFailure(QStringLiteral(
+            "Another program holds the pointer just now. Try again once it lets go."));
+        return;
+    case WindowServices::PickStart::ByToolkit:
+        pickButton_->grabMouse(Qt::CrossCursor);
+        picking_ = PickMode::Toolkit;
+        break;
+    }
+    pickButton_->setDown(true);
+    // Escape cancels, whichever control has the keyboard.
+    qApp->installEventFilter(this);
+}
+
+void config::EndPick() {
+    if (picking_ == PickMode::None)
+        return;
+    qApp->removeEventFilter(this);
+    if (picking_ == PickMode::Services)
+        services_.CancelPick();
+    else
+        pickButton_->releaseMouse();
+    picking_ = PickMode::None;
+    pickButton_->setDown(false);
+}
+
+void config::OnPicked(WindowHandle window) {
+    EndPick();
+    // A click on the note or on this dialog is the user changing their mind.
+    if (IsOwnWindow(window))
+        return;
+    if (window == 0) {
+        ShowPickFailure(QStringLiteral(
+            "There is no window there to stick to. Click on a window of another program."));
+        return;
+    }
+    // The entry is found by its window, so that of two windows titled alike the one pointed at
+    // is chosen. A window that has come up since the list was taken needs a new list.
+    int at = combo1_->findData(window);
+    if (at < 0) {
+        Refresh();
+        at = combo1_->findData(window);
+    }
+    if (at < 0) {
+        ShowPickFailure(QStringLiteral(
+            "That window has no title to list it by, so the note cannot stick to it."));
+        return;
+    }
+    combo1_->setCurrentIndex(at);
+    picked_ = window;
+    activateWindow();
+    combo1_->setFocus(Qt::OtherFocusReason);
+}
+
+void config::ShowPickFailure(const QString& why) {
+    ShowMessage(this, QStringLiteral("No window was picked."), why, pickButton_);
+}
+
 void config::OnApply() {
     const ApplyChoices choices{combo1_->currentText().toStdString(),
                                text1_->toPlainText().toStdString(),
@@ -288,8 +407,10 @@ void config::OnApply() {
     const ApplyOutcome outcome =
         Apply(state_, choices, *this, services_,
               [this](const PixelRect& place) { return note_.UnitsAtPlace(place); });
-    if (outcome)
+    if (outcome) {
+        note_.SetFindAgain(findAgainBox_->isChecked());
         return;
+    }
     emit ApplyFailed();
     QString why;
     if (outcome.kind == ApplyOutcome::TooFar)
@@ -348,6 +469,7 @@ void config::SetFollowing(bool on) {
     note_.SetFollowing(on);
 }
 void config::HideDialog() {
+    EndPick();
     // Before the hide, so that the system never picks another window to activate meanwhile.
     if (isActiveWindow() && activeBefore_ != 0)
         services_.GiveBackActivation(activeBefore_);

@@ -10,6 +10,7 @@
 #include <optional>
 
 class Form1;
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QPushButton;
@@ -37,6 +38,14 @@ public:
     QLabel* Label3() const { return label3_; }
     QComboBox* Combo2() const { return combo2_; }
     QPushButton* Check1() const { return check1_; }
+    // Beyond the chooser: pick the window by pointing at it, and find it again when it comes back.
+    QPushButton* PickButton() const { return pickButton_; }
+    QCheckBox* FindAgainBox() const { return findAgainBox_; }
+
+    // Starts a pick, as the pick button does: the next click on another program's window
+    // chooses that window's entry; Escape or a click on one of the program's own windows cancels.
+    void StartPick();
+    bool Picking() const { return picking_ != PickMode::None; }
 
 signals:
     // The failure message is about to be shown (the box is a child of the dialog).
@@ -70,6 +79,17 @@ private:
     QLabel* label3_;
     QComboBox* combo2_;
     QPushButton* check1_;
+    QPushButton* pickButton_;
+    QCheckBox* findAgainBox_;
+
+    // Who holds the pointer while a pick runs: the window services, or the toolkit where the
+    // window system leaves the grab to it.
+    enum class PickMode { None, Services, Toolkit };
+    PickMode picking_ = PickMode::None;
+    bool draggingPick_ = false; // the pick button pressed, the pointer not yet released
+    void EndPick();
+    void OnPicked(kleevo::WindowHandle window);
+    void ShowPickFailure(const QString& why);
 
     kleevo::AttachmentState& state_;
     kleevo::WindowServices& services_;

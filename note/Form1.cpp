@@ -4,6 +4,7 @@
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
+#include "core/WindowList.h"
 #include "note/Accessibility.h"
 #include "note/CornerButtons.h"
 #include "note/ExposureWatchdog.h"
@@ -155,20 +156,40 @@ Form1::~Form1() {
 }
 
 void Form1::SetFollowing(bool on) {
+    findAgain_.StopLooking();
     if (on) {
         appMove_->start();
-        // The tick runs where the report is read: the window system's news of a move is taken
-        // off the socket between two events of the loop, like a timer's, and a pass of the
-        // loop more would only add to the lag.
-        services_.WatchWindow(state_.TargetWindow, [this] {
-            if (appMove_->isActive())
-                OnFollowTick();
-        });
+        WatchTarget();
+        // While it still lives: once it has closed there is nothing left to read.
+        if (findAgainOn_)
+            findAgain_.Remember(services_, state_.TargetWindow);
     } else {
         appMove_->stop();
         services_.WatchWindow(0, {});
     }
     watching_ = on;
+}
+
+void Form1::WatchTarget() {
+    // The tick runs where the report is read: the window system's news of a move is taken off
+    // the socket between two events of the loop, like a timer's, and a pass of the loop more
+    // would only add to the lag.
+    services_.WatchWindow(state_.TargetWindow, [this] {
+        if (appMove_->isActive())
+            OnFollowTick();
+    });
+}
+
+void Form1::SetFindAgain(bool on) {
+    if (on && !findAgainOn_ && watching_)
+        findAgain_.Remember(services_, state_.TargetWindow);
+    findAgainOn_ = on;
+    if (!on && findAgain_.Looking()) {
+        // Nothing to wait for any more: the note stays where it was, as it would have.
+        findAgain_.StopLooking();
+        SetFollowing(false);
+        ShowNote();
+    }
 }
 
 void Form1::ScheduleFollowTick() {
@@ -442,6 +463,18 @@ void Form1::CornerMovedByHand() {
 }
 
 void Form1::OnFollowTick() {
+    if (findAgain_.Looking()) {
+        const std::optional<WindowHandle> found = findAgain_.Look(services_, Handle());
+        if (!found)
+            return;
+        // Followed at the offsets it had: the tick below shows the note there.
+        state_.TargetWindow = *found;
+        state_.TargetCaption = findAgain_.Title() + std::string(UntitledCaption);
+        note_.LastTargetLeft.reset();
+        note_.LastTargetTop.reset();
+        SetStatusText(QString::fromStdString(AttachedStatus(*found)));
+        WatchTarget();
+    }
     // Withdrawn by a hide that reached the window manager after a show: hidden here, so that the
     // tick shows it anew.
     if (watchdog_->LostOnTick(isVisible() && !(windowState() & Qt::WindowMinimized) &&
@@ -452,10 +485,19 @@ void Form1::OnFollowTick() {
         FollowTick(state_, note_, surface, services_,
                    [this](const PixelRect& place) { return UnitsAtPlace(place); });
     surface.PlaceGathered();
-    if (outcome == TickOutcome::TargetGone) {
-        // Its handle may name another program's window any moment now.
-        TargetLost(state_, note_);
-        SetFollowing(false);
-    }
+    if (outcome == TickOutcome::TargetGone)
+        OnTargetGone();
     emit FollowTicked();
+}
+
+void Form1::OnTargetGone() {
+    // Its handle may name another program's window any moment now.
+    TargetLost(state_, note_);
+    if (!findAgainOn_) {
+        SetFollowing(false);
+        return;
+    }
+    services_.WatchWindow(0, {});
+    findAgain_.StartLooking(services_);
+    HideNote();
 }

@@ -2,6 +2,7 @@
 
 #include "core/AttachmentState.h"
 #include "core/Colours.h"
+#include "core/FindAgain.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
 #include "note/FrameResize.h"
@@ -33,6 +34,12 @@ public:
     // the target that runs a tick as soon as the window system reports that
     // the target moved or changed state, instead of up to 100 ms later.
     void SetFollowing(bool on);
+    // Whether the note, when the window it follows closes, hides and waits for a new window of
+    // the same program and title, to follow that one at the same offset. Off at start.
+    void SetFindAgain(bool on);
+    bool FindsAgain() const { return findAgainOn_; }
+    // Hidden, waiting for the followed window to come back.
+    bool LookingAgain() const { return findAgain_.Looking(); }
 
     // Shows the note, out of any minimized state the window manager left it in, and marked as
     // the program's own (no taskbar entry, no minimize action). A show asked for before the
@@ -142,5 +149,11 @@ private:
     ExposureWatchdog* watchdog_;
     bool tickScheduled_ = false;
     bool watching_ = false;
+    bool findAgainOn_ = false;
+    kleevo::FindAgain findAgain_;
+    // Runs a tick whenever the window system reports a change of TargetWindow.
+    void WatchTarget();
+    // The followed window closed: hide and look for it anew, or stop following.
+    void OnTargetGone();
     bool showWaiting_ = false;
 };

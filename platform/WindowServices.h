@@ -152,9 +152,44 @@ public:
     // nothing for a handle that names no window.
     virtual void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) = 0;
 
+    // Asks the window manager to show one of the program's own windows, already shown by the
+    // toolkit, and make it the active window, as a taskbar or pager asks on the user's behalf.
+    // For a window the user asked for through a window of ours that never takes the focus: a
+    // window manager that keeps other programs from stealing the focus takes the toolkit's own
+    // request as one of those, since the program was not the active one, and some hide a
+    // program's tool windows while it is not active. Does nothing where the toolkit's activation
+    // is enough, or for a handle that names no window.
+    virtual void ActivateOwnWindow(WindowHandle /*ownWindow*/) {}
+
     // Puts one of the program's own windows on a virtual desktop (AllDesktops: on every one), as
     // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
     virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;
+
+    // Names the program a window belongs to, the same for all its windows and across its runs
+    // (X11: the class of WM_CLASS; Windows: the executable's file name), and returns true.
+    // Returns false and clears program when the window cannot be read or does not say.
+    virtual bool GetWindowProgram(WindowHandle /*window*/, std::string& program) {
+        program.clear();
+        return false;
+    }
+
+    // The top-level window, as EnumWindows lists it, that the user sees under the pointer now,
+    // whatever frames or child windows lie over it; 0 for the desktop, or where nothing can be
+    // read.
+    virtual WindowHandle TopLevelWindowUnderPointer() { return 0; }
+
+    // Choosing a window by pointing at it. Started: the pointer is held for us and shows a
+    // crosshair wherever it goes, and the next button press anywhere ends the pick and calls
+    // picked with the top-level window under it (0 for the desktop), on the event loop's
+    // thread. Refused: another program holds the pointer; nothing was changed. ByToolkit: this
+    // window system lets the toolkit hold the pointer; the caller does, and asks
+    // TopLevelWindowUnderPointer when the click lands.
+    enum class PickStart { Started, Refused, ByToolkit };
+    virtual PickStart BeginPick(std::function<void(WindowHandle)> /*picked*/) {
+        return PickStart::ByToolkit;
+    }
+    // Lets the pointer go without picking; picked is not called. Does nothing when no pick runs.
+    virtual void CancelPick() {}
 
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the

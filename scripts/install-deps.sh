@@ -5,13 +5,15 @@ set -euo pipefail
 
 run_packages=(cmake g++ make pkg-config qt6-base-dev libgl-dev libxcb1-dev libxcb-ewmh-dev
     libxcb-icccm4-dev fonts-comic-neue qt6-wayland)
-# The end-to-end tests run under three window managers: openbox, Xfce's xfwm4 (which takes its
-# settings over a session bus) and the tiling i3. One of them drives the program through the
-# accessibility bus alone (at-spi2-core, and the system Python's pyatspi).
-test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xfwm4 dbus-daemon i3-wm xdotool wmctrl
-    x11-utils x11-xserver-utils imagemagick xterm hyperfine dpkg-dev weston g++-mingw-w64-x86-64
-    wine wine64 qt6-base-dev-tools ninja-build nsis clang-14 libclang-rt-14-dev at-spi2-core
-    python3-pyatspi)
+# The end-to-end tests run under the window managers users run: openbox, Xfce's xfwm4 (which
+# takes its settings over a session bus), the tiling i3, KDE's kwin_x11 and GNOME's mutter; and
+# on the tiling Wayland compositor sway. One of them drives the program through the
+# accessibility bus alone (at-spi2-core, and the system Python's pyatspi), one on a headless KWin
+# Wayland session (kwin-wayland).
+test_packages=(libgtest-dev libbenchmark-dev xvfb openbox xfwm4 dbus-daemon i3-wm kwin-x11 mutter
+    sway xdotool wmctrl x11-utils x11-xserver-utils imagemagick xterm hyperfine dpkg-dev weston
+    g++-mingw-w64-x86-64 wine wine64 qt6-base-dev-tools ninja-build nsis clang-14 libclang-rt-14-dev
+    at-spi2-core python3-pyatspi kwin-wayland)
 
 case "${1:-run}" in
 run) wanted=("${run_packages[@]}") ;;

@@ -55,6 +55,7 @@ public:
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override {
         real_.MarkOwnWindow(ownWindow, role);
     }
+    void ActivateOwnWindow(WindowHandle ownWindow) override { real_.ActivateOwnWindow(ownWindow); }
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override {
         real_.SetDesktop(ownWindow, desktop);
     }

@@ -34,8 +34,8 @@ namespace {
 using namespace kleevo;
 using namespace kleevo::perf;
 
-kleevo::testkit::TestDesktop& OtherProgram() {
-    static kleevo::testkit::TestDesktop desktop;
+kleevo::test::TestDesktop& OtherProgram() {
+    static kleevo::test::TestDesktop desktop;
     return desktop;
 }
 

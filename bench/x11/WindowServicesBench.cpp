@@ -33,8 +33,8 @@ int CountWindows(X11WindowServices& services) {
 
 // Windows of our own, for a desktop that has fewer than a benchmark wants. They stay until the
 // process ends, so the larger desktops build on the smaller ones.
-kleevo::testkit::TestDesktop& OwnWindows() {
-    static kleevo::testkit::TestDesktop desktop;
+kleevo::test::TestDesktop& OwnWindows() {
+    static kleevo::test::TestDesktop desktop;
     return desktop;
 }
 

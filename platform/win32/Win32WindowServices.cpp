@@ -275,6 +275,43 @@ public:
     // its target is on the desktop the user looks at (see ShownOnThisDesktop).
     void SetDesktop(WindowHandle, std::uint32_t) override {}
 
+    // The file name of the executable that made the window, the part after the last separator.
+    bool GetWindowProgram(WindowHandle window, std::string& program) override {
+        program.clear();
+        DWORD process = 0;
+        if (!GetWindowThreadProcessId(ToHwnd(window), &process) || process == 0)
+            return false;
+        HANDLE handle = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, process);
+        if (!handle)
+            return false;
+        std::array<wchar_t, 32768> path{};
+        DWORD length = static_cast<DWORD>(path.size());
+        const BOOL read = QueryFullProcessImageNameW(handle, 0, path.data(), &length);
+        CloseHandle(handle);
+        if (!read)
+            return false;
+        DWORD start = length;
+        while (start > 0 && path[start - 1] != L'\\' && path[start - 1] != L'/')
+            --start;
+        Utf16TitleToUtf8(path.data() + start, static_cast<int>(length - start), false, program);
+        return !program.empty();
+    }
+
+    // The root of the window under the pointer: child controls and owned pop-ups lead to the
+    // top-level window they belong to.
+    WindowHandle TopLevelWindowUnderPointer() override {
+        POINT at{};
+        if (!GetCursorPos(&at))
+            return 0;
+        HWND hit = WindowFromPoint(at);
+        if (!hit)
+            return 0;
+        HWND root = GetAncestor(hit, GA_ROOT);
+        if (!root || root == GetDesktopWindow() || root == GetShellWindow())
+            return 0;
+        return ToWindowHandle(root);
+    }
+
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
         return ::SetWindowPos(ToHwnd(ownWindow), nullptr, 0, 0, width, height,
                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;

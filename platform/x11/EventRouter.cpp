@@ -37,6 +37,10 @@ void EventRouter::OnProperty(xcb_atom_t atom, PropertyHandler handler) {
     propertyHandlers_.push_back({atom, std::move(handler)});
 }
 
+void EventRouter::OnButton(ButtonHandler handler) {
+    buttonHandlers_.push_back(std::move(handler));
+}
+
 void EventRouter::TakeQueued() {
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Xcb())) {
         Route(event);
@@ -77,6 +81,13 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
             if (entry.atom == e->atom) {
                 entry.handler(e->window);
             }
+        }
+        return;
+    }
+    if (type == XCB_BUTTON_PRESS || type == XCB_BUTTON_RELEASE) {
+        const auto* e = reinterpret_cast<const xcb_button_press_event_t*>(event);
+        for (const ButtonHandler& handler : buttonHandlers_) {
+            handler(*e, type == XCB_BUTTON_PRESS);
         }
         return;
     }

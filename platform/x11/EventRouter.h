@@ -31,6 +31,8 @@ class EventRouter {
 public:
     using StructureHandler = std::function<void(const StructureEvent&)>;
     using PropertyHandler = std::function<void(xcb_window_t window)>;
+    // Press and release share one layout; press says which of the two it is.
+    using ButtonHandler = std::function<void(const xcb_button_press_event_t& event, bool press)>;
 
     explicit EventRouter(XcbConnection& connection) : connection_(connection) {}
 
@@ -38,6 +40,8 @@ public:
     void OnStructure(StructureHandler handler);
     // A change of the property atom, on any window, goes to the handler.
     void OnProperty(xcb_atom_t atom, PropertyHandler handler);
+    // The pointer's buttons, which reach us only while we hold the pointer.
+    void OnButton(ButtonHandler handler);
 
     // What earlier waits for replies have read along with them; no system call.
     void TakeQueued();
@@ -55,6 +59,7 @@ private:
     XcbConnection& connection_;
     std::vector<StructureHandler> structureHandlers_;
     std::vector<PropertyEntry> propertyHandlers_;
+    std::vector<ButtonHandler> buttonHandlers_;
 };
 
 } // namespace kleevo::x11

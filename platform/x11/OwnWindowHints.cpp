@@ -37,7 +37,52 @@ std::array<std::uint32_t, 5> MotifHintsFor(OwnWindowRole role) {
             MotifDecorBorder | MotifDecorTitle, 0, 0};
 }
 
+// The toolkit offers WM_TAKE_FOCUS on every window it makes. On a window that takes no input,
+// that makes it one that gives itself the focus (ICCCM's "globally active" input model), which a
+// window manager offers the focus to on every map: the ones that prevent focus stealing refuse it
+// and mark the note as asking for the user's attention instead, others make it the active window
+// while the keyboard stays where it was. Without it, the note is a window that takes no input at
+// all, which is what it is.
+
 } // namespace
+
+void OwnWindowHints::DropTakeFocus(xcb_window_t window, const xcb_get_property_reply_t* protocols) {
+    const xcb_atom_t takeFocus = connection_.TakeFocusAtom();
+    if (takeFocus == XCB_ATOM_NONE || protocols->type != XCB_ATOM_ATOM) {
+        return;
+    }
+    const auto current = property::WmProtocols.Read(connection_, protocols);
+    if (std::find(current.begin(), current.end(), takeFocus) == current.end()) {
+        return;
+    }
+    std::vector<xcb_atom_t> kept;
+    for (const xcb_atom_t atom : current) {
+        if (atom != takeFocus) {
+            kept.push_back(atom);
+        }
+    }
+    xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window,
+                        connection_.Ewmh()->WM_PROTOCOLS, XCB_ATOM_ATOM, 32,
+                        static_cast<std::uint32_t>(kept.size()), kept.data());
+}
+
+// The toolkit makes a tool window a utility window, as a palette is. KDE's window manager hides
+// a program's utility windows while another program is active, which, beside a note that never
+// takes the focus, is nearly always: the dialog the user opened would vanish at the first click
+// elsewhere, and the star would not bring it back. There it is typed a dialog, which it is; the
+// other window managers keep it as the toolkit made it (GNOME's, for one, then drops a transient
+// dialog's skip-taskbar state). The window manager names itself on its check window.
+bool OwnWindowHints::WindowManagerHidesInactiveUtilities() {
+    const auto check = connection_.TakeProperty(
+        property::NetSupportingWmCheck.Request(connection_, connection_.Root()));
+    const auto windows = property::NetSupportingWmCheck.Read(connection_, check.get());
+    if (!windows || windows->empty()) {
+        return false;
+    }
+    const auto name = connection_.TakeProperty(
+        property::WindowManagerName.Request(connection_, (*windows)[0]));
+    return name && property::WindowManagerName.Read(connection_, name.get()) == "KWin";
+}
 
 void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     xcb_connection_t* xcb = connection_.Xcb();
@@ -50,6 +95,10 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
     const auto stateCookie = property::NetWmState.Request(connection_, window);
+    std::optional<xcb_get_property_cookie_t> protocolsCookie;
+    if (role == OwnWindowRole::Note) {
+        protocolsCookie = property::WmProtocols.Request(connection_, window);
+    }
     if (atomCookie) {
         if (const auto atom = connection_.Take(&xcb_intern_atom_reply, *atomCookie)) {
             motifHints_ = atom->atom;
@@ -57,8 +106,15 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
     const auto state = connection_.TakeProperty(stateCookie);
+    Reply<xcb_get_property_reply_t> protocols{nullptr, &std::free};
+    if (protocolsCookie) {
+        protocols = connection_.TakeProperty(*protocolsCookie);
+    }
     if (!attributes || !state) {
         return; // gone
+    }
+    if (protocols) {
+        DropTakeFocus(window, protocols.get());
     }
 
     if (motifHints_ != XCB_ATOM_NONE) {
@@ -69,6 +125,11 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
     if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+        if (role == OwnWindowRole::Dialog && WindowManagerHidesInactiveUtilities()) {
+            const xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
+            xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,
+                                XCB_ATOM_ATOM, 32, 1, &type);
+        }
         const auto current = property::NetWmState.Read(connection_, state.get());
         std::vector<xcb_atom_t> atoms(current.begin(), current.end());
         for (const xcb_atom_t atom : skip) {
@@ -86,6 +147,13 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     // manager reads the state when it takes the window.
     const auto sync = connection_.Sent(xcb_get_input_focus(xcb));
     connection_.Take(&xcb_get_input_focus_reply, sync);
+}
+
+void OwnWindowHints::Activate(xcb_window_t window) {
+    xcb_ewmh_request_change_active_window(connection_.Ewmh(), connection_.Screen(), window,
+                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
+                                          XCB_WINDOW_NONE);
+    xcb_flush(connection_.Xcb());
 }
 
 void OwnWindowHints::SetDesktop(xcb_window_t window, std::uint32_t desktop) {

@@ -22,15 +22,25 @@ public:
     // Sets _MOTIF_WM_HINTS for the role, and _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: in the
     // property itself while the window is unmapped (the toolkit keeps what it finds there when
     // it writes the state at the next map), by request to the window manager while it is mapped.
-    // Two round trips; written before it returns, so that a map asked for afterwards on another
-    // connection finds the marks in place.
+    // For the note, also takes WM_TAKE_FOCUS out of WM_PROTOCOLS: a window that never takes the
+    // focus offers none to take. Under KDE's window manager, the dialog is typed a dialog while it
+    // is unmapped (two round trips more). Two round trips; written before it returns, so that a map
+    // asked for afterwards on another connection finds the marks in place.
     void Mark(xcb_window_t window, OwnWindowRole role);
+
+    // _NET_ACTIVE_WINDOW as a pager asks for it: the window manager shows the window and makes
+    // it the active one whichever program is active now. No round trip.
+    void Activate(xcb_window_t window);
 
     // _NET_WM_DESKTOP: the property for the next map, and the request for a mapped window. No
     // round trip.
     void SetDesktop(xcb_window_t window, std::uint32_t desktop);
 
 private:
+    void DropTakeFocus(xcb_window_t window, const xcb_get_property_reply_t* protocols);
+    // Two round trips.
+    bool WindowManagerHidesInactiveUtilities();
+
     XcbConnection& connection_;
     xcb_atom_t motifHints_ = XCB_ATOM_NONE;
 };

@@ -22,20 +22,18 @@ std::int32_t Saturated(std::int64_t v) {
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms) {
     bool hidden = wmState == XCB_ICCCM_WM_STATE_ICONIC;
-    bool maximizedVert = false;
-    bool maximizedHorz = false;
+    bool maximized = false;
     for (const std::uint32_t atom : netWmState) {
-        hidden = hidden || atom == atoms.hidden;
-        maximizedVert = maximizedVert || atom == atoms.maximizedVert;
-        maximizedHorz = maximizedHorz || atom == atoms.maximizedHorz;
+        if (atom == XCB_ATOM_NONE) {
+            continue;
+        }
+        hidden = hidden || atom == atoms.hidden || atom == atoms.shaded;
+        maximized = maximized || atom == atoms.maximizedVert || atom == atoms.maximizedHorz;
     }
     if (hidden) {
         return ShowMinimized;
     }
-    if (maximizedVert && maximizedHorz) {
-        return ShowMaximized;
-    }
-    return ShowNormal;
+    return maximized ? ShowMaximized : ShowNormal;
 }
 
 // The translated origin is the client's inside corner; its own X border (zero under a
@@ -83,7 +81,7 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     const auto states = property::NetWmState.Read(connection, netWmState.get());
     shape.showCmd = ShowStateOf(shape.wmState, states,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
-                                 ewmh._NET_WM_STATE_MAXIMIZED_HORZ});
+                                 ewmh._NET_WM_STATE_MAXIMIZED_HORZ, ewmh._NET_WM_STATE_SHADED});
     shape.fullscreen =
         std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
     shape.extents = property::NetFrameExtents.Read(connection, frameExtents.get());

@@ -42,10 +42,14 @@ struct ShowStateAtoms {
     xcb_atom_t hidden = XCB_ATOM_NONE;
     xcb_atom_t maximizedVert = XCB_ATOM_NONE;
     xcb_atom_t maximizedHorz = XCB_ATOM_NONE;
+    xcb_atom_t shaded = XCB_ATOM_NONE;
 };
 
 // Minimized when either WM_STATE says Iconic or _NET_WM_STATE holds HIDDEN (some window managers
-// set only one of the two); maximized only in both directions; else normal.
+// set only one of the two), and when the window is shaded (rolled up into its title bar): then
+// too the window's body is gone from the screen until the user brings it back. Maximized in
+// either direction: a window manager may maximize in two steps, one direction after the other,
+// and a window maximized one way only is not at its restored place either. Else normal.
 std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms);
 

@@ -28,6 +28,10 @@ std::span<const std::uint32_t> AtomsOf(XcbConnection&, const xcb_get_property_re
     return CardinalsOf(reply);
 }
 
+bool PresentIn(XcbConnection&, const xcb_get_property_reply_t* reply) {
+    return reply && reply->type != XCB_ATOM_NONE;
+}
+
 std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&,
                                              const xcb_get_property_reply_t* reply) {
     if (const auto values = CardinalsOf(reply); !values.empty()) {

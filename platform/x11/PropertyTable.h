@@ -56,6 +56,8 @@ struct TitleBytes {
 
 // The handlers. What they return points into the reply.
 std::span<const std::uint32_t> AtomsOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+// Whether the window has the property at all.
+bool PresentIn(XcbConnection&, const xcb_get_property_reply_t* reply);
 std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // No frame unless the property is a CARDINAL list: an undecorated window, or no window manager.
 FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
@@ -77,6 +79,10 @@ inline constexpr PropertyRead<std::span<const std::uint32_t>> NetWmState{
 // ICCCM's WM_STATE: the state, then the icon window.
 inline constexpr PropertyRead<std::optional<std::uint32_t>> WmState{
     [](XcbConnection& c) { return c.WmStateAtom(); }, 2, &FirstCardinalOf};
+
+// Only whether a window has WM_STATE: a window manager manages it.
+inline constexpr PropertyRead<bool> WmStatePresent{[](XcbConnection& c) { return c.WmStateAtom(); },
+                                                   0, &PresentIn};
 
 // Left, right, top, bottom.
 inline constexpr PropertyRead<FrameExtents> NetFrameExtents{
@@ -105,6 +111,27 @@ inline constexpr PropertyRead<std::optional<std::uint32_t>> NetWmPid{
 // A host name is at most 255 bytes.
 inline constexpr PropertyRead<std::string_view> WmClientMachine{
     [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_CLIENT_MACHINE; }, 64, &TextOf};
+
+// WM_PROTOCOLS of our own windows: the toolkit sets four.
+inline constexpr PropertyRead<std::span<const std::uint32_t>> WmProtocols{
+    [](XcbConnection& c) { return c.Ewmh()->WM_PROTOCOLS; }, 16, &AtomsOf};
+
+// The root's window manager check window: one window.
+inline constexpr PropertyRead<std::optional<std::span<const std::uint32_t>>> NetSupportingWmCheck{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_SUPPORTING_WM_CHECK; }, 1, &WindowsOf};
+
+// The name the window manager gives itself on its check window: only "KWin" is looked for, so
+// two units (eight bytes) tell it from any longer name.
+inline constexpr PropertyRead<std::string_view> WindowManagerName{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_NAME; }, 2, &TextOf};
+
+// A window's types, its own before those it falls back to: a few at most.
+inline constexpr PropertyRead<std::span<const std::uint32_t>> NetWmWindowType{
+    [](XcbConnection& c) { return c.Ewmh()->_NET_WM_WINDOW_TYPE; }, 16, &AtomsOf};
+
+// WM_CLASS is two short names; a program's class is a word, never a paragraph.
+inline constexpr PropertyRead<std::string_view> WmClass{
+    [](XcbConnection&) -> xcb_atom_t { return XCB_ATOM_WM_CLASS; }, 64, &TextOf};
 
 } // namespace property
 

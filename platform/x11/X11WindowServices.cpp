@@ -7,6 +7,7 @@
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
 #include "platform/x11/PlacementReading.h"
+#include "platform/x11/PointerPick.h"
 #include "platform/x11/TitleReading.h"
 #include "platform/x11/TopmostBand.h"
 #include "platform/x11/WindowListSnapshot.h"
@@ -57,6 +58,7 @@ X11WindowServices::X11WindowServices(const char* displayName)
       watch_(std::make_unique<x11::WindowWatch>(*connection_, *events_)),
       band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
       hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
+      pick_(std::make_unique<x11::PointerPick>(*connection_, *events_)),
       own_(std::make_unique<x11::OwnProcess>(*connection_)) {}
 
 X11WindowServices::~X11WindowServices() = default;
@@ -220,12 +222,55 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     events_->TakeQueued();
 }
 
+void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
+    if (!connection_->Up() || !IsXid(ownWindow)) {
+        return;
+    }
+    events_->TakeQueued();
+    hints_->Activate(ToXid(ownWindow));
+}
+
 void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
     }
     events_->TakeQueued();
     hints_->SetDesktop(ToXid(ownWindow), desktop);
+}
+
+bool X11WindowServices::GetWindowProgram(WindowHandle window, std::string& program) {
+    program.clear();
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    events_->TakeQueued();
+    program = x11::ProgramOf(*connection_, ToXid(window));
+    return !program.empty();
+}
+
+WindowHandle X11WindowServices::TopLevelWindowUnderPointer() {
+    if (!connection_->Up()) {
+        return 0;
+    }
+    events_->TakeQueued();
+    return static_cast<WindowHandle>(x11::ClientUnderPointer(*connection_));
+}
+
+WindowServices::PickStart X11WindowServices::BeginPick(std::function<void(WindowHandle)> picked) {
+    if (!connection_->Up()) {
+        return PickStart::Refused;
+    }
+    events_->TakeQueued();
+    const bool held = pick_->Begin([picked = std::move(picked)](xcb_window_t client) {
+        picked(static_cast<WindowHandle>(client));
+    });
+    return held ? PickStart::Started : PickStart::Refused;
+}
+
+void X11WindowServices::CancelPick() {
+    if (connection_->Up()) {
+        pick_->Cancel();
+    }
 }
 
 int X11WindowServices::EventDescriptor() const {

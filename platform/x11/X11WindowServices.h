@@ -18,6 +18,7 @@ class EventRouter;
 class WindowWatch;
 class TopmostBand;
 class OwnWindowHints;
+class PointerPick;
 class OwnProcess;
 struct WindowListSnapshot;
 } // namespace x11
@@ -93,8 +94,24 @@ public:
     // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
+    // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
+    void ActivateOwnWindow(WindowHandle ownWindow) override;
+
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
+
+    // The class of WM_CLASS. One round trip.
+    bool GetWindowProgram(WindowHandle window, std::string& program) override;
+
+    // Follows the root's child under the pointer down through the window manager's frames to
+    // the client that carries WM_STATE; 0 over the bare root or a desktop window. Two round
+    // trips per level (two or three levels under a reparenting window manager).
+    WindowHandle TopLevelWindowUnderPointer() override;
+
+    // An active grab of the pointer on the root, with the crosshair; the click arrives on our
+    // connection with the other events, so it is reported from DispatchEvents.
+    PickStart BeginPick(std::function<void(WindowHandle)> picked) override;
+    void CancelPick() override;
 
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
@@ -131,6 +148,7 @@ private:
     std::unique_ptr<x11::WindowWatch> watch_;
     std::unique_ptr<x11::TopmostBand> band_;
     std::unique_ptr<x11::OwnWindowHints> hints_;
+    std::unique_ptr<x11::PointerPick> pick_;
     std::unique_ptr<x11::OwnProcess> own_;
     // The events read since the given moment, and whether they made a flood.
     std::size_t counted_ = 0;

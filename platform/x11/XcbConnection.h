@@ -42,6 +42,7 @@ public:
     xcb_window_t Root() const { return root_; }
     xcb_atom_t WmStateAtom() const { return wmState_; }
     xcb_atom_t CompoundTextAtom() const { return compoundText_; }
+    xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
     // waiting for the reply to a request sent after our last wait costs a round trip; waiting
@@ -91,6 +92,7 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t wmState_ = XCB_ATOM_NONE;
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
+    xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;
     std::uint64_t propertyBytesRead_ = 0;

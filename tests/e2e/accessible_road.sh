@@ -17,23 +17,23 @@ term=$TERM_WINDOW
 start_note
 note=$NOTE
 
-wait_until 10 atspi find "push button" Configure || fail "no \"Configure\" button on the bus"
+wait_for "the Configure button on the bus" -- atspi find "push button" Configure || fail "no \"Configure\" button on the bus"
 atspi find "push button" Close || fail "no \"Close\" button on the bus"
 atspi find image "Title strip" || fail "no title strip on the bus"
 expect_eq "$(atspi get frame Kleevo description)" "hWnd: Not Sticky" "the note's description"
 
 atspi press "push button" Configure || fail "\"Configure\" could not be pressed"
-wait_until 10 atspi find dialog "$dialog_name" || fail "\"Configure\" opened no dialog"
+wait_for "the dialog on the bus" -- atspi find dialog "$dialog_name" || fail "\"Configure\" opened no dialog"
 unnamed=$(atspi unnamed dialog "$dialog_name") || fail "controls with neither a name nor a label:
 $unnamed"
 
 atspi set-text text "Stick to program" "Spoken Term " || fail "the chooser took no text"
 atspi set-text text "Stick on Text:" "Read out loud" || fail "the note text box took no text"
 atspi press "push button" Apply || fail "\"Apply\" could not be pressed"
-wait_until 5 sh -c "! /usr/bin/python3 '$ATSPI_DRIVER' find dialog '$dialog_name'" ||
+wait_for "the dialog to close" -- atspi_absent dialog "$dialog_name" ||
     fail "Apply did not close the dialog"
-wait_until 5 viewable "$note" || fail "the note is not shown after Apply"
-wait_until 5 atspi find label "Read out loud" || fail "the note does not show the text"
+wait_for "the note on the screen" -- viewable "$note" || fail "the note is not shown after Apply"
+wait_for "the note text on the bus" -- atspi find label "Read out loud" || fail "the note does not show the text"
 description=$(atspi get frame Kleevo description)
 case $description in
 "hWnd: Not Sticky" | "") fail "the note's description says it is not attached: '$description'" ;;
@@ -42,18 +42,19 @@ case $description in
 esac
 
 # The terminal moves, and the note with it.
+moved_from() { ! at "$@"; }
 read -r nx ny < <(corner_of "$note")
 read -r tx ty < <(corner_of "$term")
 xdotool windowmove "$term" 400 300
-wait_until 3 sh -c "[ \"\$(xwininfo -id $term | awk '/Absolute upper-left X/ {print \$4}')\" != $tx ]" ||
+wait_for "the terminal to move" -- moved_from "$term" "$tx" "$ty" ||
     fail "the terminal did not move"
 read -r tx2 ty2 < <(corner_of "$term")
-wait_until 3 at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
+wait_for "the note to follow" -- at "$note" $((nx + tx2 - tx)) $((ny + ty2 - ty)) ||
     fail "the note did not follow: it is at $(corner_of "$note"), expected $((nx + tx2 - tx)) $((ny + ty2 - ty))"
 
 # Close ends the program at once, with status 0 and nothing on stderr.
 atspi press "push button" Close || fail "\"Close\" could not be pressed"
-wait_until 5 sh -c "! kill -0 $KLEEVO_PID" || fail "\"Close\" did not end the program"
+wait_for "the program to end" -- ended "$KLEEVO_PID" || fail "\"Close\" did not end the program"
 status=0
 wait "$KLEEVO_PID" || status=$?
 expect_eq "$status" 0 "exit status"

@@ -33,10 +33,15 @@ at "$NOTE" "$nx" "$ny" || fail "the note came back at $(corner_of "$NOTE"), was 
 
 # Some window managers minimize the windows of the desktop the user leaves; the note must not
 # stay minimized when its window is back, nor be shown minimized by the toolkit.
+# The program shows the note again at once: the minimize is seen on the state as it goes by.
+watch_state "$NOTE"
 xdotool windowminimize "$NOTE"
+wait_for "the note minimized and back" -- was_minimized and-back ||
+    fail "the note minimized by the window manager, its window still shown, did not come back: $(tr '\n' '|' <"$STATE_SPY")"
 expect_shown "$NOTE" "a note the window manager minimized, its window still shown,"
+watch_state "$NOTE"
 xdotool windowminimize "$NOTE"
-wait_for "the note minimized" -- minimized "$NOTE" || fail "the window manager did not minimize the note"
+wait_for "the note minimized" -- was_minimized || fail "the window manager did not minimize the note"
 xdotool windowminimize "$term"
 expect_hidden "$NOTE" "the note of a minimized window"
 wmctrl -i -a "$term"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The road of one attachment under the window manager the session runs (XSESSION_WM): attach
-# through the dialog, follow a move by the same pixels, keep the place through a maximize, hide
-# on minimize and show on restore, stay above an activated window, come back after ten desktop
-# switches, bring a minimized dialog back with the star, and never show in a taskbar or pager.
+# through the dialog, follow a move by the same pixels, keep the place through a maximize (at
+# once, and in two steps, one direction after the other), hide on minimize and show on restore,
+# hide while shaded, stay above an activated window, come back after ten desktop switches, bring
+# the dialog back with the star after clicks elsewhere and after a minimize, never show in a
+# taskbar or pager, and never ask for the user's attention.
 # Every step prints its name; a step the window manager cannot do is skipped by name, saying why.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
@@ -10,7 +12,10 @@ source "$here/../support/kleevo.sh"
 wm=${XSESSION_WM:?run under with-xsession.sh with a window manager}
 E2E_SHOT_ON_FAIL=${E2E_SHOT_ON_FAIL:-/tmp/kleevo-wm-road-$wm-failure.png}
 
-step() { echo "$wm: $*"; }
+step() {
+    echo "$wm: $*"
+    [ -z "${note_states-}" ] || echo "step: $*" >>"$note_states"
+}
 skip() {
     local name=$1
     shift
@@ -60,6 +65,15 @@ expect_note_at() {
 start_term "Matrix Term" 100 120 60x15
 term=$TERM_WINDOW
 start_note
+# Every state the note is given on the way, among the steps' names, for the end: it never asks
+# for attention.
+note_states=$E2E_DIR/note-states
+xprop -spy -id "$NOTE" _NET_WM_STATE >>"$note_states" 2>/dev/null &
+E2E_PIDS+=($!)
+
+has_state() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"; }
+lacks_state() { ! has_state "$@"; }
+supported() { xprop -root _NET_SUPPORTED | grep -q "$1"; }
 
 step_name="attach through the dialog"
 step "$step_name"
@@ -131,6 +145,47 @@ seen=$(grep -v "^$nx $ny\$" "$places" | grep . | sort -u | tr '\n' ',')
     fail "$step_name: the note was seen at $seen on the way"
 step "$step_name: the note stayed at $nx $ny through $(wc -l <"$places") looks"
 
+step_name="keep the place through a maximize in two steps"
+if [ "$zoom" = fullscreen ]; then
+    skip "$step_name" "$wm has no maximized state"
+else
+    step "$step_name"
+    # As some window managers carry out a maximize: one direction, then the other, and back.
+    # Each half is held for longer than a new size takes to count as the terminal's restored
+    # place. xfwm4 takes a request for one direction as the only one: there each direction is
+    # taken alone.
+    changes=(add,maximized_vert add,maximized_horz remove,maximized_vert remove,maximized_horz)
+    [ "$wm" != xfwm4 ] ||
+        changes=(add,maximized_vert remove,maximized_vert add,maximized_horz remove,maximized_horz)
+    shown_in_place() { viewable "$NOTE" && at "$NOTE" "$nx" "$ny"; }
+    for change in "${changes[@]}"; do
+        atom=_NET_WM_STATE_${change#*,}
+        atom=${atom^^}
+        wmctrl -i -r "$term" -b "$change"
+        if [[ $change == add,* ]]; then
+            wait_for "$atom on the terminal" -- has_state "$term" "$atom" || fail "$wm did not $change the terminal"
+        else
+            wait_for "$atom off the terminal" -- lacks_state "$term" "$atom" || fail "$wm did not $change the terminal"
+        fi
+        holds 0.6 "the note shown at $nx $ny" -- shown_in_place ||
+            fail "$step_name, after $change: the note is $(viewable "$NOTE" && echo shown || echo hidden) at $(corner_of "$NOTE"), expected shown at $nx $ny"
+    done
+    wait_for "the terminal restored" -- at "$term" "$tx" "$ty" || fail "$wm did not restore the terminal to $tx $ty"
+fi
+
+step_name="hide while shaded"
+if supported _NET_WM_STATE_SHADED; then
+    step "$step_name"
+    wmctrl -i -r "$term" -b add,shaded
+    wait_for "the terminal shaded" -- has_state "$term" _NET_WM_STATE_SHADED || fail "$wm did not shade the terminal"
+    wait_for "the note to hide" -- hidden "$NOTE" || fail "the note stayed visible while its terminal is shaded"
+    wmctrl -i -r "$term" -b remove,shaded
+    wait_for "the note to come back" -- viewable "$NOTE" || fail "the note did not come back when its terminal was unshaded"
+    expect_note_at "$nx" "$ny" "$step_name, after the unshade"
+else
+    skip "$step_name" "$wm does not shade windows"
+fi
+
 if [ "$can_minimize" = 1 ]; then
     step_name="hide on minimize"
     step "$step_name"
@@ -192,6 +247,23 @@ expect_no_taskbar_entry "$NOTE" "the note"
 move_client_to "$term" $((tx - 40)) $((ty + 30)) || fail "$wm did not move the terminal"
 expect_note_at $((nx - 40)) $((ny + 30)) "following after the switches"
 nx=$((nx - 40)) ny=$((ny + 30)) tx=$((tx - 40)) ty=$((ty + 30))
+
+step_name="the dialog brought back by the star after clicks elsewhere"
+step "$step_name"
+open_dialog
+for round in 1 2 3; do
+    # On the terminal, where neither the note nor the dialog lies.
+    xdotool mousemove $((tx + 10)) $((ty + 10)) click 1
+    wait_for "the terminal active" -- active "$term" || fail "round $round: the click did not activate the terminal"
+    press_star
+    wait_for "the dialog shown" -- viewable "$DIALOG" || fail "round $round: the star did not bring the dialog back"
+    wait_for "the dialog active" -- active "$DIALOG" ||
+        fail "round $round: the dialog came back inactive (active: $(xdotool getactivewindow))"
+    if supported _NET_CLIENT_LIST_STACKING; then
+        wait_for "the dialog above the note" -- stacked_above "$DIALOG" "$NOTE" ||
+            fail "round $round: the dialog is below the note: stacking $(stacking_of "$DIALOG" "$NOTE")"
+    fi
+done
 
 if [ "$can_minimize" = 1 ]; then
     step_name="the dialog minimized and brought back"
@@ -274,6 +346,15 @@ if [ ${#missing_states[@]} -gt 0 ]; then
     fail "the note or the dialog would show in a taskbar or pager"
 fi
 [ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
+step_name="never asked for attention"
+if [ "$wm" = kwin_x11 ] || [ "$wm" = mutter ]; then
+    # The toolkit shows the note without activating it by giving it a user time of 0, and these
+    # two answer a window mapped so, when it is not of a kind they never focus, by marking it.
+    skip "$step_name" "$wm marks a window shown without activation as asking for attention"
+elif step "$step_name" && grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$note_states"; then
+    fail "the note asked for the user's attention, first in: $(grep -e '^step:' -e DEMANDS_ATTENTION "$note_states" |
+        grep -m 1 -B 1 DEMANDS_ATTENTION | head -n 1)"
+fi
 
 press_cross_and_expect_clean_end
 step "ok"

@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     shape.showCmd =
         ShowStateOf(shape.wmState, all,
                     {values.size() > 1 ? values[1] : 0, values.size() > 2 ? values[2] : 0,
-                     values.size() > 3 ? values[3] : 0});
+                     values.size() > 3 ? values[3] : 0, values.size() > 4 ? values[4] : 0});
     shape.extents = extents;
     shape.border = static_cast<std::int32_t>(geometry >> 16);
     shape.width = static_cast<std::int32_t>(geometry & 0xFFFF);

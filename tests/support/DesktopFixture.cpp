@@ -15,7 +15,7 @@
 
 extern char** environ;
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 
 std::string RunCommand(const std::string& commandLine) {
     std::string output;
@@ -240,4 +240,4 @@ std::vector<xcb_window_t> DesktopTest::OpenMany(int count, std::string_view titl
     return windows;
 }
 
-} // namespace kleevo::testkit
+} // namespace kleevo::test

@@ -2,6 +2,7 @@
 
 #include "platform/x11/X11WindowServices.h"
 #include "tests/support/PixelRectPrinter.h"
+#include "tests/support/Wait.h"
 #include "tests/x11/client/TestDesktop.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@
 
 namespace kleevo {
 
-namespace testkit {
+namespace test {
 
 // Runs a shell command line and returns what it printed, stderr included.
 std::string RunCommand(const std::string& commandLine);
@@ -131,5 +132,5 @@ protected:
     }
 };
 
-} // namespace testkit
+} // namespace test
 } // namespace kleevo

@@ -45,6 +45,22 @@ void FakeDesktop::MoveToDesktop(WindowHandle window, std::optional<std::uint32_t
         w->Desktop = desktop;
 }
 
+void FakeDesktop::SetProgram(WindowHandle window, std::string program) {
+    if (Window* w = Find(window))
+        w->Program = std::move(program);
+}
+
+void FakeDesktop::SetTitle(WindowHandle window, std::string title) {
+    if (Window* w = Find(window))
+        w->Title = std::move(title);
+}
+
+bool FakeDesktop::GetWindowProgram(WindowHandle window, std::string& program) {
+    const Window* w = Find(window);
+    program = w ? w->Program : std::string();
+    return !program.empty();
+}
+
 void FakeDesktop::Close(WindowHandle window) {
     const auto erased =
         std::erase_if(windows_, [&](const Window& w) { return w.Handle == window; });

@@ -23,6 +23,7 @@ public:
         // Where the window stands while that is not its normal rectangle (snapped).
         std::optional<PixelRect> Shown;
         bool Own = false; // one of the program's own windows
+        std::string Program; // empty: the window does not say
     };
 
     struct Calls {
@@ -50,6 +51,8 @@ public:
     void Snap(WindowHandle window, PixelRect rect);
     void SetShowCmd(WindowHandle window, std::int32_t showCmd);
     void MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop);
+    void SetProgram(WindowHandle window, std::string program);
+    void SetTitle(WindowHandle window, std::string title);
     // Closes the window; a watched one reports its end, as the window systems do.
     void Close(WindowHandle window);
     // A new window that the window system gives the handle of a closed one.
@@ -90,6 +93,7 @@ public:
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
+    bool GetWindowProgram(WindowHandle window, std::string& program) override;
 
 private:
     Window* Find(WindowHandle window);

@@ -30,9 +30,7 @@ public:
         }
     }
     // Where the note stands in pixels, as the last move's scale makes it.
-    std::int32_t PixelLeft() const {
-        return units.TwipsToPixelsX(left);
-    }
+    std::int32_t PixelLeft() const { return units.TwipsToPixelsX(left); }
     bool IsVisible() const override { return visible; }
     void SetVisible(bool v) override {
         visible = v;

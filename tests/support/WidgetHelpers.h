@@ -4,9 +4,11 @@
 #include "note/Form1.h"
 #include "note/Picture.h"
 #include "tests/support/FakeDesktop.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -15,6 +17,9 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
 
 namespace kleevo::test {
 
@@ -33,9 +38,14 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yT
     QApplication::sendEvent(widget, &event);
 }
 
-// Waits until a condition holds, letting events run, for at most two seconds.
-template <typename Condition> bool WaitFor(Condition condition) {
-    return QTest::qWaitFor(condition, 2000);
+// WaitUntil with the toolkit's events run between polls, for at most two seconds unless told.
+template <typename Condition>
+bool WaitFor(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(2)) {
+    return WaitUntil(condition, deadline, [] {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTest::qSleep(10);
+    });
 }
 
 // The entries of a combo box, in order.
@@ -69,11 +79,42 @@ private:
     QMetaObject::Connection connection_;
 };
 
-// Presses Apply; a failure message is answered at once. Returns whether the apply worked.
-inline bool PressApply(config& dialog) {
-    AnswerFailures failures(dialog);
+// What pressing Apply brought: whether the failure message came, and what it said.
+struct ApplyResult {
+    bool failed = false;
+    QString title, text, why;
+    QMessageBox::StandardButtons buttons;
+
+    // Whether the apply worked.
+    explicit operator bool() const { return !failed; }
+};
+
+// Presses Apply. A failure message is read, whileOpen (if given) runs while it is open, and it is
+// answered with OK.
+inline ApplyResult PressApply(config& dialog, const std::function<void()>& whileOpen = {}) {
+    ApplyResult result;
+    // Pointers, not references: the inner handler runs after the outer one has returned.
+    ApplyResult* r = &result;
+    config* d = &dialog;
+    const std::function<void()>* during = &whileOpen;
+    const auto connection =
+        QObject::connect(&dialog, &config::ApplyFailed, &dialog, [r, d, during] {
+            r->failed = true;
+            QTimer::singleShot(0, d, [r, d, during] {
+                auto* box = d->findChild<QMessageBox*>();
+                ASSERT_TRUE(box);
+                r->title = box->windowTitle();
+                r->text = box->text();
+                r->why = box->informativeText();
+                r->buttons = box->standardButtons();
+                if (*during)
+                    (*during)();
+                box->button(QMessageBox::Ok)->click();
+            });
+        });
     dialog.Check1()->click();
-    return failures.count == 0;
+    QObject::disconnect(connection);
+    return result;
 }
 
 // The real note and its star wiring on a fake desktop.

@@ -23,8 +23,10 @@ atspi_start() {
     unset NO_AT_BRIDGE
     # The program joins the accessibility bus only once the bus is there: started on demand, it
     # would come up after the program had looked for it.
-    wait_until 10 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+    wait_for "the accessibility bus" -- dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
         org.a11y.Bus.GetAddress || fail "the accessibility bus did not start"
 }
 
 atspi() { /usr/bin/python3 "$ATSPI_DRIVER" "$@"; }
+# No showing object of role $1 named $2.
+atspi_absent() { ! atspi find "$@"; }

@@ -379,6 +379,21 @@ frame_of() {
 # until it is done.
 iconified() { hidden "$1" && hidden "$(frame_of "$1")"; }
 
+# Watches window $1's _NET_WM_STATE from now on, into a file of its own (one line per change);
+# sets STATE_SPY to the file. Ended with the script.
+watch_state() {
+    STATE_SPY=$E2E_DIR/state-$1.$RANDOM
+    xprop -spy -id "$1" _NET_WM_STATE >"$STATE_SPY" 2>/dev/null &
+    E2E_PIDS+=("$!")
+    wait_for "xprop -spy to report" -- test -s "$STATE_SPY" || fail "cannot watch the state of window $1"
+}
+# Whether the window watched by watch_state has been minimized since, even for a moment (the
+# program may show it again at once), and shown again after if $1 is "and-back".
+was_minimized() {
+    awk -v back="${1-}" '/_NET_WM_STATE_HIDDEN/ {seen = 1} !/_NET_WM_STATE_HIDDEN/ && seen {again = 1}
+        END {exit !(seen && (back != "and-back" || again))}' "$STATE_SPY"
+}
+
 # Whether the window manager has a window minimized (or hidden, as some hide the windows of
 # other desktops).
 minimized() { xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_HIDDEN; }

@@ -20,8 +20,10 @@
 # Read when the session starts:
 #   XSESSION_SCREEN     the screen, default 1280x800x24
 #   XSESSION_DPI        its dots per inch, default 96
-#   XSESSION_WM         the window manager: openbox (the default), xfwm4 (Xfce's) or i3 (tiling;
-#                       its terminals float, so that tests can move them, and it draws no bar)
+#   XSESSION_WM         the window manager: openbox (the default), xfwm4 (Xfce's), i3 (tiling;
+#                       its terminals float, so that tests can move them, and it draws no bar),
+#                       kwin_x11 (KDE's) or mutter (GNOME's, on X11); the last two with two
+#                       desktops, as the others have
 #   XSESSION_MONITORS   how many monitors side by side the screen is cut into (RandR monitors,
 #                       as a graphics card with several outputs gives), default 1; the first is
 #                       the primary
@@ -122,19 +124,32 @@ _xsession_start_wm() {
             openbox --startup "touch '$ready'" </dev/null >"$log" 2>&1 &
         ;;
     xfwm4)
-        # Its settings come from xfconfd, which a session bus of our own starts (and ends with
-        # it); no accessibility bus. No session manager to register with and no compositor to
-        # wait for. It has no startup hook: it is ready once it has published the desktops.
-        local bus="unix:path=$XSESSION_DIR/bus"
-        dbus-daemon --session --nofork --address="$bus" </dev/null >"$XSESSION_DIR/bus.log" 2>&1 &
-        _XSESSION_BUS_PID=$!
-        for ((i = 0; i < 100; i++)); do
-            [ -S "$XSESSION_DIR/bus" ] && break
-            sleep 0.05
-        done
+        # Its settings come from xfconfd, which the session bus starts; no accessibility bus. No
+        # session manager to register with and no compositor to wait for. It has no startup
+        # hook: it is ready once it has published the desktops.
+        _xsession_start_bus || return 1
         XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
-            DBUS_SESSION_BUS_ADDRESS="$bus" NO_AT_BRIDGE=1 \
+            DBUS_SESSION_BUS_ADDRESS="$_XSESSION_BUS" NO_AT_BRIDGE=1 \
             xfwm4 --compositor=off --sm-client-disable </dev/null >"$log" 2>&1 &
+        ;;
+    kwin_x11)
+        # As a user starts it on a bare X server (dbus-run-session -- kwin_x11 --replace), with
+        # the bus as a process of our own. No compositing: Xvfb has no graphics card to do it
+        # with. KWin starts with one desktop.
+        _xsession_start_bus || return 1
+        printf '%s\n' "[Desktops]" "Number=2" "Rows=1" >"$XSESSION_DIR/config/kwinrc"
+        XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
+            XDG_RUNTIME_DIR="$XSESSION_DIR/runtime" DBUS_SESSION_BUS_ADDRESS="$_XSESSION_BUS" \
+            KWIN_COMPOSE=N QT_QPA_PLATFORM=xcb NO_AT_BRIDGE=1 \
+            kwin_x11 --replace </dev/null >"$log" 2>&1 &
+        ;;
+    mutter)
+        # GNOME's window manager on X11, its settings in memory (no dconf in HOME).
+        _xsession_start_bus || return 1
+        XDG_CONFIG_HOME="$XSESSION_DIR/config" XDG_CACHE_HOME="$XSESSION_DIR/cache" \
+            XDG_RUNTIME_DIR="$XSESSION_DIR/runtime" DBUS_SESSION_BUS_ADDRESS="$_XSESSION_BUS" \
+            GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 \
+            mutter --x11 --replace --sm-disable </dev/null >"$log" 2>&1 &
         ;;
     i3)
         # The user's terminals float, as a tiling user would make a window they want to move.
@@ -150,11 +165,28 @@ _xsession_start_wm() {
     for ((i = 0; i < 300; i++)); do
         if _xsession_wm_ready; then
             case "$XSESSION_WM" in
-            xfwm4) xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -q "= [1-9]" && return 0 ;;
+            xfwm4 | kwin_x11 | mutter)
+                xprop -root _NET_NUMBER_OF_DESKTOPS 2>/dev/null | grep -q "= [2-9]" && return 0
+                ;;
             *) [ -e "$ready" ] && return 0 ;;
             esac
         fi
         kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+    return 1
+}
+
+# A session bus of our own, for the window managers that talk over one (and end with it); sets
+# _XSESSION_BUS and _XSESSION_BUS_PID.
+_xsession_start_bus() {
+    local i
+    _XSESSION_BUS="unix:path=$XSESSION_DIR/bus"
+    mkdir -p -m 700 "$XSESSION_DIR/runtime"
+    dbus-daemon --session --nofork --address="$_XSESSION_BUS" </dev/null >"$XSESSION_DIR/bus.log" 2>&1 &
+    _XSESSION_BUS_PID=$!
+    for ((i = 0; i < 100; i++)); do
+        [ -S "$XSESSION_DIR/bus" ] && return 0
         sleep 0.05
     done
     return 1
@@ -181,16 +213,18 @@ xsession_start() {
         return 1
     fi
     case "$XSESSION_WM" in
-    openbox | xfwm4 | i3) ;;
+    openbox | xfwm4 | i3 | kwin_x11 | mutter) ;;
     *)
-        echo "xsession: unknown window manager '$XSESSION_WM' (openbox, xfwm4 or i3)" >&2
+        echo "xsession: unknown window manager '$XSESSION_WM' (openbox, xfwm4, i3, kwin_x11 or mutter)" >&2
         return 2
         ;;
     esac
     local tool tools=(Xvfb xprop)
     [ "$with_wm" = 0 ] || tools+=("$XSESSION_WM")
     [ "$XSESSION_MONITORS" = 1 ] || tools+=(xrandr)
-    [ "$XSESSION_WM" != xfwm4 ] || [ "$with_wm" = 0 ] || tools+=(dbus-daemon)
+    case "$XSESSION_WM" in
+    xfwm4 | kwin_x11 | mutter) [ "$with_wm" = 0 ] || tools+=(dbus-daemon) ;;
+    esac
     for tool in "${tools[@]}"; do
         if ! command -v "$tool" >/dev/null; then
             echo "xsession: $tool is not installed" >&2

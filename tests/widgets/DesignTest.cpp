@@ -5,6 +5,7 @@
 #include "tests/support/FakeDesktop.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -32,7 +33,7 @@ struct DesignCase {
 QString Caption(const QWidget* control) {
     if (const auto* label = qobject_cast<const QLabel*>(control))
         return label->text();
-    if (const auto* button = qobject_cast<const QPushButton*>(control))
+    if (const auto* button = qobject_cast<const QAbstractButton*>(control))
         return button->text();
     return {};
 }
@@ -65,6 +66,11 @@ TEST(Design, EveryControlWhereItWasDesignedWithItsCaptionAndFont) {
          nullptr, 8.25},
         {"dialog_Check1", [](Form1&, config& d) { return d.Check1(); }, 3075, 1710, 1275, 345,
          "Apply", 0},
+        // The two beyond the chooser, in the free row beside Apply.
+        {"dialog_PickButton", [](Form1&, config& d) { return d.PickButton(); }, 2040, 1710, 960,
+         345, "&Pick", 0},
+        {"dialog_FindAgainBox", [](Form1&, config& d) { return d.FindAgainBox(); }, 60, 1740,
+         1935, 285, "&Find it again", 8.25},
     };
     FakeDesktop desktop;
     AttachmentState state;

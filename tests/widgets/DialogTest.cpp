@@ -1,6 +1,7 @@
 #include "core/Colours.h"
 #include "tests/support/WidgetHelpers.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,42 +18,6 @@ using namespace kleevo;
 using namespace kleevo::test;
 
 namespace {
-
-// Presses Apply and, when the failure message appears, records it and presses OK.
-struct ApplyResult {
-    bool failed = false;
-    QString title, text, why;
-    QMessageBox::StandardButtons buttons;
-    bool timerRanDuringMessage = false;
-};
-
-ApplyResult PressApply(NoteFixture& f, config& dialog) {
-    ApplyResult result;
-    // Pointers, not references: the inner handler runs after the outer one has returned.
-    ApplyResult* r = &result;
-    config* d = &dialog;
-    FakeDesktop* desktop = &f.desktop;
-    const auto connection =
-        QObject::connect(&dialog, &config::ApplyFailed, &dialog, [r, d, desktop] {
-            r->failed = true;
-            QTimer::singleShot(0, d, [r, d, desktop] {
-                auto* box = d->findChild<QMessageBox*>();
-                ASSERT_TRUE(box);
-                r->title = box->windowTitle();
-                r->text = box->text();
-                r->why = box->informativeText();
-                r->buttons = box->standardButtons();
-                // Follow ticks go on while the message is open.
-                const int shown = desktop->calls.Topmost;
-                r->timerRanDuringMessage =
-                    QTest::qWaitFor([&] { return desktop->calls.Topmost > shown; }, 2000);
-                box->button(QMessageBox::Ok)->click();
-            });
-        });
-    dialog.Check1()->click();
-    QObject::disconnect(connection);
-    return result;
-}
 
 TEST(Dialog, OpensWithTheDesignContents) {
     NoteFixture f;
@@ -108,7 +73,7 @@ TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
 TEST(Apply, FirstApplyUntouchedDetachesWithTheWelcomeText) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    EXPECT_FALSE(PressApply(f, dialog).failed);
+    EXPECT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     EXPECT_EQ(f.note.Label1()->text(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
@@ -127,7 +92,7 @@ TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     dialog.Text1()->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
     dialog.Combo2()->setCurrentText("Dark Green");
     const QPoint before = f.note.pos();
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(target));
     EXPECT_EQ(f.state.TargetWindow, target);
     EXPECT_TRUE(f.note.App_Move()->isActive());
@@ -151,7 +116,7 @@ TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     dialog.Combo1()->setEditText("Edit");
     dialog.Text1()->setPlainText("typed");
     dialog.Check1()->setFocus(); // as the click on it gives
-    const ApplyResult r = PressApply(f, dialog);
+    const ApplyResult r = PressApply(dialog);
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.title, "Kleevo");
     EXPECT_EQ(r.text, "Error in applying information.");
@@ -167,7 +132,7 @@ TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     EXPECT_EQ(dialog.Text1()->toPlainText(), "typed");
 
     dialog.Combo1()->setEditText("Editor");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, editor);
 }
 
@@ -180,7 +145,7 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Near ");
     dialog.Combo2()->setCurrentText("Blue");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint at = f.note.pos();
     const QString status = f.note.Label2()->text();
@@ -189,12 +154,17 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     dialog.Combo1()->setEditText("Far "); // about 70,000 pixels right of that corner
     dialog.Text1()->setPlainText("typed");
     dialog.Combo2()->setCurrentText("Red");
-    const ApplyResult r = PressApply(f, dialog);
+    // Follow ticks go on while the message is open.
+    bool timerRanDuringMessage = false;
+    const ApplyResult r = PressApply(dialog, [&] {
+        const int shown = f.desktop.calls.Topmost;
+        timerRanDuringMessage = WaitFor([&] { return f.desktop.calls.Topmost > shown; });
+    });
     EXPECT_TRUE(r.failed);
     EXPECT_EQ(r.text, "Error in applying information.");
     EXPECT_EQ(r.why, "The note is more than 65,535 pixels from that window, farther than any "
                      "desktop reaches: move the note nearer to it and apply again.");
-    EXPECT_TRUE(r.timerRanDuringMessage);
+    EXPECT_TRUE(timerRanDuringMessage);
     EXPECT_EQ(f.state.TargetWindow, near);
     EXPECT_EQ(f.note.Label2()->text(), status);
     EXPECT_NE(f.note.Label1()->text(), "typed");
@@ -224,26 +194,26 @@ TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     f.FocusElsewhere();
     dialog.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, second);
     EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(second));
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     EXPECT_EQ(dialog.Combo1()->currentText(), "Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed) << "the choice left alone";
+    ASSERT_FALSE(PressApply(dialog).failed) << "the choice left alone";
     EXPECT_EQ(f.state.TargetWindow, second);
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     pickSecond();
     dialog.Combo1()->lineEdit()->selectAll();
     QTest::keyClicks(dialog.Combo1()->lineEdit(), "Editor "); // typed over the pick, by hand
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.state.TargetWindow, first);
 }
 
@@ -308,17 +278,17 @@ TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.desktop.calls.Topmost > 1; }));
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_FALSE(f.note.App_Move()->isActive());
     EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
     const QPoint at = f.note.pos();
     f.desktop.Move(target, 600, 600);
-    EXPECT_FALSE(QTest::qWaitFor([&] { return f.note.pos() != at; }, 300))
+    EXPECT_FALSE(WaitFor([&] { return f.note.pos() != at; }, std::chrono::milliseconds(300)))
         << "the detached note followed to " << f.note.pos().x() << ", " << f.note.pos().y();
 }
 
@@ -327,14 +297,14 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
     SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 1500, 75);
     // Ticks during the drag change nothing.
     QSignalSpy ticks(f.note.App_Move(), &QTimer::timeout);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 2000));
+    ASSERT_TRUE(WaitFor([&] { return ticks.count() >= 2; }));
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600 + 1500, 75);
     f.desktop.Move(target, 100, 90);
@@ -379,7 +349,7 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     const QPoint start = f.note.pos();
     const QPointF at = c.grab(f.note.size());
@@ -397,14 +367,14 @@ TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
 INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A report from the window system runs the tick in the very next pass of the event loop, once
-// however many reports came before it, and not at all once following stopped.
-TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
+// A report from the window system runs the tick where it is read, with no pass of the event loop
+// in between, and none once following stopped.
+TEST(Follow, ReportsOfTheTargetRunTheTickAtOnce) {
     NoteFixture f;
     const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     EXPECT_EQ(f.desktop.Watched(), target);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     // Out of the way: every tick counted below is one that a report ran.
@@ -418,20 +388,15 @@ TEST(Follow, ReportsOfTheTargetRunOneTickInTheNextPass) {
     const QPoint start = f.note.pos();
 
     f.desktop.Move(target, 110, 60);
-    for (int i = 0; i < 10; ++i)
-        f.desktop.ReportChange();
-    EXPECT_EQ(ticks(), 0) << "the tick ran inside the report";
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1);
-
     f.desktop.ReportChange();
+    EXPECT_EQ(ticks(), 1) << "the report ran no tick";
+    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
+
     f.note.SetFollowing(false);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ticks(), 1) << "a report on its way when following stopped ran a tick";
     EXPECT_EQ(f.desktop.Watched(), 0);
+    f.desktop.ReportChange();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ticks(), 1) << "a report after following stopped ran a tick";
 }
 
 // Where the note stands, as the window system reports it.
@@ -451,7 +416,7 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(f, dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).failed);
     ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
     f.note.App_Move()->setInterval(std::chrono::hours(1));
     f.note.App_Move()->start();
@@ -483,6 +448,72 @@ TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
 
     EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{330, 200, 575, 339}));
+}
+
+} // namespace
+
+namespace {
+
+// From the keyboard: Alt+P starts a pick (held by the toolkit, as on Windows) that Escape ends,
+// picking nothing; Alt+F ticks "Find it again" and unticks it.
+TEST(Dialog, AltPStartsAPickEscapeEndsItAltFTicksFindItAgain) {
+    NoteFixture f;
+    config& dialog = f.OpenDialog();
+    dialog.Combo1()->setFocus();
+    ASSERT_TRUE(WaitFor([&] { return dialog.Combo1()->hasFocus(); }));
+    const QString before = dialog.Combo1()->currentText();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+    ASSERT_TRUE(WaitFor([&] { return dialog.Picking(); }));
+    EXPECT_EQ(QWidget::mouseGrabber(), dialog.PickButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(dialog.Picking());
+    EXPECT_EQ(QWidget::mouseGrabber(), nullptr);
+    EXPECT_EQ(dialog.Combo1()->currentText(), before);
+    EXPECT_TRUE(dialog.isVisible()) << "Escape during a pick must not close the dialog";
+
+    for (const bool ticked : {true, false}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(WaitFor([&] { return dialog.FindAgainBox()->isChecked() == ticked; }));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// With "Find it again" ticked at Apply, the note hides when its window closes and comes back at
+// its offset with the next window of the same program and title, its handle on the status line.
+// Unticked, the note stays where it was, shown, and follows nothing.
+TEST(Apply, FindItAgainHidesTheNoteAndBringsItBackWithTheNextLikeWindow) {
+    for (const bool findAgain : {true, false}) {
+        SCOPED_TRACE(findAgain ? "ticked" : "unticked");
+        NoteFixture f;
+        const WindowHandle target = f.desktop.Add("doc - Editor", {100, 40, 500, 400});
+        f.desktop.SetProgram(target, "Editor");
+        config& dialog = f.OpenDialog();
+        dialog.Combo1()->setEditText("doc - Editor ");
+        dialog.FindAgainBox()->setChecked(findAgain);
+        ASSERT_FALSE(PressApply(dialog).failed);
+        const QPoint attachedAt = f.note.pos();
+
+        f.desktop.Close(target);
+        if (!findAgain) {
+            ASSERT_TRUE(WaitFor([&] { return !f.note.App_Move()->isActive(); }));
+            EXPECT_TRUE(f.note.isVisible());
+            continue;
+        }
+        ASSERT_TRUE(WaitFor([&] { return !f.note.isVisible(); }));
+        EXPECT_TRUE(f.note.LookingAgain());
+        const WindowHandle other = f.desktop.Add("doc - Editor", {0, 0, 300, 300});
+        f.desktop.SetProgram(other, "Viewer");
+        const WindowHandle again = f.desktop.Add("doc - Editor", {160, 80, 560, 440});
+        f.desktop.SetProgram(again, "Editor");
+        ASSERT_TRUE(WaitFor([&] { return f.note.isVisible(); }));
+        EXPECT_EQ(f.state.TargetWindow, again);
+        EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(again));
+        EXPECT_TRUE(WaitFor([&] { return f.note.pos() == attachedAt + QPoint(60, 40); }))
+            << "at " << f.note.pos().x() << "," << f.note.pos().y();
+    }
 }
 
 } // namespace

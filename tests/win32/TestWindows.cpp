@@ -1,5 +1,7 @@
 #include "tests/win32/TestWindows.h"
 
+#include "tests/support/Wait.h"
+
 #include <cstdio>
 #include <string>
 
@@ -40,19 +42,18 @@ WindowReading Read(HWND window) {
 } // namespace
 
 bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    for (;;) {
+    const auto pump = [] {
         MSG message;
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
-        if (done())
-            return true;
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
+    };
+    pump();
+    return WaitUntil(done, limit, [&] {
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-    }
+        pump();
+    });
 }
 
 void WaitUntilSettled(HWND window) {
@@ -114,8 +115,8 @@ OtherProgram::OtherProgram(RECT window, std::optional<RECT> popup) {
     GetTempPathW(MAX_PATH, folder);
     GetTempFileNameW(folder, L"kot", 0, ready);
     DeleteFileW(ready);
-    std::wstring command = L"\"" + Beside(L"wine_other_program.exe") + L"\" \"" + ready +
-                           L"\" 120 " + Numbers(window);
+    std::wstring command =
+        L"\"" + Beside(L"wine_other_program.exe") + L"\" \"" + ready + L"\" 120 " + Numbers(window);
     if (popup)
         command += L" " + Numbers(*popup);
     STARTUPINFOW startup{};

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // X carries window positions in 16 bits. A note asked to go further than that (a target near
@@ -57,4 +57,4 @@ TEST_F(FarMoveTest, StopsAtTheEndOfTheRangeWithoutWrapping) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

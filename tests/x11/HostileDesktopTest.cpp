@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 using HostileDesktopTest = DesktopTest;
@@ -390,4 +390,4 @@ TEST_F(HostileDesktopTest, PropertiesOfTheWrongTypeOrFormatReadAsAbsent) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

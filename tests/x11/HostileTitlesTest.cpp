@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 std::string Repeat(std::string_view piece, int times) {
@@ -75,4 +75,4 @@ TEST_F(HostileTitlesTest, ShownAsTextCutWholeAndChosenExactly) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

@@ -2,7 +2,7 @@
 
 #include "platform/DisplayCheck.h"
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // A display name with no server behind it; the test displays start at :99.
@@ -99,4 +99,4 @@ TEST(DisplayProblem, NoneWhenTheDisplayOpens) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

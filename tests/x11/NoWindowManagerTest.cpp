@@ -8,7 +8,7 @@
 // These tests start and end window managers of their own, so they run in a session that has
 // none (with-xsession.sh --no-wm) and never alongside the other X11 tests.
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 std::vector<WindowHandle> Handles(std::vector<xcb_window_t> windows) {
@@ -198,4 +198,4 @@ INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::Val
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

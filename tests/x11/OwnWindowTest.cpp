@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 std::string ThisHost() {
@@ -97,4 +97,4 @@ TEST_F(DesktopTest, EveryWindowOfAConnectionTheProgramMadeAWindowOnIsItsOwn) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

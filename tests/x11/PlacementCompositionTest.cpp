@@ -122,7 +122,8 @@ TEST(FrameExtents, ValuesNoFrameCanHaveAreNoFrame) {
     }
 }
 
-constexpr ShowStateAtoms Atoms{.hidden = 101, .maximizedVert = 102, .maximizedHorz = 103};
+constexpr ShowStateAtoms Atoms{
+    .hidden = 101, .maximizedVert = 102, .maximizedHorz = 103, .shaded = 105};
 constexpr xcb_atom_t Above = 104;
 
 struct ShowStateCase {
@@ -132,7 +133,7 @@ struct ShowStateCase {
     std::int32_t expected;
 };
 
-TEST(ShowState, ComesFromEitherStateAndBothMaximizedDirections) {
+TEST(ShowState, ComesFromEitherStateAndEitherMaximizedDirection) {
     const std::vector<ShowStateCase> cases = {
         {"no states at all", std::nullopt, {}, ShowNormal},
         {"normal, above", XCB_ICCCM_WM_STATE_NORMAL, {Above}, ShowNormal},
@@ -140,7 +141,18 @@ TEST(ShowState, ComesFromEitherStateAndBothMaximizedDirections) {
         {"iconic only", XCB_ICCCM_WM_STATE_ICONIC, {}, ShowMinimized},
         {"hidden only", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.hidden}, ShowMinimized},
         {"both", XCB_ICCCM_WM_STATE_ICONIC, {Atoms.hidden}, ShowMinimized},
-        {"maximized one way", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedVert}, ShowNormal},
+        // The first step of a maximize done in two, in either order.
+        {"maximized vertically", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedVert}, ShowMaximized},
+        {"maximized horizontally", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedHorz},
+         ShowMaximized},
+        // Rolled up into its title bar: its body is gone from the screen.
+        {"shaded", XCB_ICCCM_WM_STATE_NORMAL, {Above, Atoms.shaded}, ShowMinimized},
+        {"shaded and maximized",
+         XCB_ICCCM_WM_STATE_NORMAL,
+         {Atoms.maximizedVert, Atoms.maximizedHorz, Atoms.shaded},
+         ShowMinimized},
+        // An atom the window manager does not have is no match for an empty slot in the list.
+        {"an empty slot", XCB_ICCCM_WM_STATE_NORMAL, {XCB_ATOM_NONE}, ShowNormal},
         {"maximized",
          XCB_ICCCM_WM_STATE_NORMAL,
          {Above, Atoms.maximizedHorz, Atoms.maximizedVert},

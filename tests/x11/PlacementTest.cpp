@@ -1,9 +1,11 @@
 #include "tests/support/DesktopFixture.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // What the user does to the window, with the tool a user's script would use; "%w" is the
@@ -53,7 +55,9 @@ const ShowStateCase showStateCases[] = {
     {"AsOpened", {}, ShowNormal},
     {"Minimized", minimize, ShowMinimized},
     {"Maximized", maximize, ShowMaximized},
-    {"MaximizedOnlyVertically", maximizeVertically, ShowNormal},
+    // Not at its restored place either; and the first step of a maximize done in two.
+    {"MaximizedOnlyVertically", maximizeVertically, ShowMaximized},
+    {"Shaded", {"wmctrl -i -r %w -b add,shaded", {"_NET_WM_STATE_SHADED"}}, ShowMinimized},
 };
 
 class ShowStateTest : public DesktopTest, public ::testing::WithParamInterface<ShowStateCase> {};
@@ -136,26 +140,55 @@ INSTANTIATE_TEST_SUITE_P(Rectangles, RectangleTest, ::testing::ValuesIn(rectangl
 
 const UserAction fullscreen{"wmctrl -i -r %w -b add,fullscreen", {"_NET_WM_STATE_FULLSCREEN"}};
 
+// One change of the window's state, done once the one before it is in the window's state.
+struct StateStep {
+    const char* command; // "%w" is the window id
+    const char* state;   // in _NET_WM_STATE after the step, or out of it for a removal
+    bool added = true;
+};
+
 struct NormalRectangleCase {
     const char* name;
-    UserAction zoom;
-    const char* unzoom; // "%w" is the window id
+    std::vector<StateStep> zoom;
+    std::vector<StateStep> unzoom;
 };
 
 void PrintTo(const NormalRectangleCase& c, std::ostream* out) {
     *out << c.name;
 }
 
+const StateStep maximizeBoth{"wmctrl -i -r %w -b add,maximized_vert,maximized_horz",
+                             "_NET_WM_STATE_MAXIMIZED_HORZ"};
+const StateStep addVert{"wmctrl -i -r %w -b add,maximized_vert", "_NET_WM_STATE_MAXIMIZED_VERT"};
+const StateStep addHorz{"wmctrl -i -r %w -b add,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ"};
+const StateStep removeVert{"wmctrl -i -r %w -b remove,maximized_vert",
+                           "_NET_WM_STATE_MAXIMIZED_VERT", false};
+const StateStep removeHorz{"wmctrl -i -r %w -b remove,maximized_horz",
+                           "_NET_WM_STATE_MAXIMIZED_HORZ", false};
+
 const NormalRectangleCase normalRectangleCases[] = {
-    {"Maximized", maximize, "wmctrl -i -r %w -b remove,maximized_vert,maximized_horz"},
-    {"FullScreen", fullscreen, "wmctrl -i -r %w -b remove,fullscreen"},
+    {"Maximized",
+     {maximizeBoth},
+     {{"wmctrl -i -r %w -b remove,maximized_vert,maximized_horz", "_NET_WM_STATE_MAXIMIZED_HORZ",
+       false}}},
+    // As some window managers carry a maximize out: one direction, then the other, and back in
+    // either order.
+    {"MaximizedInTwoSteps", {addVert, addHorz}, {removeVert, removeHorz}},
+    {"MaximizedInTwoStepsTheOtherWay", {addHorz, addVert}, {removeVert, removeHorz}},
+    {"FullScreen",
+     {{fullscreen.command, "_NET_WM_STATE_FULLSCREEN"}},
+     {{"wmctrl -i -r %w -b remove,fullscreen", "_NET_WM_STATE_FULLSCREEN", false}}},
+    {"Shaded",
+     {{"wmctrl -i -r %w -b add,shaded", "_NET_WM_STATE_SHADED"}},
+     {{"wmctrl -i -r %w -b remove,shaded", "_NET_WM_STATE_SHADED", false}}},
 };
 
 class NormalRectangleTest : public DesktopTest,
                             public ::testing::WithParamInterface<NormalRectangleCase> {};
 
-// X keeps no restored rectangle, so the watched window's is remembered: maximized or full
-// screen, it reports where it stood before and where it goes back to, as a follower needs.
+// X keeps no restored rectangle, so the watched window's is remembered: maximized (in one
+// direction or both), full screen or shaded, it reports where it stood before and where it goes
+// back to, as a follower needs, at every step of the way.
 TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     const NormalRectangleCase& c = GetParam();
     const xcb_window_t window =
@@ -166,16 +199,35 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     ASSERT_TRUE(services.GetWindowPlacement(window, before));
     ASSERT_EQ(before.rcNormalPosition, XwininfoRect(frame));
 
-    Perform(c.zoom, desktop, window);
-    ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) != before.rcNormalPosition; }))
-        << "the window manager did not resize the window";
-    WindowPlacement zoomed;
-    ASSERT_TRUE(services.GetWindowPlacement(window, zoomed));
-    EXPECT_EQ(zoomed.rcNormalPosition, before.rcNormalPosition);
-
-    std::string command = c.unzoom;
-    command.replace(command.find("%w"), 2, Hex(window));
-    RunCommand(command);
+    // Each step is read as a follow tick would, until the frame has stood still for longer than
+    // a new size takes to count as the restored one.
+    const auto expectRestoredRectangleThroughout = [&](const StateStep& step) {
+        std::string command = step.command;
+        command.replace(command.find("%w"), 2, Hex(window));
+        RunCommand(command);
+        ASSERT_TRUE(WaitUntil([&] { return desktop.HasNetWmState(window, step.state) == step.added; }))
+            << command;
+        auto frameAt = XwininfoRect(frame);
+        auto still = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - still < std::chrono::milliseconds(600)) {
+            WindowPlacement placement;
+            ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+            ASSERT_EQ(placement.rcNormalPosition, before.rcNormalPosition) << "after " << command;
+            if (const auto now = XwininfoRect(frame); now != frameAt) {
+                frameAt = now;
+                still = std::chrono::steady_clock::now();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    };
+    for (const StateStep& step : c.zoom) {
+        expectRestoredRectangleThroughout(step);
+    }
+    EXPECT_NE(XwininfoRect(frame), before.rcNormalPosition)
+        << "the window manager did not change the window";
+    for (const StateStep& step : c.unzoom) {
+        expectRestoredRectangleThroughout(step);
+    }
     ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) == before.rcNormalPosition; }))
         << "the window manager did not restore the window";
     WindowPlacement restored;
@@ -188,4 +240,4 @@ INSTANTIATE_TEST_SUITE_P(NormalRectangles, NormalRectangleTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

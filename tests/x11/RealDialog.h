@@ -9,9 +9,7 @@
 
 #include <QStringList>
 
-namespace kleevo::testkit {
-
-using test::PressApply;
+namespace kleevo::test {
 
 // The note and its dialog on the session's X display, reading other programs' windows through
 // the real X11 services, as in the program.
@@ -35,4 +33,4 @@ protected:
     config dialog{state, services, note};
 };
 
-} // namespace kleevo::testkit
+} // namespace kleevo::test

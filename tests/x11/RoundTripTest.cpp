@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 struct SnapshotCost {
@@ -86,4 +86,4 @@ INSTANTIATE_TEST_SUITE_P(Calls, CallCostTest, ::testing::ValuesIn(callCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

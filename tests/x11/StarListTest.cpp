@@ -13,7 +13,7 @@
 #include <chrono>
 #include <thread>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 using kleevo::test::ComboItems;
 namespace {
 
@@ -117,4 +117,4 @@ TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgra
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

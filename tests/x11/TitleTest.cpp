@@ -6,7 +6,7 @@
 
 using namespace std::string_literals;
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 std::string Repeat(std::string_view piece, int times) {
@@ -145,4 +145,4 @@ TEST_F(RealProgramTest, ReadsAnXterm) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 using TopmostTest = DesktopTest;
@@ -97,4 +97,4 @@ TEST_F(TopmostTest, AsksOnlyWhileTheWindowIsOutOfTheBand) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

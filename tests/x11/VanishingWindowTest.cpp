@@ -5,7 +5,7 @@
 #include <climits>
 #include <thread>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 const WindowPlacement untouched{.showCmd = 77, .rcNormalPosition = {1, 2, 3, 4}};
@@ -140,4 +140,4 @@ TEST_F(VanishingWindowTest, ClosingWhileSnapshotsRun) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

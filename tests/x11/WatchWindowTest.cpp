@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // Reads the services' events as the program's event loop does, until done holds or the time is
@@ -269,4 +269,4 @@ TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlon
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

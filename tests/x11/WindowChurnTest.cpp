@@ -6,7 +6,7 @@
 #include <set>
 #include <thread>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 namespace {
 
 // Another program that opens and closes titled windows as fast as it can while the window
@@ -87,4 +87,4 @@ TEST_F(WindowChurnTest, EveryRefreshListsOnlyWindowsOfItsSnapshot) {
 }
 
 } // namespace
-} // namespace kleevo::testkit
+} // namespace kleevo::test

@@ -9,7 +9,7 @@
 #include <thread>
 #include <unordered_set>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 
 namespace {
 
@@ -196,17 +196,4 @@ void TestDesktop::SetWmState(xcb_window_t window, std::uint32_t state) {
     SetProperty32(window, "WM_STATE", "WM_STATE", values);
 }
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        if (condition()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-}
-
-} // namespace kleevo::testkit
+} // namespace kleevo::test

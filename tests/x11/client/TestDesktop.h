@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kleevo::testkit {
+namespace kleevo::test {
 
 // A top-level window as another program would make it. Titles are raw bytes, so a test can
 // write invalid UTF-8 or Latin-1 and see what the reader makes of it.
@@ -84,9 +84,4 @@ private:
     xcb_visualid_t visual_ = 0;
 };
 
-// Polls condition until it holds or the time is up; returns whether it held. For waiting on
-// the window manager, which acts in its own time; never a measure of speed.
-bool WaitUntil(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10));
-
-} // namespace kleevo::testkit
+} // namespace kleevo::test

@@ -90,7 +90,7 @@ int Destroy(const char* id) {
         return Usage();
     }
     try {
-        kleevo::testkit::TestDesktop desktop;
+        kleevo::test::TestDesktop desktop;
         desktop.Destroy(static_cast<xcb_window_t>(window));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "kleevo-x11-windows: %s\n", error.what());
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     std::optional<std::string> netName;
     std::optional<std::string> wmName;
     std::string wmNameType = "STRING";
-    kleevo::testkit::WindowSpec geometry;
+    kleevo::test::WindowSpec geometry;
     bool wait = true;
     bool wmState = false;
     long stateAtoms = 0;
@@ -158,10 +158,10 @@ int main(int argc, char** argv) {
     sigaction(SIGHUP, &action, nullptr);
 
     try {
-        kleevo::testkit::TestDesktop desktop;
+        kleevo::test::TestDesktop desktop;
         std::vector<xcb_window_t> windows;
         for (int n = 1; n <= count; ++n) {
-            kleevo::testkit::WindowSpec wanted = geometry;
+            kleevo::test::WindowSpec wanted = geometry;
             if (netName) {
                 wanted.netWmName = Expand(*netName, n);
             }

@@ -8,6 +8,9 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
+#include "platform/RunningMark.h"
+#include "platform/ReportedGeometry.h"
+#include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
 
 #include <QAbstractNativeEventFilter>
@@ -20,7 +23,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -93,6 +98,60 @@ private:
     const QWidget& note_;
 };
 
+// Hands the note the time stamp its show waits for, when the toolkit's connection receives it.
+class PassTimeStamps final : public QAbstractNativeEventFilter {
+public:
+    explicit PassTimeStamps(Form1& note) : note_(note) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const std::uint32_t mark = note_.AwaitedTimeStamp();
+        if (mark != 0 &&
+            kleevo::NativeEventIsTimeStamp(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message, static_cast<std::uintptr_t>(note_.internalWinId()), mark))
+            note_.OnTimeStampSeen();
+        return false;
+    }
+
+private:
+    Form1& note_;
+};
+
+// Any other X client may send the program's windows a made-up ConfigureNotify (SendEvent), and
+// the toolkit takes the size in one as the window's: a note told it is one pixel large lays
+// itself out for that, its star and cross out of reach, while its window stays as large as it
+// was. A window manager's own report of a frame's move (sent too) gives the size the window has:
+// the one the window system last reported itself, or else the one the toolkit holds. A sent one
+// that gives another is dropped. (Where it says the window is does not matter: the note asks the
+// window system for its place.)
+class KeepMadeUpSizesOut final : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        const auto size = kleevo::ReportedSizeOf(
+            std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+            message);
+        if (!size)
+            return false;
+        const std::pair reported(size->width, size->height);
+        if (!size->sent) {
+            known_[size->window] = reported;
+            return false;
+        }
+        if (const auto known = known_.find(size->window); known != known_.end())
+            return known->second != reported;
+        const QWidget* widget = QWidget::find(static_cast<WId>(size->window));
+        if (!widget)
+            return false;
+        const qreal scale = widget->devicePixelRatioF();
+        return std::abs(qRound(widget->width() * scale) - size->width) > 1 ||
+               std::abs(qRound(widget->height() * scale) - size->height) > 1;
+    }
+
+private:
+    // A few windows: the note, the dialog, its list's pop-up, a message box.
+    std::map<std::uintptr_t, std::pair<int, int>> known_;
+};
+
 // Runs a job once the widget has been painted the first time, in the next pass of the loop, for
 // work that must not hold up what the user sees first.
 class AfterFirstPaint final : public QObject {
@@ -124,6 +183,8 @@ private:
 
 int main(int argc, char* argv[]) {
     kleevo::KeepFreedMemoryTogether();
+    // First of all: an installer that starts while the program is still starting must see it.
+    kleevo::MarkProgramRunning();
     // On a Wayland session whose compositor serves the windows, the program runs on Wayland
     // itself and asks the compositor; else the window system serves them (XWayland's, if any).
     const bool fromCompositor = kleevo::UseCompositorServices();
@@ -164,6 +225,10 @@ int main(int argc, char* argv[]) {
     services->PrepareOwnWindow(note.Handle());
     EndWhenTheNoteIsDestroyed noteGuard(note);
     app.installNativeEventFilter(&noteGuard);
+    PassTimeStamps timeStamps(note);
+    app.installNativeEventFilter(&timeStamps);
+    KeepMadeUpSizesOut sizeGuard;
+    app.installNativeEventFilter(&sizeGuard);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

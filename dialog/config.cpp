@@ -17,16 +17,18 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QWindow>
+
+#include <chrono>
 
 using namespace kleevo;
 
@@ -152,6 +154,11 @@ config::config(AttachmentState& state, WindowServices& services, Form1& note)
     combo2_->setCurrentIndex(-1);
     Paint(combo2_, QPalette::Base);
     Paint(combo2_, QPalette::Button);
+    // The style draws a list that only offers its entries as a menu, in the menu's colours: its
+    // entries drawn as in the program chooser's list instead, on the dialog's yellow.
+    combo2_->setItemDelegate(new QStyledItemDelegate(combo2_));
+    Paint(combo2_->view(), QPalette::Base);
+    Paint(combo2_->view(), QPalette::Window);
     place(combo2_, 1425, 1290, 2940, 345);
 
     check1_ = new QPushButton(QStringLiteral("Apply"), this);
@@ -285,7 +292,10 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
     // Pressed on the pick button and dragged onto a window: the press's own hold of the pointer
     // brings the release here, wherever it lands, on every window system. A release on the
     // button itself is a click, which starts a pick that waits for the next click.
-    if (watched == pickButton_ && picking_ == PickMode::None) {
+    if (watched == pickButton_ && picking_ == PickMode::None &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::MouseButtonRelease)) {
+        // A mouse event only: the filter sees every event of the button (a polish, a paint).
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             QApplication::setOverrideCursor(Qt::CrossCursor);
@@ -333,13 +343,30 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void config::StartPick() {
-    if (picking_ != PickMode::None)
+    if (picking_ != PickMode::None || pickTries_ > 0)
         return;
+    TryToStartPick();
+}
+
+void config::TryToStartPick() {
+    // The window manager, or another program, holds the pointer for a moment at many a click;
+    // only a hold that lasts is worth a message.
+    constexpr int MostTries = 20;
+    constexpr std::chrono::milliseconds BetweenTries(50);
+    if (!isVisible()) {
+        pickTries_ = 0;
+        return;
+    }
     switch (services_.BeginPick([this](WindowHandle window) { OnPicked(window); })) {
     case WindowServices::PickStart::Started:
         picking_ = PickMode::Services;
         break;
     case WindowServices::PickStart::Refused:
+        if (++pickTries_ < MostTries) {
+            QTimer::singleShot(BetweenTries, this, &config::TryToStartPick);
+            return;
+        }
+        pickTries_ = 0;
         ShowPickFailure(QStringLiteral(
             "Another program holds the pointer just now. Try again once it lets go."));
         return;
@@ -348,6 +375,7 @@ void config::StartPick() {
         picking_ = PickMode::Toolkit;
         break;
     }
+    pickTries_ = 0;
     pickButton_->setDown(true);
     // Escape cancels, whichever control has the keyboard.
     qApp->installEventFilter(this);

@@ -17,11 +17,15 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMoveEvent>
 #include <QPainter>
 #include <QTimer>
 #include <QWindow>
+#include <QtMath>
+
+#include <cmath>
 
 using namespace kleevo;
 
@@ -90,7 +94,13 @@ private:
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), moves_(services) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+    // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
+    // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
+    // the note as asking for the user's attention. There the note takes no input at all (the
+    // window services drop its WM_TAKE_FOCUS), so no window manager gives it the focus anyway,
+    // and it is shown with the time it is shown at (ShowNote).
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        setAttribute(Qt::WA_ShowWithoutActivating);
 
     // The frame lies around the client area, as a window manager's would: the controls keep
     // every pixel of theirs for their own presses, and every edge still resizes the note.
@@ -145,6 +155,9 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
 
     const Units units = ScreenUnits();
+    // Also the window manager's minimum: some let the user resize any window with a modifier.
+    setMinimumSize(qCeil(NoteLayout::MinimumWidth / units.TwipsPerLogicalPixelX()),
+                   qCeil(NoteLayout::MinimumHeight / units.TwipsPerLogicalPixelY()));
     resize(units.TwipsToLogicalX(NoteLayout::StartWidth),
            units.TwipsToLogicalY(NoteLayout::StartHeight));
     move(OpeningPlace(size()));
@@ -231,13 +244,61 @@ void Form1::ShowNote() {
         showWaiting_ = true;
         return;
     }
+    // The first show goes at once: the toolkit has seen no event yet and stamps the note with no
+    // time at all, which no window manager holds against it.
+    if (shownOnce_ && !TimeStampReady()) {
+        showWaiting_ = true;
+        return;
+    }
     showWaiting_ = false;
+    shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
 }
 
+bool Form1::TimeStampReady() {
+    if (stampSeen_) {
+        stampSeen_ = false;
+        stampMark_ = 0;
+        return true;
+    }
+    const auto now = std::chrono::steady_clock::now();
+    if (stampMark_ != 0) {
+        // Should the stamp never come, the show is late by this much and no more.
+        if (now - stampSent_ < std::chrono::milliseconds(200))
+            return false;
+        stampMark_ = 0;
+        return true;
+    }
+    stampMark_ = services_.SendTimeStamp(Handle());
+    stampSent_ = now;
+    return stampMark_ == 0;
+}
+
+void Form1::OnTimeStampSeen() {
+    if (stampMark_ == 0)
+        return;
+    stampSeen_ = true;
+    if (!showWaiting_)
+        return;
+    // Once the toolkit has taken in the event's time.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!showWaiting_)
+                return;
+            if (appMove_->isActive())
+                ScheduleFollowTick();
+            else
+                ShowNote();
+        },
+        Qt::QueuedConnection);
+}
+
 void Form1::HideNote() {
     showWaiting_ = false;
+    stampSeen_ = false;
+    stampMark_ = 0;
     if (isVisible())
         hide();
 }
@@ -398,9 +459,18 @@ void Form1::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor background = ToQColor(colour_);
     painter.fillRect(rect(), background);
-    // The frame in the note's colour, with a thin line at its outer edge.
-    painter.setPen(background.darker(160));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The frame in the note's colour, with a thin line on its outer edge, laid in device pixels:
+    // a line one logical pixel wide, drawn in logical ones, comes out two device pixels thick at
+    // 150 % and one pixel inside the right and bottom edges.
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = DeviceSize(true);
+    const int line = FrameResize::OutlineWidth(ratio);
+    const QColor edge = background.darker(160);
+    painter.scale(1 / ratio, 1 / ratio);
+    painter.fillRect(QRect(0, 0, device.width(), line), edge);
+    painter.fillRect(QRect(0, device.height() - line, device.width(), line), edge);
+    painter.fillRect(QRect(0, 0, line, device.height()), edge);
+    painter.fillRect(QRect(device.width() - line, 0, line, device.height()), edge);
 }
 
 void Form1::PlaceControl(NoteLayout::Control control) {
@@ -421,6 +491,30 @@ void Form1::resizeEvent(QResizeEvent* event) {
     constexpr int frame = FrameResize::Width;
     client_->setGeometry(rect().adjusted(frame, frame, -frame, -frame));
     Relayout();
+    deviceSize_.reset();
+}
+
+// At a fractional scale the toolkit asks the window manager for sizes in steps of two device
+// pixels, and places the window's corners each rounded on its own, so that its size in device
+// pixels is not its logical size times the ratio: 208 rows for 139 logical ones at 150 %, where
+// the toolkit paints 209. The frame's band and its outline are laid out from the edges the
+// window really has.
+QSize Form1::DeviceSize(bool fresh) const {
+    const qreal ratio = devicePixelRatioF();
+    const QSize scaled(qRound(width() * ratio), qRound(height() * ratio));
+    // At a whole ratio every size and corner scales exactly: nothing to ask the window system.
+    if (ratio == std::floor(ratio))
+        return scaled;
+    if (deviceSize_ && !fresh)
+        return *deviceSize_;
+    WindowPlacement placement;
+    const PixelRect& r = placement.rcNormalPosition;
+    if (testAttribute(Qt::WA_WState_Created) && services_.GetWindowPlacement(Handle(), placement) &&
+        r.Right > r.Left && r.Bottom > r.Top)
+        deviceSize_ = QSize(r.Right - r.Left, r.Bottom - r.Top);
+    else
+        deviceSize_ = scaled;
+    return *deviceSize_;
 }
 
 void Form1::OnImage1Pressed(float x) {
@@ -445,9 +539,11 @@ void Form1::closeEvent(QCloseEvent* event) {
 }
 
 void Form1::OnTitleBarMoved(float x, float y) {
-    // Both coordinates in one move, then an immediate repaint.
-    if (const auto target = DragTarget(note_, {LeftTwips(), TopTwips()}, x, y)) {
-        PlaceTwips(target->Left, target->Top);
+    // Both coordinates in one move, then an immediate repaint. In the twips of the note's own
+    // screen, the ones the pointer's place in the strip comes in.
+    const Units units = ScreenUnits();
+    if (const auto target = DragTarget(note_, {LeftTwips(units), TopTwips(units)}, x, y)) {
+        PlaceTwips(target->Left, target->Top, units);
         repaint();
     }
 }
@@ -498,6 +594,6 @@ void Form1::OnTargetGone() {
         return;
     }
     services_.WatchWindow(0, {});
-    findAgain_.StartLooking(services_);
+    findAgain_.StartLooking(services_, state_.TargetWindow);
     HideNote();
 }

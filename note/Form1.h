@@ -12,6 +12,8 @@
 
 #include <QWidget>
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 class ExposureWatchdog;
@@ -48,6 +50,11 @@ public:
     void HideNote();
     // Shown, not minimized, and no show waiting.
     bool NoteShown() const;
+    // A show after the first waits for the window system's time stamp
+    // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
+    // and the call for when the toolkit has received it, which is then seen through.
+    std::uint32_t AwaitedTimeStamp() const { return stampMark_; }
+    void OnTimeStampSeen();
     // Looks up the fonts and decodes the pictures, so that the first paint is quick and already
     // the final note. Best called just after show(), while the window manager puts the note up.
     void PrepareFirstPaint();
@@ -131,6 +138,10 @@ private:
     void ScheduleFollowTick();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
+    // none is needed, or it is overdue. Sends one when none is on its way.
+    bool TimeStampReady();
+    QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
     NoteText* label1_;
@@ -156,4 +167,12 @@ private:
     // The followed window closed: hide and look for it anew, or stop following.
     void OnTargetGone();
     bool showWaiting_ = false;
+    // A show after the first waits for a time stamp (SendTimeStamp): its mark while it is on its
+    // way, when it was sent, and whether it has come.
+    bool shownOnce_ = false;
+    std::uint32_t stampMark_ = 0;
+    std::chrono::steady_clock::time_point stampSent_;
+    bool stampSeen_ = false;
+    // The native window's size in device pixels as last read.
+    mutable std::optional<QSize> deviceSize_;
 };

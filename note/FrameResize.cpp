@@ -2,6 +2,8 @@
 
 #include <QMouseEvent>
 #include <QWidget>
+#include <QWindow>
+#include <QtMath>
 
 #include <algorithm>
 #include <utility>
@@ -34,31 +36,62 @@ FrameResize::FrameResize(QWidget& window, Note& note, WindowServices& services)
     : QObject(&window), window_(window), note_(note), services_(services) {
     // The cursor changes over the band before any button is pressed.
     window.setMouseTracking(true);
-    for (QWidget* child : window.findChildren<QWidget*>())
-        child->installEventFilter(this);
     window.installEventFilter(this);
+    WatchNativeWindow();
 }
 
-Qt::Edges FrameResize::EdgesAt(const QPoint& pos) const {
+// The pointer is watched on the native window, before the toolkit hands its events to the
+// controls: it gives them their positions in whole logical pixels, in which a device pixel of the
+// band at 150 % or 200 % cannot be told from the control's next to it. The window's own events
+// come at the device pixel the window system reported.
+void FrameResize::WatchNativeWindow() {
+    QWindow* native = window_.windowHandle();
+    if (!native || native == watched_)
+        return;
+    native->installEventFilter(this);
+    watched_ = native;
+}
+
+int FrameResize::DeviceWidth(qreal ratio) {
+    return std::max(1, qRound(Width * ratio));
+}
+
+int FrameResize::OutlineWidth(qreal ratio) {
+    return std::max(1, qFloor(ratio));
+}
+
+// In device pixels: in logical ones, rounded as the toolkit rounds them, the band at 150 % and
+// 200 % loses its innermost row and column to the controls next to it.
+Qt::Edges FrameResize::EdgesAt(const QPointF& pos, const QSize& size) const {
+    const qreal ratio = window_.devicePixelRatioF();
+    // The device pixel a point lies in. The window system reports a pointer at a pixel's
+    // corner, which comes back from the division by the ratio a hair to either side of it.
+    const auto pixel = [ratio](qreal logical) { return qFloor(logical * ratio + 0.25); };
+    const int x = pixel(pos.x());
+    const int y = pixel(pos.y());
+    const int band = DeviceWidth(ratio);
     Qt::Edges edges;
-    if (pos.x() < Width)
+    if (x < band)
         edges |= Qt::LeftEdge;
-    if (pos.x() >= window_.width() - Width)
+    if (x >= size.width() - band)
         edges |= Qt::RightEdge;
-    if (pos.y() < Width)
+    if (y < band)
         edges |= Qt::TopEdge;
-    if (pos.y() >= window_.height() - Width)
+    if (y >= size.height() - band)
         edges |= Qt::BottomEdge;
     return edges;
 }
 
 bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
-        type != QEvent::MouseButtonRelease)
+    if (watched == &window_) {
+        // A new native window, or the first.
+        if (type == QEvent::WinIdChange || type == QEvent::Show)
+            WatchNativeWindow();
         return QObject::eventFilter(watched, event);
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || (widget != &window_ && widget->window() != &window_))
+    }
+    if (watched != watched_ || (type != QEvent::MouseButtonPress && type != QEvent::MouseMove &&
+                                type != QEvent::MouseButtonRelease))
         return QObject::eventFilter(watched, event);
     auto* mouse = static_cast<QMouseEvent*>(event);
 
@@ -73,7 +106,9 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
         }
         return true;
     }
-    const Qt::Edges edges = EdgesAt(widget->mapTo(&window_, mouse->position().toPoint()));
+    // Read anew for a press; a move over the note only sets the cursor.
+    const Qt::Edges edges =
+        EdgesAt(mouse->position(), note_.DeviceSize(type == QEvent::MouseButtonPress));
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
         window_.setCursor(CursorFor(edges));
     if (type == QEvent::MouseButtonPress && edges && !note_.Dragging()) {
@@ -89,19 +124,20 @@ void FrameResize::Follow(const QPointF& global) {
     const QPointF moved = global - r.Pointer;
     const int dx = qRound(moved.x());
     const int dy = qRound(moved.y());
-    // The edge that is not dragged stays where it is; the note never gets
-    // smaller than its frame.
-    constexpr int smallest = 2 * Width + 1;
+    // The edge that is not dragged stays where it is; the note never gets smaller than the
+    // window's minimum size.
+    const int smallestWidth = std::max(window_.minimumWidth(), 2 * Width + 1);
+    const int smallestHeight = std::max(window_.minimumHeight(), 2 * Width + 1);
     int width = r.Size.width();
     int height = r.Size.height();
     if (r.Edges & Qt::RightEdge)
-        width = std::max(smallest, width + dx);
+        width = std::max(smallestWidth, width + dx);
     if (r.Edges & Qt::LeftEdge)
-        width = std::max(smallest, width - dx);
+        width = std::max(smallestWidth, width - dx);
     if (r.Edges & Qt::BottomEdge)
-        height = std::max(smallest, height + dy);
+        height = std::max(smallestHeight, height + dy);
     if (r.Edges & Qt::TopEdge)
-        height = std::max(smallest, height - dy);
+        height = std::max(smallestHeight, height - dy);
 
     std::optional<float> left, top;
     const Units screen = note_.ScreenUnits();

@@ -16,6 +16,14 @@ public:
     // The note's outer size at start, its thin frame included.
     static constexpr float StartWidth = 3675;
     static constexpr float StartHeight = 2085;
+    // The narrowest the note gets, its frame included: the lettering at the strip's left end
+    // (under 900 twips at every scale) stays clear of the star and the cross, which keep their
+    // 100 twips from the right edge. A narrower note hid the buttons, and with them the way to
+    // open the dialog and to end the program.
+    static constexpr float MinimumWidth = 900 + 390 + 100;
+    // The lowest the note gets: the status line, which keeps its 300 twips from the bottom edge,
+    // and the grip below the 165-twip strip, which they would otherwise be drawn across.
+    static constexpr float MinimumHeight = 165 + 300;
 
     const TwipsRect& operator[](Control control) const { return rects_[control]; }
 

@@ -31,21 +31,31 @@ void Picture::Load() {
 void Picture::paintEvent(QPaintEvent*) {
     Load();
     QPainter painter(this);
-    // Pixel art only scales by whole factors, one picture pixel becoming n x n
-    // screen pixels, so its edges stay sharp at any dpi. The factor rounds down
-    // so the picture never outgrows its control (at 1.5x it stays at 1x).
+    // One picture pixel per logical pixel, so the art scales with the rest of the note. At a
+    // whole ratio each picture pixel becomes n x n screen pixels, never smoothed. Between whole
+    // ratios (150 %) it is enlarged to the next whole one first and smoothed down from there:
+    // every picture pixel then keeps its share of the screen with edges at most a pixel soft,
+    // where nearest-neighbour scaling would draw the strip's dots one and two pixels wide by
+    // turns.
     const qreal ratio = devicePixelRatioF();
-    const qreal scale = std::max<qreal>(1.0, std::floor(ratio)) / ratio;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    const qreal drawnWidth = pixmap_.width() * scale;
+    const qreal whole = std::ceil(ratio - 1e-6);
+    const bool fractional = std::abs(whole - ratio) > 1e-6;
+    if (fractional && enlargedBy_ != whole) {
+        enlarged_ = pixmap_.scaled(pixmap_.size() * whole, Qt::IgnoreAspectRatio,
+                                   Qt::FastTransformation);
+        enlargedBy_ = whole;
+    }
+    const QPixmap& source = fractional ? enlarged_ : pixmap_;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, fractional);
+    const qreal drawnWidth = pixmap_.width();
     qreal left = 0;
     if (alignment_ & Qt::AlignHCenter) {
         // On whole screen pixels, so that no column of the art is doubled or lost.
         left = std::floor((width() - drawnWidth) / 2 * ratio) / ratio;
         left = std::max<qreal>(0, left);
     }
-    painter.drawPixmap(QRectF(left, 0, drawnWidth, pixmap_.height() * scale), pixmap_,
-                       QRectF(pixmap_.rect()));
+    painter.drawPixmap(QRectF(left, 0, drawnWidth, pixmap_.height()), source,
+                       QRectF(source.rect()));
 }
 
 QPointF Picture::ToTwips(const QPointF& logical) const {

@@ -152,6 +152,14 @@ public:
     // nothing for a handle that names no window.
     virtual void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) = 0;
 
+    // Has the window system tell the toolkit the time now, in an event for one of the program's
+    // own windows, and returns the mark to know that event by (NativeEventIsTimeStamp); 0 where
+    // nothing is sent. On X11 the toolkit stamps a window it shows with the time of the last
+    // event it saw: a window shown again long after that would count as one the user did not
+    // ask for, and the window managers that prevent focus stealing would mark it as asking for
+    // attention. Shown once the event has come, the window carries the time it is shown at.
+    virtual std::uint32_t SendTimeStamp(WindowHandle /*ownWindow*/) { return 0; }
+
     // Asks the window manager to show one of the program's own windows, already shown by the
     // toolkit, and make it the active window, as a taskbar or pager asks on the user's behalf.
     // For a window the user asked for through a window of ours that never takes the focus: a
@@ -164,6 +172,14 @@ public:
     // Puts one of the program's own windows on a virtual desktop (AllDesktops: on every one), as
     // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
     virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;
+
+    // Calls visit for the handle of every window EnumWindows would list, in its order, reading
+    // nothing else about them: for watching which windows come and go. The enumeration stops
+    // early when visit returns false. Where listing costs no more than this anyway, it is
+    // EnumWindows.
+    virtual void EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) {
+        EnumWindows(visit);
+    }
 
     // Names the program a window belongs to, the same for all its windows and across its runs
     // (X11: the class of WM_CLASS; Windows: the executable's file name), and returns true.

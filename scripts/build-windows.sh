@@ -42,7 +42,7 @@ qt=$("$root/scripts/build-qt-windows.sh" --print-prefix)
 mkdir -p "$build"
 step "$build/configure.log" cmake -S "$root" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$qt" \
-    -DCMAKE_BUILD_TYPE=Release -DKLEEVO_WITH_QT=ON -DKLEEVO_TESTS=ON
+    -DCMAKE_BUILD_TYPE=Release -DKLEEVO_WITH_QT=ON -DKLEEVO_TESTS=ON -DKLEEVO_WERROR=ON
 step "$build/build.log" nice cmake --build "$build" -j"$jobs"
 
 # The stage is what the installer carries, so it is made afresh each time: nothing left from an

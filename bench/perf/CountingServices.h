@@ -56,6 +56,9 @@ public:
         real_.MarkOwnWindow(ownWindow, role);
     }
     void ActivateOwnWindow(WindowHandle ownWindow) override { real_.ActivateOwnWindow(ownWindow); }
+    std::uint32_t SendTimeStamp(WindowHandle ownWindow) override {
+        return real_.SendTimeStamp(ownWindow);
+    }
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override {
         real_.SetDesktop(ownWindow, desktop);
     }

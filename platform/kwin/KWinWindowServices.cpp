@@ -207,7 +207,7 @@ void KWinWindowServices::Flush() {
     asked_ = {};
 }
 
-void KWinWindowServices::AskOwn(WindowHandle, const Window& window, QJsonObject command) {
+void KWinWindowServices::AskOwn(const Window& window, QJsonObject command) {
     command.insert(QLatin1String("op"), QLatin1String("own"));
     command.insert(QLatin1String("id"), window.id);
     Ask(command);
@@ -218,6 +218,8 @@ void KWinWindowServices::SendWishes(WindowHandle handle, const Window& window) {
     QJsonObject command;
     if (wish.role)
         command.insert(QLatin1String("skip"), true);
+    if (wish.role == OwnWindowRole::Note)
+        command.insert(QLatin1String("nofocus"), true);
     if (wish.above)
         command.insert(QLatin1String("above"), true);
     if (wish.place) {
@@ -231,7 +233,7 @@ void KWinWindowServices::SendWishes(WindowHandle handle, const Window& window) {
     if (wish.desktop)
         command.insert(QLatin1String("desktop"), *wish.desktop);
     if (!command.isEmpty())
-        AskOwn(handle, window, command);
+        AskOwn(window, command);
 }
 
 WindowHandle KWinWindowServices::OwnHandleFor(const Window& window) const {
@@ -306,7 +308,7 @@ void KWinWindowServices::SetTopmost(WindowHandle ownWindow) {
     if (const Window* w = Find(ownWindow); w && !w->above) {
         QJsonObject command;
         command.insert(QLatin1String("above"), true);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 
@@ -328,7 +330,7 @@ bool KWinWindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, s
         QJsonObject command;
         command.insert(QLatin1String("x"), left);
         command.insert(QLatin1String("y"), top);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -344,7 +346,7 @@ bool KWinWindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width
         QJsonObject command;
         command.insert(QLatin1String("w"), width);
         command.insert(QLatin1String("h"), height);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -367,7 +369,9 @@ void KWinWindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole rol
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("skip"), true);
-        AskOwn(ownWindow, *w, command);
+        if (role == OwnWindowRole::Note)
+            command.insert(QLatin1String("nofocus"), true);
+        AskOwn(*w, command);
     }
     FollowChanged();
 }
@@ -380,7 +384,7 @@ void KWinWindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t deskto
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("desktop"), number);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 

@@ -87,7 +87,7 @@ private:
     const Window* Find(WindowHandle handle) const;
     bool IsOwnHandle(WindowHandle handle) const;
     void Ask(QJsonObject command);
-    void AskOwn(WindowHandle handle, const Window& window, QJsonObject command);
+    void AskOwn(const Window& window, QJsonObject command);
     void SendWishes(WindowHandle handle, const Window& window);
     void Flush();
     void FollowChanged();

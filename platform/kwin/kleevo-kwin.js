@@ -15,6 +15,8 @@ var iface = "org.kleevo.Kleevo1";
 
 var windows = {}; // id -> window
 var following = null; // {note: id, target: id}
+var refusesFocus = {}; // ids of the program's windows that never take the keyboard
+var lastActive = null; // the last window of another program that had the keyboard
 
 function idOf(w) {
     return w.internalId.toString();
@@ -99,8 +101,34 @@ workspace.clientRemoved.connect(function(w) {
     if (!windows[id])
         return;
     delete windows[id];
+    delete refusesFocus[id];
+    if (lastActive && idOf(lastActive) === id)
+        lastActive = null;
     callDBus(service, path, iface, "Removed", id);
     checkProgram();
+});
+// The note never takes the keyboard: KWin gives it to every window it shows, and to the one below
+// a window that goes away. The window that had it gets it back, once KWin is done with the
+// activation (from inside it, KWin 5.27 crashes): a call to the bus comes back in the next pass
+// of its event loop, and KWin gives a script no other way to wait.
+function giveBackFocus(from) {
+    callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "GetId",
+             function() {
+                 var active = workspace.activeClient;
+                 if (active && idOf(active) === idOf(from) && lastActive &&
+                     windows[idOf(lastActive)] && !lastActive.minimized)
+                     workspace.activeClient = lastActive;
+             });
+}
+workspace.clientActivated.connect(function(w) {
+    if (!w)
+        return;
+    if (refusesFocus[idOf(w)]) {
+        giveBackFocus(w);
+        return;
+    }
+    if (w.pid !== ownPid)
+        lastActive = w;
 });
 workspace.clientMinimized.connect(function(w) {
     report(w);
@@ -123,6 +151,12 @@ function carryOut(command) {
     var w = windows[command.id];
     if (!w || w.pid !== ownPid)
         return;
+    if (command.nofocus) {
+        refusesFocus[command.id] = true;
+        // Shown before the program could say so: KWin may have given it the keyboard already.
+        if (workspace.activeClient && idOf(workspace.activeClient) === command.id)
+            giveBackFocus(w);
+    }
     if (command.skip) {
         w.skipTaskbar = true;
         w.skipSwitcher = true;
@@ -163,6 +197,8 @@ function next() {
 }
 
 callDBus(service, path, iface, "Desktop", workspace.currentDesktop);
+if (workspace.activeClient && workspace.activeClient.pid !== ownPid)
+    lastActive = workspace.activeClient;
 var all = workspace.clientList();
 for (var i = 0; i < all.length; i++)
     watch(all[i]);

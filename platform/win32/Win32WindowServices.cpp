@@ -200,21 +200,24 @@ public:
         const HWND hwnd = ToHwnd(ownWindow);
         if (!::IsWindow(hwnd))
             return;
+        const Above above = LookAbove(hwnd);
         if (!(::GetWindowLongPtrW(hwnd, GWL_EXSTYLE) & WS_EX_TOPMOST)) {
+            // Into the band at its top, then down below what of ours, or of the watched
+            // window's program, stood above it and is to stay there.
             PlaceBelow(hwnd, HWND_TOPMOST);
+            if (above.lowestStaying)
+                PlaceBelow(hwnd, above.lowestStaying);
             return;
         }
-        std::vector<HWND> oursBetween;
-        const HWND covering = HighestCovering(hwnd, oursBetween);
-        if (!covering)
+        if (!above.covering)
             return;
-        PlaceBelow(hwnd, ::GetWindow(covering, GW_HWNDPREV));
+        PlaceBelow(hwnd, ::GetWindow(above.covering, GW_HWNDPREV));
         // From the lowest up, each one just above the last.
         HWND last = hwnd;
-        for (auto it = oursBetween.rbegin(); it != oursBetween.rend(); ++it) {
-            if (const HWND above = ::GetWindow(last, GW_HWNDPREV); above != *it)
-                PlaceBelow(*it, above);
-            last = *it;
+        for (const HWND ours : above.oursBetween) {
+            if (const HWND next = ::GetWindow(last, GW_HWNDPREV); next != ours)
+                PlaceBelow(ours, next);
+            last = ours;
         }
     }
 
@@ -400,31 +403,47 @@ private:
         return above == target_ || process != targetProcess_ || targetProcess_ == 0;
     }
 
-    // The highest window above ours that covers it, if any, and the program's own shown
-    // windows that stand between the two, from the top down.
-    HWND HighestCovering(HWND ours, std::vector<HWND>& oursBetween) {
+    // Whether a window above one of ours is to stay there: a shown topmost window of the
+    // program, or of the watched window's program (its menus and tooltips).
+    bool StaysAbove(HWND above) const {
+        if (!::IsWindowVisible(above) || !(::GetWindowLongPtrW(above, GWL_EXSTYLE) & WS_EX_TOPMOST))
+            return false;
+        DWORD process = 0;
+        if (::GetWindowThreadProcessId(above, &process) == 0)
+            return false;
+        return process == ::GetCurrentProcessId() ||
+               (targetProcess_ != 0 && process == targetProcess_ && above != target_);
+    }
+
+    struct Above {
+        HWND covering = nullptr;       // the highest window of another program covering ours
+        std::vector<HWND> oursBetween; // our shown windows between the two, from the bottom up
+        HWND lowestStaying = nullptr;  // the lowest window above covering (or ours) to stay above
+    };
+
+    Above LookAbove(HWND ours) {
+        Above found;
         RECT rect{};
         if (!::GetWindowRect(ours, &rect))
-            return nullptr;
-        HWND highest = nullptr;
+            return found;
         std::vector<HWND> ownAbove; // from the bottom up
-        std::size_t ownBelowHighest = 0;
         // However the order changes meanwhile, the walk ends: the desktop holds no more windows
         // than this.
         int steps = 0;
         for (HWND above = ::GetWindow(ours, GW_HWNDPREV); above && steps < MaxWalk;
              above = ::GetWindow(above, GW_HWNDPREV), ++steps) {
             if (Covers(above, rect)) {
-                highest = above;
-                ownBelowHighest = ownAbove.size();
-            } else if (::IsWindowVisible(above) && IsProgramsOwnWindow(ToWindowHandle(above))) {
-                ownAbove.push_back(above);
+                found.covering = above;
+                found.oursBetween = ownAbove;
+                found.lowestStaying = nullptr;
+            } else if (StaysAbove(above)) {
+                if (!found.lowestStaying)
+                    found.lowestStaying = above;
+                if (IsProgramsOwnWindow(ToWindowHandle(above)))
+                    ownAbove.push_back(above);
             }
         }
-        oursBetween.assign(ownAbove.begin(),
-                           ownAbove.begin() + static_cast<std::ptrdiff_t>(ownBelowHighest));
-        std::reverse(oursBetween.begin(), oursBetween.end());
-        return highest;
+        return found;
     }
 
     // Just below insertAfter (HWND_TOPMOST, or null: at the top of the band).

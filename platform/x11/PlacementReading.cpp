@@ -1,4 +1,4 @@
-// A window's placement: the five requests in one batch, and the pure sums on their replies.
+// A window's placement: the six requests in one batch, and the pure sums on their replies.
 
 #include "platform/x11/PlacementReading.h"
 
@@ -44,14 +44,15 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
     PlacementFacts facts{.placement = {}, .shape = shape};
     facts.placement.showCmd = shape.showCmd;
     const FrameExtents& e = shape.extents;
+    const FrameExtents& s = shape.shadows;
     const std::int64_t x = originX;
     const std::int64_t y = originY;
     const std::int64_t border = shape.border;
     PixelRect& rect = facts.placement.rcNormalPosition;
-    rect.Left = Saturated(x - border - e.left);
-    rect.Top = Saturated(y - border - e.top);
-    rect.Right = Saturated(x + shape.width + border + e.right);
-    rect.Bottom = Saturated(y + shape.height + border + e.bottom);
+    rect.Left = Saturated(x - border - e.left + s.left);
+    rect.Top = Saturated(y - border - e.top + s.top);
+    rect.Right = Saturated(x + shape.width + border + e.right - s.right);
+    rect.Bottom = Saturated(y + shape.height + border + e.bottom - s.bottom);
     return facts;
 }
 
@@ -59,6 +60,7 @@ PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t windo
     return {property::NetWmState.Request(connection, window),
             property::WmState.Request(connection, window),
             property::NetFrameExtents.Request(connection, window),
+            property::GtkFrameExtents.Request(connection, window),
             connection.Sent(xcb_get_geometry(connection.Xcb(), window)),
             connection.Sent(
                 xcb_translate_coordinates(connection.Xcb(), window, connection.Root(), 0, 0))};
@@ -69,9 +71,10 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     const auto netWmState = connection.TakeProperty(requests.netWmState);
     const auto wmStateReply = connection.TakeProperty(requests.wmState);
     const auto frameExtents = connection.TakeProperty(requests.frameExtents);
+    const auto shadows = connection.TakeProperty(requests.shadows);
     const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.geometry);
     const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.origin);
-    if (!netWmState || !wmStateReply || !frameExtents || !geometry || !origin) {
+    if (!netWmState || !wmStateReply || !frameExtents || !shadows || !geometry || !origin) {
         return std::nullopt;
     }
 
@@ -88,6 +91,8 @@ std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
     shape.border = geometry->border_width;
     shape.width = geometry->width;
     shape.height = geometry->height;
+    shape.shadows = ShadowsOf(property::GtkFrameExtents.Read(connection, shadows.get()),
+                              shape.width, shape.height);
     return ComposePlacement(shape, origin->dst_x, origin->dst_y);
 }
 

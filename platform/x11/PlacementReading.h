@@ -27,6 +27,12 @@ struct PlacementShape {
     // when it is restored.
     bool fullscreen = false;
     FrameExtents extents;
+    // The invisible margins (shadows, the room to grab a resize) that a client-side decorated
+    // window draws inside itself, as _GTK_FRAME_EXTENTS gives them: the window the user sees is
+    // the client less these. They change with the window's state (a GTK window maximized
+    // vertically draws smaller ones), and the visible corner is the one the note keeps its
+    // offset from.
+    FrameExtents shadows;
     std::int32_t border = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;
@@ -54,7 +60,8 @@ std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
                          std::span<const std::uint32_t> netWmState, const ShowStateAtoms& atoms);
 
 // The outer frame in root coordinates, from the client's inside corner there (originX, originY)
-// and the shape around it. Summed in 64 bits; an edge beyond the 32-bit range ends at its end.
+// and the shape around it, less the shadows inside the client. Summed in 64 bits; an edge beyond
+// the 32-bit range ends at its end.
 PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t originX,
                                 std::int32_t originY);
 
@@ -63,6 +70,7 @@ struct PlacementRequests {
     xcb_get_property_cookie_t netWmState;
     xcb_get_property_cookie_t wmState;
     xcb_get_property_cookie_t frameExtents;
+    xcb_get_property_cookie_t shadows;
     xcb_get_geometry_cookie_t geometry;
     xcb_translate_coordinates_cookie_t origin;
 };

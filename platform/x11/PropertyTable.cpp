@@ -24,6 +24,30 @@ FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize sc
             static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
 }
 
+FrameExtents ShadowsOf(std::span<const std::uint32_t> values, std::int32_t width,
+                       std::int32_t height) {
+    if (values.size() != 4 || width < 0 || height < 0) {
+        return {};
+    }
+    // Summed in 64 bits, unsigned: no pair of 32-bit values wraps round to a small sum.
+    const auto within = [](std::uint32_t a, std::uint32_t b, std::int32_t room) {
+        return std::uint64_t{a} + b < static_cast<std::uint64_t>(room);
+    };
+    if (!within(values[0], values[1], width) || !within(values[2], values[3], height)) {
+        return {};
+    }
+    return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),
+            static_cast<std::int32_t>(values[2]), static_cast<std::int32_t>(values[3])};
+}
+
+std::span<const std::uint32_t> CardinalListOf(XcbConnection&,
+                                              const xcb_get_property_reply_t* reply) {
+    if (!reply || reply->type != XCB_ATOM_CARDINAL) {
+        return {};
+    }
+    return CardinalsOf(reply);
+}
+
 std::span<const std::uint32_t> AtomsOf(XcbConnection&, const xcb_get_property_reply_t* reply) {
     return CardinalsOf(reply);
 }

@@ -48,6 +48,13 @@ struct FrameExtents {
 // screen, negative once taken as signed) mean no frame, as does a list of the wrong length.
 FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize screen);
 
+// The margins that a _GTK_FRAME_EXTENTS of left, right, top, bottom describes inside a client of
+// width x height. Any client's to write too: margins that leave nothing of the window to see
+// (wider or taller than it together, negative once taken as signed) mean none, as does a list of
+// the wrong length.
+FrameExtents ShadowsOf(std::span<const std::uint32_t> values, std::int32_t width,
+                       std::int32_t height);
+
 // The bytes of a title property, and how they are to be read.
 struct TitleBytes {
     std::string_view bytes;
@@ -61,6 +68,8 @@ bool PresentIn(XcbConnection&, const xcb_get_property_reply_t* reply);
 std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // No frame unless the property is a CARDINAL list: an undecorated window, or no window manager.
 FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
+// Empty unless the property is a CARDINAL list.
+std::span<const std::uint32_t> CardinalListOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 std::string_view TextOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 TitleBytes Utf8TitleOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // WM_NAME is read as its type says (Latin-1, UTF-8 or compound text).
@@ -87,6 +96,11 @@ inline constexpr PropertyRead<bool> WmStatePresent{[](XcbConnection& c) { return
 // Left, right, top, bottom.
 inline constexpr PropertyRead<FrameExtents> NetFrameExtents{
     [](XcbConnection& c) { return c.Ewmh()->_NET_FRAME_EXTENTS; }, 4, &FrameOf};
+
+// GTK's shadows inside a client-side decorated window: left, right, top, bottom. Bounded by the
+// window's size, which comes with another reply (ShadowsOf).
+inline constexpr PropertyRead<std::span<const std::uint32_t>> GtkFrameExtents{
+    [](XcbConnection& c) { return c.GtkFrameExtentsAtom(); }, 4, &CardinalListOf};
 
 // Room for MaxTitleLength four-byte characters, the longest a title of that many characters can be
 // in UTF-8. A longer title is cut anyway, so asking for more would only move bytes we throw away,

@@ -83,6 +83,29 @@ std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids) {
     return windows;
 }
 
+std::optional<std::vector<xcb_window_t>> CurrentClientList(XcbConnection& connection) {
+    xcb_ewmh_connection_t* ewmh = connection.Ewmh();
+    const auto checkCookie =
+        connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
+    const auto clientListCookie = property::NetClientList.Request(connection, connection.Root());
+    const auto checkReply = connection.TakeProperty(checkCookie);
+    const auto clientListReply = connection.TakeProperty(clientListCookie);
+    xcb_window_t checkWindow = XCB_WINDOW_NONE;
+    const auto clients = property::NetClientList.Read(connection, clientListReply.get());
+    if (!xcb_ewmh_get_window_from_reply(&checkWindow, checkReply.get()) || !clients) {
+        return std::nullopt;
+    }
+    // As in Take: a check window that no longer names itself belonged to a window manager that
+    // has gone, and so does the list.
+    const auto selfCheckReply = connection.TakeProperty(
+        connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow)));
+    xcb_window_t named = XCB_WINDOW_NONE;
+    if (!xcb_ewmh_get_window_from_reply(&named, selfCheckReply.get()) || named != checkWindow) {
+        return std::nullopt;
+    }
+    return ListableWindows(*clients);
+}
+
 WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProcess& own) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =

@@ -11,6 +11,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,10 @@ namespace kleevo::x11 {
 // The windows of a list another program wrote (the client list) worth asking about: in its
 // order, each once, without ids no window can have, and no more than MaxWindowCount.
 std::vector<xcb_window_t> ListableWindows(std::span<const std::uint32_t> ids);
+
+// The client list of the window manager that runs now, as ListableWindows keeps it; empty when
+// no EWMH window manager runs, or the one that wrote the list has gone. Two round trips.
+std::optional<std::vector<xcb_window_t>> CurrentClientList(XcbConnection& connection);
 
 struct WindowListSnapshot {
     struct Entry {

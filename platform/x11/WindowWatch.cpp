@@ -24,7 +24,8 @@ WindowWatch::WindowWatch(XcbConnection& connection, EventRouter& events)
     // The properties that make up the window's show state and its frame.
     for (const xcb_atom_t atom :
          {connection_.Ewmh()->_NET_WM_STATE, connection_.WmStateAtom(),
-          connection_.Ewmh()->_NET_FRAME_EXTENTS, connection_.Ewmh()->_NET_WM_DESKTOP}) {
+          connection_.Ewmh()->_NET_FRAME_EXTENTS, connection_.GtkFrameExtentsAtom(),
+          connection_.Ewmh()->_NET_WM_DESKTOP}) {
         events_.OnProperty(atom, [this](xcb_window_t window) { OnStateProperty(window); });
     }
 }

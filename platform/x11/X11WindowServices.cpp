@@ -222,6 +222,19 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     events_->TakeQueued();
 }
 
+std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
+    const xcb_atom_t stamp =
+        connection_->Up() ? connection_->ShowStampAtom() : xcb_atom_t{XCB_ATOM_NONE};
+    if (stamp == XCB_ATOM_NONE || !IsXid(ownWindow)) {
+        return 0;
+    }
+    events_->TakeQueued();
+    xcb_change_property(connection_->Xcb(), XCB_PROP_MODE_APPEND, ToXid(ownWindow), stamp,
+                        XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(connection_->Xcb());
+    return stamp;
+}
+
 void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
@@ -236,6 +249,23 @@ void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop
     }
     events_->TakeQueued();
     hints_->SetDesktop(ToXid(ownWindow), desktop);
+}
+
+void X11WindowServices::EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) {
+    if (!connection_->Up()) {
+        return;
+    }
+    events_->TakeQueued();
+    const auto clients = x11::CurrentClientList(*connection_);
+    if (!clients) {
+        EnumWindows(visit);
+        return;
+    }
+    for (const xcb_window_t window : *clients) {
+        if (!visit(static_cast<WindowHandle>(window))) {
+            return;
+        }
+    }
 }
 
 bool X11WindowServices::GetWindowProgram(WindowHandle window, std::string& program) {
@@ -295,6 +325,8 @@ void X11WindowServices::Dispatch(bool readSocket) {
             countSince_ = now;
             counted_ = 0;
         }
+        // All that has arrived: a read that left some of a flood behind would fall further
+        // behind at every pause.
         counted_ += events_->TakeArrived();
         flooded_ = counted_ > FloodEvents;
         if (flooded_) {

@@ -53,7 +53,8 @@ public:
     // bytes become U+FFFD. One round trip outside EnumWindows.
     int GetWindowText(WindowHandle window, std::string& title) override;
 
-    // The outer frame in root coordinates and the show state. One round trip outside
+    // The outer frame in root coordinates (less the shadows a client-side decorated window draws
+    // inside itself, _GTK_FRAME_EXTENTS) and the show state. One round trip outside
     // EnumWindows; for the watched window, one request in it while the window's own events
     // report no change of its state, size or frame since the last reading. X11 keeps no
     // restored rectangle: the watched window, maximized, full screen or minimized, reports the
@@ -84,8 +85,9 @@ public:
     // Selects structure and property events on the window and on its ancestors below the root
     // (the window manager's frame, which is what moves), and again on a new frame when the
     // window is reparented. Reports moves, resizes, maps, unmaps, the window's end and changes
-    // of _NET_WM_STATE, WM_STATE and _NET_FRAME_EXTENTS; every other event is dropped. One round
-    // trip per level of the window's ancestry (two under openbox). The placement of the watched
+    // of _NET_WM_STATE, WM_STATE, _NET_FRAME_EXTENTS and _GTK_FRAME_EXTENTS; every other event is
+    // dropped. One round trip per level of the window's ancestry (two under openbox). The
+    // placement of the watched
     // window also says whether it is viewable (ShowNotShown when not) and its _NET_WM_DESKTOP,
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
@@ -94,11 +96,19 @@ public:
     // the window's connection, as PrepareOwnWindow does.
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
 
+    // A zero-length append to a property of our own on the window: the server reports it with
+    // its time to every client that listens, the toolkit among them. No round trip.
+    std::uint32_t SendTimeStamp(WindowHandle ownWindow) override;
+
     // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
     void ActivateOwnWindow(WindowHandle ownWindow) override;
 
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
+
+    // The EWMH client list alone, where a live window manager keeps one: two round trips,
+    // whatever the number of windows. Without one, EnumWindows.
+    void EnumWindowHandles(const std::function<bool(WindowHandle)>& visit) override;
 
     // The class of WM_CLASS. One round trip.
     bool GetWindowProgram(WindowHandle window, std::string& program) override;

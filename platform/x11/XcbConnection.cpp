@@ -15,19 +15,27 @@ XcbConnection::XcbConnection(const char* displayName) {
     xcb_intern_atom_cookie_t* ewmhCookies = xcb_ewmh_init_atoms(connection_, &ewmh_);
     const auto wmStateCookie = Sent(xcb_intern_atom(connection_, 0, 8, "WM_STATE"));
     const auto compoundTextCookie = Sent(xcb_intern_atom(connection_, 0, 13, "COMPOUND_TEXT"));
+    const auto gtkFrameExtentsCookie =
+        Sent(xcb_intern_atom(connection_, 0, 18, "_GTK_FRAME_EXTENTS"));
     const auto takeFocusCookie = Sent(xcb_intern_atom(connection_, 0, 13, "WM_TAKE_FOCUS"));
+    const auto showStampCookie = Sent(xcb_intern_atom(connection_, 0, 18, "_KLEEVO_SHOW_STAMP"));
     const auto wmStateReply = Take(&xcb_intern_atom_reply, wmStateCookie);
     const auto compoundTextReply = Take(&xcb_intern_atom_reply, compoundTextCookie);
+    const auto gtkFrameExtentsReply = Take(&xcb_intern_atom_reply, gtkFrameExtentsCookie);
     const auto takeFocusReply = Take(&xcb_intern_atom_reply, takeFocusCookie);
+    const auto showStampReply = Take(&xcb_intern_atom_reply, showStampCookie);
     // On failure the library has already released what it allocated.
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr) != 0;
-    if (!ewmhReady_ || !wmStateReply || !compoundTextReply || !takeFocusReply || screen_ < 0 ||
+    if (!ewmhReady_ || !wmStateReply || !compoundTextReply || !gtkFrameExtentsReply ||
+        !takeFocusReply || !showStampReply || screen_ < 0 ||
         screen_ >= ewmh_.nb_screens) {
         return;
     }
     wmState_ = wmStateReply->atom;
     compoundText_ = compoundTextReply->atom;
+    gtkFrameExtents_ = gtkFrameExtentsReply->atom;
     takeFocus_ = takeFocusReply->atom;
+    showStamp_ = showStampReply->atom;
     root_ = ewmh_.screens[screen_]->root;
     screenPixels_ = {ewmh_.screens[screen_]->width_in_pixels,
                      ewmh_.screens[screen_]->height_in_pixels};

@@ -42,7 +42,11 @@ public:
     xcb_window_t Root() const { return root_; }
     xcb_atom_t WmStateAtom() const { return wmState_; }
     xcb_atom_t CompoundTextAtom() const { return compoundText_; }
+    // GTK's: the shadows a client-side decorated window draws around itself, inside the window.
+    xcb_atom_t GtkFrameExtentsAtom() const { return gtkFrameExtents_; }
     xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
+    // A property of our own, written empty on our windows for the time stamp it brings.
+    xcb_atom_t ShowStampAtom() const { return showStamp_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
     // waiting for the reply to a request sent after our last wait costs a round trip; waiting
@@ -92,7 +96,9 @@ private:
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_atom_t wmState_ = XCB_ATOM_NONE;
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
+    xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
+    xcb_atom_t showStamp_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;
     std::uint64_t propertyBytesRead_ = 0;

@@ -28,6 +28,9 @@ wait_for "the dialog in the top band" -- above "$dialog" ||
 xdotool mousemove $((dx + 150)) $((dy + 12)) click 1 key ctrl+a type "Road Term "
 xdotool mousemove $((dx + 150)) $((dy + 50)) click 1 key ctrl+a type "Hello from the road"
 open_popup_at $((dx + 150)) $((dy + 97))
+# The colour list in the dialog's yellow, as the program chooser's list is.
+read -r px py pw ph < <(geometry_of "$(popups | head -n 1)")
+expect_colour $((px + pw - 8)) $((py + ph / 2)) 255,255,0 "the colour list"
 xdotool type "Orange"
 xdotool key Return
 wait_for "the colour list to close" -- popup_closed || fail "Return did not close the colour list"

@@ -251,10 +251,13 @@ nx=$((nx - 40)) ny=$((ny + 30)) tx=$((tx - 40)) ty=$((ty + 30))
 step_name="the dialog brought back by the star after clicks elsewhere"
 step "$step_name"
 open_dialog
+# A window manager may give a window it has just mapped the focus only a moment later.
+wait_for "the dialog active" -- active "$DIALOG" || fail "the star opened the dialog inactive"
 for round in 1 2 3; do
     # On the terminal, where neither the note nor the dialog lies.
     xdotool mousemove $((tx + 10)) $((ty + 10)) click 1
-    wait_for "the terminal active" -- active "$term" || fail "round $round: the click did not activate the terminal"
+    wait_for "the terminal active" -- active "$term" ||
+        fail "round $round: the click did not activate the terminal $term (active: $(xdotool getactivewindow), $(xdotool getmouselocation))"
     press_star
     wait_for "the dialog shown" -- viewable "$DIALOG" || fail "round $round: the star did not bring the dialog back"
     wait_for "the dialog active" -- active "$DIALOG" ||
@@ -347,10 +350,10 @@ if [ ${#missing_states[@]} -gt 0 ]; then
 fi
 [ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
 step_name="never asked for attention"
-if [ "$wm" = kwin_x11 ] || [ "$wm" = mutter ]; then
-    # The toolkit shows the note without activating it by giving it a user time of 0, and these
-    # two answer a window mapped so, when it is not of a kind they never focus, by marking it.
-    skip "$step_name" "$wm marks a window shown without activation as asking for attention"
+if [ "$wm" = kwin_x11 ]; then
+    # Not at the start; but a note shown again after a hide (its window restored, a desktop
+    # switch) is marked, although it carries the time it is shown at and takes no input.
+    skip "$step_name" "$wm marks the note as asking for attention when it is shown again"
 elif step "$step_name" && grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$note_states"; then
     fail "the note asked for the user's attention, first in: $(grep -e '^step:' -e DEMANDS_ATTENTION "$note_states" |
         grep -m 1 -B 1 DEMANDS_ATTENTION | head -n 1)"

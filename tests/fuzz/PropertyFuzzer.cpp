@@ -55,6 +55,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    // The same values as shadows inside a window of the geometry's size.
+    const auto width = static_cast<std::int32_t>(geometry & 0xFFFF);
+    const auto height = static_cast<std::int32_t>(geometry >> 20);
+    const FrameExtents shadows =
+        ShadowsOf(all.first(values.size() < 5 ? values.size() : 5), width, height);
+    if (shadows.left < 0 || shadows.right < 0 || shadows.top < 0 || shadows.bottom < 0 ||
+        (shadows.left + shadows.right > 0 &&
+         std::int64_t{shadows.left} + shadows.right >= width) ||
+        (shadows.top + shadows.bottom > 0 &&
+         std::int64_t{shadows.top} + shadows.bottom >= height)) {
+        std::abort();
+    }
+
     PlacementShape shape;
     shape.wmState = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
     shape.showCmd =
@@ -62,6 +75,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     {values.size() > 1 ? values[1] : 0, values.size() > 2 ? values[2] : 0,
                      values.size() > 3 ? values[3] : 0, values.size() > 4 ? values[4] : 0});
     shape.extents = extents;
+    shape.shadows = shadows;
     shape.border = static_cast<std::int32_t>(geometry >> 16);
     shape.width = static_cast<std::int32_t>(geometry & 0xFFFF);
     shape.height = static_cast<std::int32_t>(geometry >> 20);

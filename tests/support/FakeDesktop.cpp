@@ -5,7 +5,12 @@
 namespace kleevo::test {
 
 WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
-    windows_.push_back({next_, std::move(title), showCmd, rect, std::nullopt, std::nullopt});
+    Window window;
+    window.Handle = next_;
+    window.Title = std::move(title);
+    window.ShowCmd = showCmd;
+    window.Rect = rect;
+    windows_.push_back(std::move(window));
     return next_++;
 }
 
@@ -17,8 +22,11 @@ WindowHandle FakeDesktop::AddOwn(std::string title, PixelRect rect) {
 
 void FakeDesktop::AddMany(int count) {
     windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        windows_.push_back({next_++, {}, ShowNormal, {}, std::nullopt, std::nullopt});
+    for (int i = 0; i < count; ++i) {
+        Window window;
+        window.Handle = next_++;
+        windows_.push_back(std::move(window));
+    }
 }
 
 void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
@@ -73,7 +81,11 @@ void FakeDesktop::Close(WindowHandle window) {
 void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) {
     const auto at = std::lower_bound(windows_.begin(), windows_.end(), handle,
                                      [](const Window& w, WindowHandle h) { return w.Handle < h; });
-    windows_.insert(at, {handle, std::move(title), ShowNormal, rect, std::nullopt, std::nullopt});
+    Window window;
+    window.Handle = handle;
+    window.Title = std::move(title);
+    window.Rect = rect;
+    windows_.insert(at, std::move(window));
 }
 
 void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {

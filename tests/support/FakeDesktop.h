@@ -22,7 +22,7 @@ public:
         std::optional<std::uint32_t> Desktop;
         // Where the window stands while that is not its normal rectangle (snapped).
         std::optional<PixelRect> Shown;
-        bool Own = false; // one of the program's own windows
+        bool Own = false;    // one of the program's own windows
         std::string Program; // empty: the window does not say
     };
 

@@ -8,16 +8,12 @@ ATSPI_DRIVER="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/atspi.py"
 # Starts the session bus and, on it, the accessibility bus, and has the toolkit talk to it
 # whether or not a screen reader asked for it.
 atspi_start() {
-    local i
     [ -x /usr/libexec/at-spi-bus-launcher ] || fail "at-spi2-core is not installed"
     /usr/bin/python3 -c 'import pyatspi' 2>/dev/null || fail "python3-pyatspi is not installed"
     dbus-daemon --session --nofork --address="unix:path=$E2E_DIR/bus" \
         </dev/null >"$E2E_DIR/bus.log" 2>&1 &
     E2E_PIDS+=($!)
-    for ((i = 0; i < 200; i++)); do
-        [ -S "$E2E_DIR/bus" ] && break
-        sleep 0.05
-    done
+    wait_for "the session bus" -- test -S "$E2E_DIR/bus" || fail "the session bus did not start"
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$E2E_DIR/bus"
     export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
     unset NO_AT_BRIDGE

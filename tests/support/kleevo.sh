@@ -152,9 +152,20 @@ start_term() {
     TERM_WINDOW=$(window_named "$1")
 }
 
+# Whether window $1 stands still: at one place for 0.3 s. openbox draws a restore as the frame
+# growing from the bottom of the screen, and the note follows its target there: a press on the
+# note aims at where the note is once it stands still.
+still() {
+    local x y
+    read -r x y < <(corner_of "$1")
+    holds 0.3 "window $1 at $x $y" -- at "$1" "$x" "$y" 2>/dev/null
+}
+wait_still() { wait_for "window $1 to stand still" -- still "$1" || fail "window $1 does not come to rest: at $(corner_of "$1")"; }
+
 # Presses the star: the left half of the picture at the note's top right.
 press_star() {
     local nx ny
+    wait_still "$NOTE"
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 217)) $((ny + 5)) click 1
 }
@@ -163,6 +174,7 @@ press_star() {
 # program ended at once with status 0 and nothing on stderr. $1, if given, says when.
 press_cross_and_expect_clean_end() {
     local nx ny status=0
+    wait_still "$NOTE"
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 230)) $((ny + 5)) click 1
     wait_for "the program to end" -- ended "$KLEEVO_PID" || fail "the cross did not end the program${1:+ $1}"
@@ -332,6 +344,7 @@ drag_window_steps() {
 # it to get there.
 drag_note() {
     local nx ny
+    wait_still "$NOTE"
     read -r nx ny < <(corner_of "$NOTE")
     xdotool mousemove $((nx + 60)) $((ny + 6)) mousedown 1
     drag_window_steps "$NOTE" $((nx + $1)) $((ny + $2)) 60 6 ||

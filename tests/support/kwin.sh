@@ -38,9 +38,11 @@ kwin_eval() {
     printf '%s\n' "function say(s) { print('$tag ' + s); }" \
         "var clients = workspace.clientList();" \
         "function named(caption) { for (var i = 0; i < clients.length; i++) if (clients[i].caption == caption) return clients[i]; return null; }" \
-        "$1" >"$file"
+        "$1" "print('$tag-done');" >"$file"
+    # KWin may run a started script a moment after it answers: its last line says it has run.
     _kwin_scripting loadScript string:"$file" string:"$tag" >/dev/null &&
-        _kwin_scripting start >/dev/null
+        _kwin_scripting start >/dev/null &&
+        wait_for "KWin to run $tag" -- grep -aq "^js: $tag-done" "$KWIN_LOG"
     _kwin_scripting unloadScript string:"$tag" >/dev/null
     grep -a "^js: $tag " "$KWIN_LOG" | sed "s/^js: $tag //"
 }
@@ -50,6 +52,12 @@ kwin_geometry() {
     kwin_eval "var c = named('$1'); if (c) { var g = c.frameGeometry; say(Math.round(g.x) + ' ' + Math.round(g.y) + ' ' + Math.round(g.width) + ' ' + Math.round(g.height)); }"
 }
 kwin_corner() { kwin_geometry "$1" | cut -d' ' -f1,2; }
+# Prints the corner of the window titled $1 once KWin shows it: on a loaded machine a window
+# shown again may take a while to be back.
+kwin_corner_when_shown() {
+    wait_for "\"$1\" in KWin" -- kwin_shown "$1" || fail "\"$1\" is not shown"
+    kwin_corner "$1"
+}
 kwin_shown() { [ -n "$(kwin_geometry "$1")" ]; }
 kwin_gone() { ! kwin_shown "$1"; }
 kwin_at() { [ "$(kwin_corner "$1")" = "$2 $3" ]; }
@@ -58,8 +66,23 @@ kwin_above() { [ "$(kwin_eval "var c = named('$1'); if (c) say(c.keepAbove);")" 
 kwin_move_by() {
     kwin_eval "var c = named('$1'); if (c) { var g = c.frameGeometry; c.frameGeometry = {x: g.x + $2, y: g.y + $3, width: g.width, height: g.height}; }" >/dev/null
 }
+# Every window KWin has, one a line, for a failure's message.
+kwin_list() {
+    kwin_eval "say('desktop ' + workspace.currentDesktop + ' shown'); for (var i = 0; i < clients.length; i++) { var c = clients[i], g = c.frameGeometry; say(c.caption + ' at ' + g.x + ',' + g.y + ' desktop ' + c.desktop + (c.minimized ? ' minimized' : '') + (c.keepAbove ? ' above' : '')); }"
+}
+# The title of the window that has the keyboard.
+kwin_active() { kwin_eval "if (workspace.activeClient) say(workspace.activeClient.caption);"; }
+kwin_has_keyboard() { [ "$(kwin_active)" = "$1" ]; }
 kwin_minimize() { kwin_eval "var c = named('$1'); if (c) c.minimized = $2;" >/dev/null; }
 kwin_script_loaded() {
     _kwin_scripting isScriptLoaded string:"$1" | grep -q "boolean true"
 }
 kwin_script_gone() { ! kwin_script_loaded "$1"; }
+# Adds a second virtual desktop; kwin_desktop TITLE N puts a window on desktop N, and
+# kwin_switch N shows desktop N.
+kwin_add_desktop() {
+    dbus-send --session --print-reply --dest=org.kde.KWin /VirtualDesktopManager \
+        org.kde.KWin.VirtualDesktopManager.createDesktop uint32:1 string:Two >/dev/null
+}
+kwin_desktop() { kwin_eval "var c = named('$1'); if (c) c.desktop = $2;" >/dev/null; }
+kwin_switch() { kwin_eval "workspace.currentDesktop = $1;" >/dev/null; }

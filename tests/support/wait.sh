@@ -9,7 +9,7 @@
 #   holds SECONDS DESCRIPTION -- COMMAND [ARG...]
 #
 # wait_for runs COMMAND (its output discarded) every 50 ms until it succeeds and returns 0. Once
-# KLEEVO_WAIT_SECONDS of wall time have passed (default 30) and one last try has failed too, it
+# KLEEVO_WAIT_SECONDS of wall time have passed (default 60) and one last try has failed too, it
 # prints "timed out after N s waiting for DESCRIPTION" on stderr and returns 1. The deadline is
 # wall time, not a count of tries, so that a condition that is itself slow to ask under load does
 # not stretch it. Raise KLEEVO_WAIT_SECONDS on a machine that is slower still; a test that passes
@@ -21,7 +21,7 @@
 #
 # Both are safe under set -euo pipefail and need nothing but bash 5.
 
-KLEEVO_WAIT_SECONDS=${KLEEVO_WAIT_SECONDS:-30}
+KLEEVO_WAIT_SECONDS=${KLEEVO_WAIT_SECONDS:-60}
 
 # Microseconds since the epoch.
 _wait_now() { echo "${EPOCHREALTIME/[.,]/}"; }

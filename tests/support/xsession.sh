@@ -28,6 +28,9 @@
 #                       as a graphics card with several outputs gives), default 1; the first is
 #                       the primary
 XSESSION_SCREEN=${XSESSION_SCREEN:-1280x800x24}
+# Every wait has the tests' one deadline (wait.sh).
+# shellcheck source=tests/support/wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 # The screen's dots per inch, also published as Xft.dpi, which is where the
 # toolkits take their scale factor from.
 XSESSION_DPI=${XSESSION_DPI:-96}
@@ -114,7 +117,7 @@ _xsession_set_monitors() {
 # Starts the window manager named by XSESSION_WM and sets XSESSION_WM_PID. Each says in its own
 # way when it manages windows: a window mapped before that is never managed.
 _xsession_start_wm() {
-    local ready="$XSESSION_DIR/wm.ready" log="$XSESSION_DIR/$XSESSION_WM.log" i
+    local ready="$XSESSION_DIR/wm.ready" log="$XSESSION_DIR/$XSESSION_WM.log"
     mkdir -p "$XSESSION_DIR/config" "$XSESSION_DIR/cache"
     case "$XSESSION_WM" in
     openbox)
@@ -162,7 +165,7 @@ _xsession_start_wm() {
         ;;
     esac
     XSESSION_WM_PID=$!
-    for ((i = 0; i < 300; i++)); do
+    _xsession_wm_up() {
         if _xsession_wm_ready; then
             case "$XSESSION_WM" in
             xfwm4 | kwin_x11 | mutter)
@@ -171,25 +174,21 @@ _xsession_start_wm() {
             *) [ -e "$ready" ] && return 0 ;;
             esac
         fi
-        kill -0 "$XSESSION_WM_PID" 2>/dev/null || break
-        sleep 0.05
-    done
-    return 1
+        return 1
+    }
+    # Up, or dead: no use waiting for a window manager that has ended.
+    _xsession_wm_up_or_dead() { _xsession_wm_up || ! kill -0 "$XSESSION_WM_PID" 2>/dev/null; }
+    wait_for "$XSESSION_WM to manage the screen" -- _xsession_wm_up_or_dead 2>/dev/null && _xsession_wm_up
 }
 
 # A session bus of our own, for the window managers that talk over one (and end with it); sets
 # _XSESSION_BUS and _XSESSION_BUS_PID.
 _xsession_start_bus() {
-    local i
     _XSESSION_BUS="unix:path=$XSESSION_DIR/bus"
     mkdir -p -m 700 "$XSESSION_DIR/runtime"
     dbus-daemon --session --nofork --address="$_XSESSION_BUS" </dev/null >"$XSESSION_DIR/bus.log" 2>&1 &
     _XSESSION_BUS_PID=$!
-    for ((i = 0; i < 100; i++)); do
-        [ -S "$XSESSION_DIR/bus" ] && return 0
-        sleep 0.05
-    done
-    return 1
+    wait_for "the session bus" -- test -S "$XSESSION_DIR/bus"
 }
 
 _xsession_wm_ready() {

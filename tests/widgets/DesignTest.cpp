@@ -69,8 +69,8 @@ TEST(Design, EveryControlWhereItWasDesignedWithItsCaptionAndFont) {
         // The two beyond the chooser, in the free row beside Apply.
         {"dialog_PickButton", [](Form1&, config& d) { return d.PickButton(); }, 2040, 1710, 960,
          345, "&Pick", 0},
-        {"dialog_FindAgainBox", [](Form1&, config& d) { return d.FindAgainBox(); }, 60, 1740,
-         1935, 285, "&Find it again", 8.25},
+        {"dialog_FindAgainBox", [](Form1&, config& d) { return d.FindAgainBox(); }, 60, 1740, 1935,
+         285, "&Find it again", 8.25},
     };
     FakeDesktop desktop;
     AttachmentState state;

@@ -312,12 +312,13 @@ TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
 }
 
-// A pointer event on the note's own window (its frame), at a point of it in logical pixels.
+// A pointer event on the note's window, as the window system delivers it, at a point of it in
+// logical pixels.
 void SendToFrame(Form1& note, QEvent::Type type, QPointF at) {
     const Qt::MouseButtons buttons =
         type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton;
     QMouseEvent event(type, at, at, note.mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&note, &event);
+    QGuiApplication::sendEvent(note.windowHandle(), &event);
 }
 
 struct FrameResizeCase {

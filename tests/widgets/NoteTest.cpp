@@ -1,3 +1,4 @@
+#include "note/NoteLayout.h"
 #include "note/ScreenUnits.h"
 #include "tests/support/WidgetHelpers.h"
 
@@ -34,10 +35,8 @@ struct RelayoutCase {
 const RelayoutCase relayoutCases[] = {
     {"at_start", 0, 0, {3185, 3465, 1865, 1785, 3410, 1670}},
     {"widened_by_1500", 345, 139, {4685, 4965, 1865, 1785, 4910, 1670}},
-    // 150 twips wide: the text would get a negative width, so that step is
-    // skipped and the width from the start stays; every other step holds.
-    {"too_narrow_for_the_text", 10, 200, {-340, -60, 2780, 2700, 3410, 2585}},
-    {"too_low_for_the_text", 245, 20, {3185, 3465, 80, 0, 3410, 1670}},
+    // As low as the note gets: the status line just below the strip, no line of text above it.
+    {"lowest", 245, 31, {3185, 3465, 245, 165, 3410, 50}},
 };
 
 class RelayoutTest : public testing::TestWithParam<RelayoutCase> {};
@@ -68,6 +67,37 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
 
 INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// 150 x 300 twips, smaller than the note ever gets: the text would get a negative width and
+// height, so those steps are skipped and the text keeps its size from before; every other step
+// holds.
+TEST(NoteLayout, AStepThatWouldGiveANegativeSizeIsSkipped) {
+    NoteLayout layout;
+    layout.Fit(NoteLayout::StartWidth, NoteLayout::StartHeight);
+    layout.Fit(150, 300);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image1].Left, -340);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image2].Left, -60);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Image2].Top, 80);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label2].Top, 0);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label1].Width, 3410);
+    EXPECT_FLOAT_EQ(layout[NoteLayout::Label1].Height, 1670);
+}
+
+// Made as small as it goes, the note keeps the strip's lettering clear of the star and the cross,
+// and the status line and the grip below the strip.
+TEST(Form1, NeverSmallerThanItsStripStarAndCross) {
+    NoteFixture f;
+    f.note.resize(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return f.note.size() == f.note.minimumSize(); }));
+    EXPECT_EQ(f.note.size(), QSize(93, 31)); // 1390 x 465 twips
+    const TwipsRect buttons = f.note.GeometryTwips(f.note.Image1());
+    EXPECT_GE(buttons.Left, 900) << "the buttons cover the strip's lettering";
+    const QRect client = f.note.Image1()->parentWidget()->rect();
+    EXPECT_TRUE(client.contains(f.note.Image1()->geometry())) << "the buttons are cut";
+    const float strip = f.note.GeometryTwips(f.note.TitleBar()).Height;
+    EXPECT_GE(f.note.GeometryTwips(f.note.Label2()).Top, strip) << "the status line crosses the strip";
+    EXPECT_GE(f.note.GeometryTwips(f.note.Image2()).Top, strip) << "the grip crosses the strip";
+}
 
 TEST(Form1, StartsAsTheYellowNote) {
     NoteFixture f;
@@ -184,6 +214,20 @@ ButtonsDrawn FindButtons(Picture* image1) {
     found.star = QRect(QPoint(columns.front(), top), QPoint(columns[gap - 1], bottom));
     found.cross = QRect(QPoint(columns[gap], top), QPoint(columns.back(), bottom));
     return found;
+}
+
+// The pictures scale with the rest of the note: the star and the cross are ten picture pixels
+// square, so 15 screen pixels at 150 % and 20 at 200 % (the suite runs at those scales too), and
+// the gap between them stays.
+TEST(NotePictures, TheStarAndTheCrossScaleWithTheNote) {
+    NoteFixture f;
+    const qreal ratio = f.note.devicePixelRatioF();
+    const ButtonsDrawn buttons = FindButtons(f.note.Image1());
+    ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
+    for (const QRect& button : {buttons.star, buttons.cross}) {
+        EXPECT_NEAR(button.width(), 10 * ratio, 1.0) << "at a ratio of " << ratio;
+        EXPECT_NEAR(button.height(), 10 * ratio, 1.0) << "at a ratio of " << ratio;
+    }
 }
 
 enum class Control { Star, Cross, Strip };

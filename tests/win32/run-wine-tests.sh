@@ -9,9 +9,12 @@
 # build/windows), which builds Qt for Windows first if it is not in its cache. --no-qt builds
 # only the core, the window services and their tests, with no Qt, into BUILD_DIR (default
 # build/win32): a quick check of the Windows side. Extra arguments go to ctest (for instance
-# -R Placement). Prints ctest's summary when everything passes, the failures and the logs
-# otherwise, and exits with ctest's status. Every step is bounded in time; everything the script
-# starts it stops again by PID.
+# -R Placement, or -L unit for the core tests alone). Runs each test once through
+# tests/support/run-ctest.sh: a failing Win32 or installed-program test is run once more and, if
+# it passes then, named as having passed only on its rerun; a unit or widget test is never run
+# again. Prints the summary when everything passes, the failures and the logs otherwise, and
+# exits non-zero on a failure. Every step is bounded in time; everything the script starts it
+# stops again by PID.
 # shellcheck disable=SC2317 # cleanup runs from the EXIT trap
 set -uo pipefail
 
@@ -55,7 +58,7 @@ else
     if ! {
         timeout 300 cmake -S "$root" -B "$build" \
             -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-            -DKLEEVO_WITH_QT=OFF -DKLEEVO_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+            -DKLEEVO_WITH_QT=OFF -DKLEEVO_TESTS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKLEEVO_WERROR=ON &&
             timeout 1800 cmake --build "$build" -j"$(nproc)"
     } >"$build/build.log" 2>&1; then
         tail -n 40 "$build/build.log" >&2
@@ -94,22 +97,19 @@ if [ "$with_qt" = 1 ]; then
     export WINEPATH
 fi
 
-# In the background so that a signal reaches the traps at once rather than after ctest. A test
-# that fails is run once more, as on the host: Wine's stacking of the program's windows under the
-# window manager can fall behind on a loaded machine; one that fails twice fails the run.
-log="$build/ctest.log"
-timeout "$run_timeout" ctest --test-dir "$build" --output-on-failure --timeout "$test_timeout" \
-    --repeat until-pass:2 "$@" >"$log" 2>&1 &
+# In the background so that a signal reaches the traps at once rather than after ctest. The
+# Win32 tests share one Wine session and run one at a time; the installed program's two runs
+# have sessions of their own.
+timeout "$run_timeout" "$root/tests/support/run-ctest.sh" "$build" --timeout "$test_timeout" "$@" &
 ctest_pid=$!
 wait "$ctest_pid"
 status=$?
 ctest_pid=
 
 if [ "$status" -ne 0 ]; then
-    grep -vE "^ *(Start|[0-9]+/[0-9]+ Test .* Passed)" "$log" >&2
-    [ "$status" -eq 124 ] && echo "run-wine-tests: ctest ran out of its $run_timeout s" >&2
-    echo "run-wine-tests: ctest exited $status; its whole log is $log" >&2
+    [ "$status" -eq 124 ] && echo "run-wine-tests: the tests ran out of their $run_timeout s" >&2
+    echo "run-wine-tests: failed; the whole log is $build/ctest.log" >&2
 else
-    grep -E "tests passed|Total Test time|\(Skipped\)" "$log"
+    grep -E "\(Skipped\)" "$build/ctest.log" || true
 fi
 exit "$status"

@@ -13,6 +13,10 @@
 # wine_session_stop must run before the X session ends; nothing here adds to the EXIT trap. Safe
 # under set -euo pipefail.
 
+# Every wait has the tests' one deadline (tests/support/wait.sh).
+# shellcheck source=tests/support/wait.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait.sh"
+
 # Per session: the keep-alive ends itself after this long even if nobody stops it.
 WINE_SESSION_LIFETIME=${WINE_SESSION_LIFETIME:-1100}
 
@@ -60,16 +64,16 @@ wine_session_start() {
     # keep-alive with its handles on /dev/null starts the desktop first and holds it open; the
     # server stays a while after its last client so that nothing restarts between two programs.
     timeout 30 wineserver -p30 >/dev/null 2>&1 || { _wine_session_fail "cannot start wineserver"; return 1; }
-    local ready="$WINE_SESSION_DIR/keepalive.ready" i
+    local ready="$WINE_SESSION_DIR/keepalive.ready"
     wine "$keepalive" "Z:${ready//\//\\}" "$WINE_SESSION_LIFETIME" </dev/null >/dev/null 2>&1 &
     WINE_SESSION_KEEPALIVE_PID=$!
-    for ((i = 0; i < 600; i++)); do
-        [ -e "$ready" ] && return 0
-        kill -0 "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null ||
-            { _wine_session_fail "the Wine keep-alive exited before it was ready"; return 1; }
-        sleep 0.1
-    done
-    _wine_session_fail "the Wine keep-alive did not come up within a minute"
+    _wine_session_ready_or_dead() { [ -e "$ready" ] || ! kill -0 "$WINE_SESSION_KEEPALIVE_PID" 2>/dev/null; }
+    if ! wait_for "the Wine keep-alive" -- _wine_session_ready_or_dead 2>/dev/null; then
+        _wine_session_fail "the Wine keep-alive did not come up within $KLEEVO_WAIT_SECONDS s"
+        return 1
+    fi
+    [ -e "$ready" ] && return 0
+    _wine_session_fail "the Wine keep-alive exited before it was ready"
 }
 
 wine_session_stop() {

@@ -123,7 +123,7 @@ unmanaged_count_is() { [ "$(unmanaged_windows | wc -l)" -eq "$1" ]; }
 # --- Install ---------------------------------------------------------------------------------
 if [ "$dpi" = 96 ]; then
     # For every user (the prefix's user is an administrator): into Program Files.
-    timeout 120 wine "$setup" /S </dev/null >"$work/setup.log" 2>&1 || die "the installer failed"
+    timeout 120 wine "$setup" /S /AllUsers </dev/null >"$work/setup.log" 2>&1 || die "the installer failed"
     folder=$drive_c/Program\ Files/Kleevo
     folder_win='C:\Program Files\Kleevo'
     menu=$drive_c/ProgramData/Microsoft/Windows/Start\ Menu/Programs/Kleevo.lnk
@@ -199,6 +199,16 @@ check "the note's text is drawn dark on yellow ($text_dark pixels darker than (1
 
 # The star and the cross: the left and right halves of the 390-twip picture at the top right.
 image1_left=$(px $((W * 1440 / dpi - 390 - 100)))
+# Their frames and symbols, dark grey, span the two 10-pixel buttons and the 3-pixel gap between
+# them: 23 pixels at 96 dpi and half as many again at 144, where the device pixel ratio is 1.5
+# (the pictures scale with the note).
+buttons_span=$(convert "$work/note.png" -crop "$(px 390)x$(px 165)+${image1_left}+0" +repage \
+    -depth 8 txt:- | awk 'NR > 1 { split($2, c, /[(),]/); split($1, p, /[,:]/)
+        if (c[2] < 100 && c[2] == c[3] && c[3] == c[4]) { if (min == "" || p[1] < min) min = p[1]
+        if (p[1] > max) max = p[1] } } END { print (min == "" ? 0 : max - min + 1) }')
+want_span=$((23 * dpi / 96))
+check "the star and the cross span $buttons_span pixels (about $want_span at $dpi dpi)" \
+    test "$buttons_span" -ge $((want_span - 2)) -a "$buttons_span" -le $((want_span + 2))
 star_x=$((image1_left + $(px 97)))
 cross_x=$((image1_left + $(px 292)))
 button_y=$(px 80)
@@ -299,6 +309,20 @@ check "the note is gone" wait_for "the note to go" -- sh -c '[ -z "$(xdotool sea
 wait "$kleevo_pid" 2>/dev/null || true
 check "the program printed nothing on stderr" test ! -s "$E2E_DIR/kleevo.err"
 [ -s "$E2E_DIR/kleevo.err" ] && sed 's/^/    stderr: /' "$E2E_DIR/kleevo.err" >&2
+
+# --- A close request ends the program too -------------------------------------------------------
+# taskkill without /F sends WM_CLOSE to the program's windows, as a session's end or a task list's
+# "End task" does: the program ends as by the cross, with status 0, leaving nothing behind.
+wine "$folder_win\\kleevo.exe" </dev/null >"$E2E_DIR/kleevo.out" 2>"$E2E_DIR/kleevo.err" &
+kleevo_pid=$!
+wait_for "the note's window" -- window_named Kleevo || die "the note did not show again"
+wait_for "the note to be shown" -- viewable "$(window_named Kleevo)" || die "the note is not shown again"
+timeout 30 wine taskkill /IM kleevo.exe </dev/null >"$work/taskkill.log" 2>&1
+check "WM_CLOSE ends the program" wait_for "the program to end" -- ended "$kleevo_pid"
+close_status=0
+wait "$kleevo_pid" 2>/dev/null || close_status=$?
+check "the program ends with status 0 after WM_CLOSE (got $close_status)" test "$close_status" -eq 0
+check "the program printed nothing on stderr after WM_CLOSE" test ! -s "$E2E_DIR/kleevo.err"
 
 # --- The uninstaller removes it ---------------------------------------------------------------
 timeout 60 wine "$folder_win\\Uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 ||

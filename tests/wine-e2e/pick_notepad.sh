@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Pointing at the window to stick to, on Windows: in the dialog of kleevo.exe, the pick button
-# pressed and dragged onto notepad chooses notepad in the chooser, and Apply sticks the note to
-# it; notepad moved, the note follows.
+# Pointing at the window to stick to, and finding it again, on Windows: in the dialog of
+# kleevo.exe, the pick button pressed and dragged onto notepad chooses notepad in the chooser, and
+# Apply sticks the note to it; notepad moved, the note follows. With "Find it again" ticked,
+# notepad closed hides the note, and a new notepad brings it back at its offset.
 #
 #   tests/support/with-xsession.sh tests/wine-e2e/pick_notepad.sh
 #
@@ -32,6 +33,8 @@ corner_of() {
     xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4} END {print x, y}'
 }
 at() { [ "$(corner_of "$1")" = "$2 $3" ]; }
+viewable() { xwininfo -id "$1" 2>/dev/null | grep -q IsViewable; }
+hidden() { ! viewable "$1"; }
 moved_from() { [ "$(corner_of "$1")" != "$2 $3" ]; }
 
 wine notepad </dev/null >/dev/null 2>&1 &
@@ -80,10 +83,32 @@ wait_for "the chooser to show the window picked" -- chooser_changed ||
 # Apply with "## Not Sticky ##" still in the chooser would follow nothing: following notepad
 # shows that the pick chose it.
 xdotool mousemove $((dx + 247)) $((dy + 125)) click 1
-dialog_hidden() { ! xwininfo -id "$dialog" 2>/dev/null | grep -q IsViewable; }
+dialog_hidden() { hidden "$dialog"; }
 wait_for "the dialog to close" -- dialog_hidden || fail "Apply did not close the dialog"
 read -r nx ny < <(corner_of "$note")
 xdotool windowmove "$notepad" 100 80
 wait_for "the note to follow notepad" -- at "$note" $((nx + 60)) $((ny + 40)) ||
     fail "the note is at $(corner_of "$note"), not $((nx + 60)) $((ny + 40)): it did not follow the window picked"
+
+# Find it again: ticked, and applied.
+read -r nx ny < <(corner_of "$note")
+xdotool mousemove $((nx + 220)) $((ny + 6)) click 1
+wait_for "the dialog" -- viewable "$dialog" || fail "the star did not open the dialog again"
+xdotool mousemove $((dx + 8)) $((dy + 125)) click 1
+xdotool mousemove $((dx + 247)) $((dy + 125)) click 1
+wait_for "the dialog to close" -- dialog_hidden || fail "Apply did not close the dialog"
+read -r nx ny < <(corner_of "$note")
+read -r px py < <(corner_of "$notepad")
+# Closed as its close box does: notepad gets WM_CLOSE and ends.
+wmctrl -i -c "$notepad"
+wait_for "the note to hide with notepad gone" -- hidden "$note" ||
+    fail "the note did not hide when notepad closed"
+wine notepad </dev/null >/dev/null 2>&1 &
+wait_for "notepad again" -- window_named "Untitled - Notepad" || fail "notepad did not show again"
+again=$(window_named "Untitled - Notepad")
+wait_for "the note back with notepad" -- viewable "$note" ||
+    fail "the note did not come back with the new notepad"
+read -r ax ay < <(corner_of "$again")
+wait_for "the note at its offset from the new notepad" -- at "$note" $((nx - px + ax)) $((ny - py + ay)) ||
+    fail "the note came back at $(corner_of "$note"), not $((nx - px + ax)) $((ny - py + ay))"
 echo "ok"

@@ -61,6 +61,17 @@ INSTANTIATE_TEST_SUITE_P(
             "openbox frame", Shape({1, 1, 20, 5}, 0, 400, 300), 201, 170, {200, 150, 602, 475}},
         CompositionCase{
             "frame and border", Shape({4, 6, 8, 10}, 2, 100, 50), 10, 20, {4, 10, 118, 82}},
+        // A client-side decorated window (GTK's) under a compositing window manager: no frame,
+        // and its shadows drawn inside it. The window the user sees is the client less them.
+        CompositionCase{"gtk shadows",
+                        [] {
+                            PlacementShape shape = Shape({}, 0, 372, 252);
+                            shape.shadows = {26, 26, 23, 29};
+                            return shape;
+                        }(),
+                        100,
+                        100,
+                        {126, 123, 446, 323}},
         // Partly off the screen's left and top edges: no clamping, no wrap.
         CompositionCase{
             "off screen", Shape({1, 1, 20, 5}, 0, 400, 300), -50, -10, {-51, -30, 351, 295}},
@@ -119,6 +130,25 @@ TEST(FrameExtents, ValuesNoFrameCanHaveAreNoFrame) {
     };
     for (const ExtentsCase& c : cases) {
         EXPECT_TRUE(FrameExtentsOf(c.values, screen) == c.expected) << c.name;
+    }
+}
+
+// Shadows that leave nothing of a 372x252 window to see are none.
+TEST(Shadows, MarginsThatLeaveNothingToSeeAreNone) {
+    const std::vector<ExtentsCase> cases = {
+        {"gtk, shown normally", {26, 26, 23, 29}, {26, 26, 23, 29}},
+        {"gtk, maximized vertically", {20, 20, 20, 20}, {20, 20, 20, 20}},
+        {"none", {0, 0, 0, 0}, {}},
+        {"all but a pixel", {186, 185, 0, 251}, {186, 185, 0, 251}},
+        {"as wide as the window", {186, 186, 0, 0}, {}},
+        {"as tall as the window", {0, 0, 126, 126}, {}},
+        {"negative once signed", {1u << 31, 0, 0, 0}, {}},
+        {"a sum that wraps in 32 bits", {0xFFFFFFFF, 2, 0, 0}, {}},
+        {"too few", {26, 26, 23}, {}},
+        {"too many", {26, 26, 23, 29, 1}, {}},
+    };
+    for (const ExtentsCase& c : cases) {
+        EXPECT_TRUE(ShadowsOf(c.values, 372, 252) == c.expected) << c.name;
     }
 }
 

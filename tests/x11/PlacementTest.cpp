@@ -1,6 +1,7 @@
 #include "tests/support/DesktopFixture.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <string>
 #include <thread>
 #include <vector>
@@ -238,6 +239,56 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
 INSTANTIATE_TEST_SUITE_P(NormalRectangles, NormalRectangleTest,
                          ::testing::ValuesIn(normalRectangleCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A client-side decorated window (GTK's, under a compositing window manager) draws shadows
+// inside itself and says how wide in _GTK_FRAME_EXTENTS; the window the user sees is the rest,
+// and its corner is what the note keeps its offset from. The shadows change with the window's
+// state (GTK draws smaller ones maximized vertically): the watched window is read anew then.
+using ShadowTest = DesktopTest;
+
+TEST_F(ShadowTest, AClientSideDecoratedWindowIsWhereItsShadowsEnd) {
+    const xcb_window_t window = Open({.netWmName = "shadowed", .x = 217, .y = 130});
+    const auto handle = static_cast<WindowHandle>(window);
+    WindowPlacement plain;
+    ASSERT_TRUE(services.GetWindowPlacement(handle, plain));
+    const PixelRect outer = plain.rcNormalPosition;
+    const auto inset = [&](std::int32_t l, std::int32_t r, std::int32_t t, std::int32_t b) {
+        return PixelRect{outer.Left + l, outer.Top + t, outer.Right - r, outer.Bottom - b};
+    };
+    const auto setShadows = [&](std::initializer_list<std::uint32_t> values) {
+        desktop.SetProperty32(window, "_GTK_FRAME_EXTENTS", "CARDINAL",
+                              std::vector<std::uint32_t>(values));
+        desktop.Sync();
+    };
+    WindowPlacement placement;
+    // Read as the watch reads it, until it reads rect: a window of a new size is taken at its new
+    // place once it has kept that size for a moment (see WindowWatch).
+    const auto readsAs = [&](const PixelRect& rect) {
+        return WaitUntil([&] {
+            services.DispatchEvents();
+            return services.GetWindowPlacement(handle, placement) &&
+                   placement.rcNormalPosition == rect;
+        });
+    };
+
+    setShadows({26, 26, 23, 29});
+    ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+    EXPECT_EQ(placement.rcNormalPosition, inset(26, 26, 23, 29));
+
+    int reports = 0;
+    services.WatchWindow(handle, [&] { ++reports; });
+    EXPECT_TRUE(readsAs(inset(26, 26, 23, 29)))
+        << "watched, read as " << testing::PrintToString(placement.rcNormalPosition);
+    setShadows({20, 20, 20, 20});
+    EXPECT_TRUE(readsAs(inset(20, 20, 20, 20)))
+        << "after the change, read as " << testing::PrintToString(placement.rcNormalPosition);
+    EXPECT_GT(reports, 0) << "the change of the shadows was not reported";
+
+    // Margins no window can have (here, wider than it) are none.
+    setShadows({0xFFFFFFFF, 0xFFFFFFFF, 0, 0});
+    EXPECT_TRUE(readsAs(outer)) << "read as " << testing::PrintToString(placement.rcNormalPosition);
+    services.WatchWindow(0, {});
+}
 
 } // namespace
 } // namespace kleevo::test

@@ -45,6 +45,25 @@ TEST_F(RoundTripTest, SnapshotCostsTheSameForFiveAndFiftyWindows) {
     EXPECT_EQ(many.roundTripsInVisits, 0u);
 }
 
+// What a watch for windows that come and go reads: the handles alone, in the listing's order, at
+// a cost that does not grow with the desktop.
+TEST_F(RoundTripTest, HandlesAloneAreTheListingsAtTwoRoundTrips) {
+    OpenMany(30, "handles");
+    std::vector<WindowHandle> listed;
+    services.EnumWindows([&](WindowHandle window) {
+        listed.push_back(window);
+        return true;
+    });
+    std::vector<WindowHandle> handles;
+    const std::uint64_t before = services.RoundTrips();
+    services.EnumWindowHandles([&](WindowHandle window) {
+        handles.push_back(window);
+        return true;
+    });
+    EXPECT_EQ(services.RoundTrips() - before, 2u);
+    EXPECT_EQ(handles, listed);
+}
+
 struct CallCase {
     const char* name;
     std::function<void(WindowServices&, WindowHandle)> call;
@@ -66,6 +85,12 @@ const CallCase callCases[] = {
      [](WindowServices& s, WindowHandle w) {
          std::string title;
          s.GetWindowText(w, title);
+     },
+     1},
+    {"ProgramRead",
+     [](WindowServices& s, WindowHandle w) {
+         std::string program;
+         s.GetWindowProgram(w, program);
      },
      1},
     {"SetTopmost", [](WindowServices& s, WindowHandle w) { s.SetTopmost(w); }, 0},

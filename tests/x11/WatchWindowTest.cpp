@@ -3,8 +3,11 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
 
 namespace kleevo::test {
 namespace {
@@ -36,17 +39,47 @@ std::string WithWindow(std::string command, xcb_window_t window) {
     return command;
 }
 
+// Polls the condition every 50 ms until it holds, for at most the tests' one deadline
+// (KLEEVO_WAIT_SECONDS, as the shell scripts' wait_for; default 60 s); returns its last answer.
+bool WaitUntil(const std::function<bool()>& condition) {
+    const char* seconds = std::getenv("KLEEVO_WAIT_SECONDS");
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(seconds ? std::atof(seconds) : 60.0);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return condition();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
 // An interactive move with the window manager's own binding (Alt and the left button): while
-// the button is held openbox moves only its frame and tells the window nothing.
+// the button is held openbox moves only its frame and tells the window nothing. openbox starts
+// the move at the first motion and moves the frame at the next: the pointer goes on in steps,
+// each once openbox has taken the one before, until the frame has moved, however long openbox
+// takes to get to the pointer on a loaded machine.
 class AltDrag {
 public:
-    AltDrag(int x, int y) {
+    AltDrag(xcb_window_t window, int x, int y) {
+        const std::optional<PixelRect> start = XwininfoRect(window);
+        const auto moved = [&] {
+            const std::optional<PixelRect> now = XwininfoRect(window);
+            return start && now && (now->Left != start->Left || now->Top != start->Top);
+        };
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
-                   " keydown alt mousedown 1 sleep 0.1 mousemove " + std::to_string(x + 30) + " " +
-                   std::to_string(y + 20) + " sleep 0.1 mousemove " + std::to_string(x + 60) + " " +
-                   std::to_string(y + 40));
+                   " keydown alt mousedown 1");
+        for (int step = 1; step <= 4 && !moved_; ++step) {
+            RunCommand("xdotool mousemove " + std::to_string(x + 15 * step) + " " +
+                       std::to_string(y + 10 * step));
+            moved_ = step == 1 ? moved() : WaitUntil(moved);
+        }
     }
     ~AltDrag() { RunCommand("xdotool mouseup 1 keyup alt"); }
+    // Whether openbox moved the frame.
+    bool Moved() const { return moved_; }
+
+private:
+    bool moved_ = false;
 };
 
 struct ChangeCase {
@@ -160,7 +193,8 @@ TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
     CatchUp(desktop, services, window);
     changes = 0;
 
-    AltDrag drag(250, 200);
+    AltDrag drag(window, 250, 200);
+    ASSERT_TRUE(drag.Moved()) << "openbox did not move the frame";
     EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; }));
 }
 
@@ -220,7 +254,8 @@ TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComes
     CatchUp(desktop, services, window);
     changes = 0;
 
-    AltDrag drag(250, 200);
+    AltDrag drag(window, 250, 200);
+    ASSERT_TRUE(drag.Moved()) << "openbox did not move the new frame";
     EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "a move of the new frame";
 }
 

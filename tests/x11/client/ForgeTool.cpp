@@ -1,13 +1,17 @@
 // kleevo-x11-forge: a hostile client that sends made-up events (SendEvent) to other programs'
 // windows, as any X client may. For the tests and benchmarks of what such events do to the note.
 //
-//   kleevo-x11-forge destroy WINDOW [--to-window]
-//       one DestroyNotify naming WINDOW, sent to the frame that holds it (or to WINDOW itself)
+//   kleevo-x11-forge destroy WINDOW [--to-creator]
+//       one DestroyNotify naming WINDOW, sent to the frame that holds it (or only to the program
+//       that made WINDOW)
 //   kleevo-x11-forge protocols WINDOW COUNT
 //       COUNT ClientMessages of type WM_PROTOCOLS naming a protocol nobody knows
 //   kleevo-x11-forge messages WINDOW COUNT
 //       COUNT ClientMessages of assorted types: unknown ones, drag and drop from a window that
 //       does not exist, pings, sync requests, state requests
+//   kleevo-x11-forge selections WINDOW COUNT
+//       COUNT SelectionRequest events of assorted selections and targets, from a requestor that
+//       does not exist, to WINDOW (the owner of a program's selections)
 //   kleevo-x11-forge configure WINDOW RATE SECONDS
 //       RATE made-up ConfigureNotify events a second (far away, one pixel large), sent to WINDOW
 //       and its frame, for SECONDS
@@ -32,8 +36,8 @@
 namespace {
 
 int Usage() {
-    std::fputs("usage: kleevo-x11-forge destroy WINDOW [--to-window]\n"
-               "       kleevo-x11-forge protocols|messages WINDOW COUNT\n"
+    std::fputs("usage: kleevo-x11-forge destroy WINDOW [--to-creator]\n"
+               "       kleevo-x11-forge protocols|messages|selections WINDOW COUNT\n"
                "       kleevo-x11-forge configure|state WINDOW RATE SECONDS\n",
                stderr);
     return 2;
@@ -91,14 +95,16 @@ xcb_client_message_event_t Message(xcb_window_t window, xcb_atom_t type,
 }
 
 // To the frame: every client that listens there for the ends of its children hears it, the
-// window manager among them, and as openbox takes no notice the window stays managed. (Sent to
-// the window itself, it makes openbox let the window go.)
-int Destroy(xcb_connection_t* connection, xcb_window_t window, bool toWindow) {
+// window manager among them, and as openbox takes no notice the window stays managed. To the
+// window with no event mask: only the program that made the window hears it. (Sent to the window
+// for whoever listens, it makes openbox let the window go.)
+int Destroy(xcb_connection_t* connection, xcb_window_t window, bool toCreator) {
     xcb_destroy_notify_event_t event{};
     event.response_type = XCB_DESTROY_NOTIFY;
     event.window = window;
-    event.event = toWindow ? window : FrameOf(connection, window);
-    Send(connection, event.event, XCB_EVENT_MASK_STRUCTURE_NOTIFY, &event);
+    event.event = toCreator ? window : FrameOf(connection, window);
+    Send(connection, event.event,
+         toCreator ? XCB_EVENT_MASK_NO_EVENT : XCB_EVENT_MASK_STRUCTURE_NOTIFY, &event);
     Sync(connection);
     std::printf("0x%08x\n", event.event);
     return 0;
@@ -139,6 +145,30 @@ int Messages(xcb_connection_t* connection, xcb_window_t window, long count) {
         if (i % 1000 == 999) {
             Sync(connection);
         }
+    }
+    Sync(connection);
+    std::printf("%ld\n", count);
+    return 0;
+}
+
+int Selections(xcb_connection_t* connection, xcb_window_t window, long count) {
+    const xcb_atom_t selections[] = {Atom(connection, "PRIMARY"), Atom(connection, "CLIPBOARD"),
+                                     Atom(connection, "SECONDARY"),
+                                     Atom(connection, "XdndSelection")};
+    const xcb_atom_t targets[] = {Atom(connection, "TARGETS"), Atom(connection, "UTF8_STRING"),
+                                  Atom(connection, "MULTIPLE"), Atom(connection, "TIMESTAMP"),
+                                  Atom(connection, "KLEEVO_FORGED_TARGET")};
+    const xcb_atom_t property = Atom(connection, "KLEEVO_FORGED_PROPERTY");
+    for (long i = 0; i < count; ++i) {
+        xcb_selection_request_event_t request{};
+        request.response_type = XCB_SELECTION_REQUEST;
+        request.owner = window;
+        request.requestor = 0x1FFFFFF0;
+        request.selection = selections[i % std::size(selections)];
+        request.target = targets[i % std::size(targets)];
+        request.property = property;
+        request.time = i % 2 == 0 ? XCB_CURRENT_TIME : 1;
+        Send(connection, window, XCB_EVENT_MASK_NO_EVENT, &request);
     }
     Sync(connection);
     std::printf("%ld\n", count);
@@ -222,12 +252,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 2;
-    if (mode == "destroy" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-window"))) {
+    if (mode == "destroy" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-creator"))) {
         status = Destroy(connection, window, argc == 4);
-    } else if ((mode == "protocols" || mode == "messages") && argc == 4) {
+    } else if ((mode == "protocols" || mode == "messages" || mode == "selections") && argc == 4) {
         const long count = std::strtol(argv[3], nullptr, 10);
-        status = mode == "protocols" ? Protocols(connection, window, count)
-                                     : Messages(connection, window, count);
+        status = mode == "protocols"  ? Protocols(connection, window, count)
+                 : mode == "messages" ? Messages(connection, window, count)
+                                      : Selections(connection, window, count);
     } else if ((mode == "configure" || mode == "state") && argc == 5) {
         const long rate = std::strtol(argv[3], nullptr, 10);
         const double seconds = std::strtod(argv[4], nullptr);

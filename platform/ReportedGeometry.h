@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kleevo {
+
+// The size a native event of the toolkit (its type and message, as the toolkit's native event
+// filters are given them) reports one of the program's windows to have, in the window system's
+// pixels, and whether the window system itself reported it or another program sent it.
+struct ReportedSize {
+    std::uintptr_t window = 0;
+    int width = 0;
+    int height = 0;
+    bool sent = false;
+};
+
+// Empty for every event that reports no size. Defined by each backend.
+std::optional<ReportedSize> ReportedSizeOf(std::string_view eventType, const void* message);
+
+} // namespace kleevo

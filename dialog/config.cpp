@@ -441,7 +441,7 @@ void config::OnApply() {
     }
     emit ApplyFailed();
     QString why;
-    if (outcome.kind == ApplyOutcome::TooFar)
+    if (outcome.Type == ApplyOutcome::TooFar)
         why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
                              "desktop reaches: move the note nearer to it and apply again.")
                   .arg(MaxOffsetPixels);

@@ -87,11 +87,11 @@ TEST(FindAgainTest, OnlyNewWindowsAreReadAtALook) {
     for (int i = 0; i < 50; ++i)
         f.Open("Browser", "tab " + std::to_string(i));
     f.find.Look(f.desktop, Note);
-    f.desktop.calls = {};
+    f.desktop.Calls = {};
     f.find.Look(f.desktop, Note);
     // One listing; the other programs' windows, read once, are not read again.
-    EXPECT_EQ(f.desktop.calls.Enum, 1);
-    EXPECT_EQ(f.desktop.calls.Text, 0);
+    EXPECT_EQ(f.desktop.Calls.Enum, 1);
+    EXPECT_EQ(f.desktop.Calls.Text, 0);
 }
 
 // The window system may give a closed window's handle to a new window, the one that comes back

@@ -154,7 +154,7 @@ TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
         ASSERT_TRUE(services->GetWindowPlacement(row.window, placement));
         EXPECT_EQ(placement.showCmd, row.show);
         EXPECT_EQ(placement.rcNormalPosition, row.rect);
-        EXPECT_EQ(placement.desktop, row.desktop);
+        EXPECT_EQ(placement.Desktop, row.desktop);
     }
 
     // Desktop 2 shown: the window there is shown too.

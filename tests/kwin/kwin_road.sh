@@ -22,6 +22,7 @@ wait_for "the target in KWin" -- kwin_shown "$target" || fail "the target window
 
 start_kleevo
 wait_for "the note in KWin" -- kwin_shown Kleevo || fail "the note did not appear in KWin"
+note_size=$(kwin_geometry Kleevo | cut -d' ' -f3,4)
 wait_for "the target to keep the keyboard" -- kwin_has_keyboard "$target" ||
     fail "the note took the keyboard: $(kwin_active) has it"
 wait_for "the Configure button on the bus" -- atspi find "push button" Configure || fail "no \"Configure\" button on the bus"
@@ -94,6 +95,8 @@ wait_for "the note at its place" -- kwin_at Kleevo $((nx - 30)) $((ny + 20)) ||
 
 nx=$((nx - 30))
 ny=$((ny + 20))
+
+expect_eq "$(kwin_geometry Kleevo | cut -d' ' -f3,4)" "$note_size" "the note's size after it followed"
 
 # The xterm closes: the note lets it go and stays where it was, shown.
 kill "$xterm_pid"

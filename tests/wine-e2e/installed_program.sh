@@ -164,7 +164,9 @@ read_geometry "$note"
 # black: the picture is taken once the note's yellow is on the screen and stays the same.
 wait_for "the note's first paint" -- note_painted || die "the note is not painted: see $work/start.png"
 painted=$EPOCHREALTIME
-echo "note: window $(((${mapped/./} - ${launched/./}) / 1000)) ms after the launch, painted $(((${painted/./} - ${mapped/./}) / 1000)) ms after that"
+# Also into the artifacts (first-paint.log), where a passing run leaves its figures.
+echo "note: window $(((${mapped/./} - ${launched/./}) / 1000)) ms after the launch, painted $(((${painted/./} - ${mapped/./}) / 1000)) ms after that" |
+    tee "$work/first-paint.log"
 read_geometry "$note"
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 # The note's client area is 3675 x 2085 twips: 2.55 x 1.45 inches at any dpi.
@@ -189,8 +191,8 @@ check "the grip shows in the corner" \
     test "$(pixels "$work/note.png" "$(px 300)x$(px 300)+$((W - $(px 300)))+$((H - $(px 300)))" \
         '(r == 153 || r == 102) && r == g && g == b')" -gt 3
 # Text as dark as the X11 build draws it: there the first line has about 370 pixels darker than
-# (110,110,0); drawn thin and grey, as it once was under Wine, it had 22. Text, not a dark box:
-# most of the line stays yellow.
+# (110,110,0), and text drawn thin and grey has a few dozen. Text, not a dark box: most of the
+# line stays yellow.
 text_box="$((W - 10))x$(px 400)+5+$(px 195)"
 text_dark=$(pixels "$work/note.png" "$text_box" 'r < 110 && g < 110')
 text_yellow=$(pixels "$work/note.png" "$text_box" 'r == 255 && g == 255 && b == 0')

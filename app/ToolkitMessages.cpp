@@ -5,9 +5,9 @@
 namespace {
 
 struct Known {
-    std::string_view category;
-    std::string_view text; // how the text starts, or ends when it starts with "..."
-    ToolkitMessage kind;
+    std::string_view Category;
+    std::string_view Text; // how the text starts, or ends when it starts with "..."
+    ToolkitMessage Kind;
 };
 
 // Each one seen on the X11 platform while another client sent the note and the dialog client
@@ -21,7 +21,8 @@ constexpr std::array known{
     // A message naming an atom that does not exist, looked up to be named in the line above.
     Known{"qt.qpa.xcb", "atomName: bad atom", ToolkitMessage::OtherClientsChatter},
     // A request for a selection the toolkit does not handle (SECONDARY).
-    Known{"qt.qpa.clipboard", "QXcbClipboard: Unknown selection", ToolkitMessage::OtherClientsChatter},
+    Known{"qt.qpa.clipboard", "QXcbClipboard: Unknown selection",
+          ToolkitMessage::OtherClientsChatter},
     // A request for a selection the program does not hold (any more).
     Known{"qt.qpa.clipboard", "QXcbClipboard: Cannot transfer data, no data available",
           ToolkitMessage::OtherClientsChatter},
@@ -42,8 +43,8 @@ bool Matches(std::string_view pattern, std::string_view text) {
 
 ToolkitMessage Classify(std::string_view category, std::string_view text) {
     for (const Known& k : known) {
-        if (k.category == category && Matches(k.text, text))
-            return k.kind;
+        if (k.Category == category && Matches(k.Text, text))
+            return k.Kind;
     }
     return ToolkitMessage::Print;
 }

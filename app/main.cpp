@@ -8,8 +8,8 @@
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
 #include "platform/FreedMemory.h"
-#include "platform/RunningMark.h"
 #include "platform/ReportedGeometry.h"
+#include "platform/RunningMark.h"
 #include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
 
@@ -132,19 +132,19 @@ public:
             message);
         if (!size)
             return false;
-        const std::pair reported(size->width, size->height);
-        if (!size->sent) {
-            known_[size->window] = reported;
+        const std::pair reported(size->Width, size->Height);
+        if (!size->Sent) {
+            known_[size->Window] = reported;
             return false;
         }
-        if (const auto known = known_.find(size->window); known != known_.end())
+        if (const auto known = known_.find(size->Window); known != known_.end())
             return known->second != reported;
-        const QWidget* widget = QWidget::find(static_cast<WId>(size->window));
+        const QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
         if (!widget)
             return false;
         const qreal scale = widget->devicePixelRatioF();
-        return std::abs(qRound(widget->width() * scale) - size->width) > 1 ||
-               std::abs(qRound(widget->height() * scale) - size->height) > 1;
+        return std::abs(qRound(widget->width() * scale) - size->Width) > 1 ||
+               std::abs(qRound(widget->height() * scale) - size->Height) > 1;
     }
 
 private:

@@ -49,8 +49,8 @@ struct ApplyOutcome {
         // The note lies farther from the window than any desktop reaches (MaxOffsetPixels).
         TooFar,
     };
-    Kind kind = Applied;
-    explicit operator bool() const { return kind == Applied; }
+    Kind Type = Applied;
+    explicit operator bool() const { return Type == Applied; }
 };
 
 // Carries the dialog's choices over to the note. The window is the entry the user picked; else,

@@ -15,12 +15,13 @@ void FindAgain::Remember(WindowServices& services, WindowHandle target) {
     remembered_ = true;
 }
 
-void FindAgain::StartLooking(WindowServices& services) {
+void FindAgain::StartLooking(WindowServices& services, WindowHandle lost) {
     passedOver_.clear();
     services.EnumWindowHandles([this](WindowHandle window) {
         passedOver_.insert(window);
         return true;
     });
+    passedOver_.erase(lost);
     looking_ = remembered_;
 }
 
@@ -33,11 +34,15 @@ std::optional<WindowHandle> FindAgain::Look(WindowServices& services, WindowHand
     if (!looking_)
         return std::nullopt;
     std::vector<WindowHandle> fresh;
+    std::unordered_set<WindowHandle> stillListed;
     services.EnumWindowHandles([&](WindowHandle window) {
-        if (window != note && !passedOver_.contains(window))
+        if (passedOver_.contains(window))
+            stillListed.insert(window);
+        else if (window != note)
             fresh.push_back(window);
         return true;
     });
+    std::erase_if(passedOver_, [&](WindowHandle window) { return !stillListed.contains(window); });
     std::string program;
     std::string title;
     for (WindowHandle window : fresh) {

@@ -16,8 +16,10 @@ public:
     // Takes note of what the followed window is while it still lives. Costs two reads.
     void Remember(WindowServices& services, WindowHandle target);
 
-    // The followed window has gone: every window there is now is one the note does not want.
-    void StartLooking(WindowServices& services);
+    // The followed window, lost, has gone: every other window there is now is one the note does
+    // not want. The lost window's handle is not among them, even while the window manager still
+    // lists it: the window system may give it to the very window that comes back.
+    void StartLooking(WindowServices& services, WindowHandle lost);
     void StopLooking();
     bool Looking() const { return looking_; }
 
@@ -35,7 +37,9 @@ private:
     std::string title_;
     bool remembered_ = false;
     bool looking_ = false;
-    // Windows that can never be the one: there when the look began, or of another program.
+    // Windows that can never be the one: there when the look began, or of another program. A
+    // handle that leaves the listing leaves this set too, since a window that comes later under
+    // the same handle is a new one.
     std::unordered_set<WindowHandle> passedOver_;
 };
 

@@ -37,9 +37,9 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
     } else {
         // Before the note is shown, so that it is mapped on the target's desktop: a note on one
         // desktop with its target on all of them would be lost at the next switch.
-        if (placement.desktop && placement.desktop != note.NoteDesktop) {
-            services.SetDesktop(surface.Handle(), *placement.desktop);
-            note.NoteDesktop = placement.desktop;
+        if (placement.Desktop && placement.Desktop != note.NoteDesktop) {
+            services.SetDesktop(surface.Handle(), *placement.Desktop);
+            note.NoteDesktop = placement.Desktop;
         }
         services.SetTopmost(surface.Handle());
         if (!surface.IsVisible()) {

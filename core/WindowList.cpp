@@ -91,8 +91,8 @@ void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, Window
     state.WindowCount = 0;
     // However the enumeration ends, a failing one included.
     struct DropUnfilled {
-        AttachmentState& state;
-        ~DropUnfilled() { state.WindowList.resize(static_cast<std::size_t>(state.WindowCount)); }
+        AttachmentState& State;
+        ~DropUnfilled() { State.WindowList.resize(static_cast<std::size_t>(State.WindowCount)); }
     } drop{state};
     services.EnumWindows(
         [&](WindowHandle window) { return EnumWindowsProc(state, services, window, note); });

@@ -8,10 +8,10 @@
 // that says so.
 //
 // The toolkit lays out a line of the box in full at every change to it, in a time that grows
-// with the square of the longest run it cannot break: a pasted megabyte of base64 held the
-// program for most of a minute, the follow timer with it. The note, which breaks lines only at
-// spaces, lays out every such run it shows in full. Within these bounds a paste, each keystroke
-// after it and each paint of the note take a few tens of milliseconds at most.
+// with the square of the longest run it cannot break, and the program, its follow timer with
+// it, waits for every layout. The note, which breaks lines only at spaces, lays out every such
+// run it shows in full. The bounds keep a paste, each keystroke after it and each paint of the
+// note short beside the follow timer's tenth of a second.
 class NoteTextBox : public QPlainTextEdit {
     Q_OBJECT
 public:

@@ -28,6 +28,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <chrono>
+
 using namespace kleevo;
 
 namespace {
@@ -340,13 +342,30 @@ bool config::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void config::StartPick() {
-    if (picking_ != PickMode::None)
+    if (picking_ != PickMode::None || pickTries_ > 0)
         return;
+    TryToStartPick();
+}
+
+void config::TryToStartPick() {
+    // The window manager, or another program, holds the pointer for a moment at many a click;
+    // only a hold that lasts is worth a message.
+    constexpr int MostTries = 20;
+    constexpr std::chrono::milliseconds BetweenTries(50);
+    if (!isVisible()) {
+        pickTries_ = 0;
+        return;
+    }
     switch (services_.BeginPick([this](WindowHandle window) { OnPicked(window); })) {
     case WindowServices::PickStart::Started:
         picking_ = PickMode::Services;
         break;
     case WindowServices::PickStart::Refused:
+        if (++pickTries_ < MostTries) {
+            QTimer::singleShot(BetweenTries, this, &config::TryToStartPick);
+            return;
+        }
+        pickTries_ = 0;
         ShowPickFailure(QStringLiteral(
             "Another program holds the pointer just now. Try again once it lets go."));
         return;
@@ -355,6 +374,7 @@ void config::StartPick() {
         picking_ = PickMode::Toolkit;
         break;
     }
+    pickTries_ = 0;
     pickButton_->setDown(true);
     // Escape cancels, whichever control has the keyboard.
     qApp->installEventFilter(this);
@@ -420,7 +440,7 @@ void config::OnApply() {
     }
     emit ApplyFailed();
     QString why;
-    if (outcome.kind == ApplyOutcome::TooFar)
+    if (outcome.Type == ApplyOutcome::TooFar)
         why = QStringLiteral("The note is more than %L1 pixels from that window, farther than any "
                              "desktop reaches: move the note nearer to it and apply again.")
                   .arg(MaxOffsetPixels);

@@ -87,6 +87,8 @@ private:
     enum class PickMode { None, Services, Toolkit };
     PickMode picking_ = PickMode::None;
     bool draggingPick_ = false; // the pick button pressed, the pointer not yet released
+    void TryToStartPick();
+    int pickTries_ = 0; // grabs refused so far, while a pick waits to start
     void EndPick();
     void OnPicked(kleevo::WindowHandle window);
     void ShowPickFailure(const QString& why);

@@ -594,6 +594,6 @@ void Form1::OnTargetGone() {
         return;
     }
     services_.WatchWindow(0, {});
-    findAgain_.StartLooking(services_);
+    findAgain_.StartLooking(services_, state_.TargetWindow);
     HideNote();
 }

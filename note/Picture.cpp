@@ -41,8 +41,8 @@ void Picture::paintEvent(QPaintEvent*) {
     const qreal whole = std::ceil(ratio - 1e-6);
     const bool fractional = std::abs(whole - ratio) > 1e-6;
     if (fractional && enlargedBy_ != whole) {
-        enlarged_ = pixmap_.scaled(pixmap_.size() * whole, Qt::IgnoreAspectRatio,
-                                   Qt::FastTransformation);
+        enlarged_ =
+            pixmap_.scaled(pixmap_.size() * whole, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         enlargedBy_ = whole;
     }
     const QPixmap& source = fractional ? enlarged_ : pixmap_;

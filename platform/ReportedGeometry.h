@@ -10,10 +10,10 @@ namespace kleevo {
 // filters are given them) reports one of the program's windows to have, in the window system's
 // pixels, and whether the window system itself reported it or another program sent it.
 struct ReportedSize {
-    std::uintptr_t window = 0;
-    int width = 0;
-    int height = 0;
-    bool sent = false;
+    std::uintptr_t Window = 0;
+    int Width = 0;
+    int Height = 0;
+    bool Sent = false;
 };
 
 // Empty for every event that reports no size. Defined by each backend.

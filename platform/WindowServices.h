@@ -48,7 +48,7 @@ struct WindowPlacement {
     std::optional<PixelRect> rcWindow;
     // The virtual desktop the window is on (AllDesktops for every one), where the window system
     // numbers its desktops and says; empty elsewhere.
-    std::optional<std::uint32_t> desktop;
+    std::optional<std::uint32_t> Desktop;
 };
 
 // What one of the program's own windows is, for the window system's hints about it.

@@ -20,22 +20,22 @@ public:
 
     struct Calls {
         long Enum = 0, Text = 0, Placement = 0, Topmost = 0, Move = 0;
-    } calls;
+    } Calls;
 
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override {
-        ++calls.Enum;
+        ++Calls.Enum;
         real_.EnumWindows(visit);
     }
     int GetWindowText(WindowHandle window, std::string& title) override {
-        ++calls.Text;
+        ++Calls.Text;
         return real_.GetWindowText(window, title);
     }
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {
-        ++calls.Placement;
+        ++Calls.Placement;
         return real_.GetWindowPlacement(window, placement);
     }
     void SetTopmost(WindowHandle ownWindow) override {
-        ++calls.Topmost;
+        ++Calls.Topmost;
         real_.SetTopmost(ownWindow);
     }
     bool IsProgramsOwnWindow(WindowHandle window) override {
@@ -43,7 +43,7 @@ public:
     }
     void PrepareOwnWindow(WindowHandle ownWindow) override { real_.PrepareOwnWindow(ownWindow); }
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
-        ++calls.Move;
+        ++Calls.Move;
         return real_.MoveWindow(ownWindow, left, top);
     }
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
@@ -77,12 +77,12 @@ public:
         for (QWidget* child : window.findChildren<QWidget*>())
             child->installEventFilter(this);
     }
-    long paints = 0;
+    long Paints = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override {
         if (event->type() == QEvent::Paint)
-            ++paints;
+            ++Paints;
         return false;
     }
 };

@@ -42,7 +42,7 @@ kleevo::test::TestDesktop& OtherProgram() {
 xcb_window_t TargetWindow() {
     static const xcb_window_t window = [] {
         const xcb_window_t made = OtherProgram().Create(
-            {.netWmName = "perf target", .x = 200, .y = 150, .width = 400, .height = 300});
+            {.NetWmName = "perf target", .X = 200, .Y = 150, .Width = 400, .Height = 300});
         OtherProgram().WaitManaged(std::span(&made, 1));
         return made;
     }();
@@ -101,15 +101,15 @@ void BM_FollowTickIdle(benchmark::State& state) {
     CountingServices services(x11);
     AttachedNote attached(services, static_cast<WindowHandle>(TargetWindow()));
     PaintCounter paints(*attached.note);
-    services.calls = {};
+    services.Calls = {};
     const std::uint64_t trips = x11.RoundTrips();
     for (auto _ : state)
         Tick(*attached.note);
     SetPerIteration(state, "round_trips", static_cast<double>(x11.RoundTrips() - trips));
-    SetPerIteration(state, "paints", static_cast<double>(paints.paints));
-    SetPerIteration(state, "moves", static_cast<double>(services.calls.Move));
-    SetPerIteration(state, "placements", static_cast<double>(services.calls.Placement));
-    SetPerIteration(state, "topmosts", static_cast<double>(services.calls.Topmost));
+    SetPerIteration(state, "paints", static_cast<double>(paints.Paints));
+    SetPerIteration(state, "moves", static_cast<double>(services.Calls.Move));
+    SetPerIteration(state, "placements", static_cast<double>(services.Calls.Placement));
+    SetPerIteration(state, "topmosts", static_cast<double>(services.Calls.Topmost));
 }
 
 // The target moves diagonally between two places before every tick (untimed), and the tick
@@ -125,7 +125,7 @@ void BM_FollowTickMoved(benchmark::State& state) {
     const xcb_window_t target = TargetWindow();
     AttachedNote attached(services, static_cast<WindowHandle>(target));
     PaintCounter paints(*attached.note);
-    services.calls = {};
+    services.Calls = {};
     std::uint64_t trips = 0;
     int step = 0;
     for (auto _ : state) {
@@ -152,9 +152,9 @@ void BM_FollowTickMoved(benchmark::State& state) {
         trips += x11.RoundTrips() - before;
     }
     SetPerIteration(state, "round_trips", static_cast<double>(trips));
-    SetPerIteration(state, "paints", static_cast<double>(paints.paints));
-    SetPerIteration(state, "moves", static_cast<double>(services.calls.Move));
-    SetPerIteration(state, "placements", static_cast<double>(services.calls.Placement));
+    SetPerIteration(state, "paints", static_cast<double>(paints.Paints));
+    SetPerIteration(state, "moves", static_cast<double>(services.Calls.Move));
+    SetPerIteration(state, "placements", static_cast<double>(services.Calls.Placement));
 }
 
 // The same idle tick against the fake desktop: the calls it makes, with no window system.
@@ -162,12 +162,12 @@ void BM_FollowTickFake(benchmark::State& state) {
     test::FakeDesktop desktop;
     const WindowHandle target = desktop.Add("target", {100, 40, 500, 340});
     AttachedNote attached(desktop, target);
-    desktop.calls = {};
+    desktop.Calls = {};
     for (auto _ : state)
         Tick(*attached.note);
-    SetPerIteration(state, "placements", desktop.calls.Placement);
-    SetPerIteration(state, "topmosts", desktop.calls.Topmost);
-    SetPerIteration(state, "moves", desktop.calls.Move);
+    SetPerIteration(state, "placements", desktop.Calls.Placement);
+    SetPerIteration(state, "topmosts", desktop.Calls.Topmost);
+    SetPerIteration(state, "moves", desktop.Calls.Move);
 }
 
 // Records when the star was pressed and when the dialog last painted, on one clock.

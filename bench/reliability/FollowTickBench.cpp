@@ -21,7 +21,7 @@ namespace {
 // list alone would be the growth we are looking for.
 class QuietDesktop : public test::FakeDesktop {
 public:
-    void SetTopmost(WindowHandle) override { ++calls.Topmost; }
+    void SetTopmost(WindowHandle) override { ++Calls.Topmost; }
 };
 
 // Resident and peak resident memory, in KiB.
@@ -73,7 +73,7 @@ void MillionFollowTicks(benchmark::State& state) {
             if (i == Ticks / 2)
                 rssHalfway = StatusKib("VmRSS");
         }
-        benchmark::DoNotOptimize(surface.left);
+        benchmark::DoNotOptimize(surface.LeftTwips);
         state.counters["rss_before_KiB"] = static_cast<double>(rssBefore);
         state.counters["rss_halfway_KiB"] = static_cast<double>(rssHalfway);
         state.counters["rss_after_KiB"] = static_cast<double>(StatusKib("VmRSS"));
@@ -83,7 +83,7 @@ void MillionFollowTicks(benchmark::State& state) {
             std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
                 .count() /
             Ticks;
-        state.counters["position_writes"] = static_cast<double>(surface.positionWrites);
+        state.counters["position_writes"] = static_cast<double>(surface.PositionWrites);
     }
 }
 

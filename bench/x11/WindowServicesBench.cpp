@@ -42,11 +42,11 @@ bool EnsureWindows(X11WindowServices& services, int wanted) {
     std::vector<xcb_window_t> made;
     for (int have = CountWindows(services); have + static_cast<int>(made.size()) < wanted;) {
         const int number = have + static_cast<int>(made.size()) + 1;
-        made.push_back(OwnWindows().Create({.netWmName = "bench window " + std::to_string(number),
-                                            .x = 10 + number % 400,
-                                            .y = 10 + number % 300,
-                                            .width = 200,
-                                            .height = 100}));
+        made.push_back(OwnWindows().Create({.NetWmName = "bench window " + std::to_string(number),
+                                            .X = 10 + number % 400,
+                                            .Y = 10 + number % 300,
+                                            .Width = 200,
+                                            .Height = 100}));
     }
     return made.empty() || OwnWindows().WaitManaged(made, std::chrono::minutes(5));
 }
@@ -90,7 +90,7 @@ void BM_Snapshot(benchmark::State& state) {
 
 xcb_window_t FollowedWindow() {
     static const xcb_window_t window = [] {
-        const xcb_window_t made = OwnWindows().Create({.netWmName = "followed window"});
+        const xcb_window_t made = OwnWindows().Create({.NetWmName = "followed window"});
         OwnWindows().WaitManaged(std::span(&made, 1));
         return made;
     }();
@@ -167,7 +167,7 @@ void BM_HostileSnapshot(benchmark::State& state) {
         return;
     }
     auto& desktop = OwnWindows();
-    const xcb_window_t window = desktop.Create({.netWmName = "hostile"});
+    const xcb_window_t window = desktop.Create({.NetWmName = "hostile"});
     desktop.WaitManaged(std::span(&window, 1));
     const auto saved = desktop.ClientList();
     std::vector<std::uint32_t> list;

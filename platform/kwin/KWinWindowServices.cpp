@@ -113,33 +113,33 @@ KWinWindowServices::~KWinWindowServices() {
 void KWinWindowServices::Update(const QString& json) {
     const QJsonObject o = QJsonDocument::fromJson(json.toUtf8()).object();
     Window w;
-    w.id = o.value(QLatin1String("id")).toString();
-    if (w.id.isEmpty())
+    w.Id = o.value(QLatin1String("id")).toString();
+    if (w.Id.isEmpty())
         return;
-    w.caption = o.value(QLatin1String("caption")).toString();
-    w.pid = o.value(QLatin1String("pid")).toInteger();
-    w.x = o.value(QLatin1String("x")).toInt();
-    w.y = o.value(QLatin1String("y")).toInt();
-    w.width = o.value(QLatin1String("w")).toInt();
-    w.height = o.value(QLatin1String("h")).toInt();
-    w.minimized = o.value(QLatin1String("minimized")).toBool();
-    w.transient = o.value(QLatin1String("transient")).toBool();
-    w.above = o.value(QLatin1String("above")).toBool();
-    w.desktop = o.value(QLatin1String("desktop")).toInt(1);
+    w.Caption = o.value(QLatin1String("caption")).toString();
+    w.Pid = o.value(QLatin1String("pid")).toInteger();
+    w.X = o.value(QLatin1String("x")).toInt();
+    w.Y = o.value(QLatin1String("y")).toInt();
+    w.Width = o.value(QLatin1String("w")).toInt();
+    w.Height = o.value(QLatin1String("h")).toInt();
+    w.Minimized = o.value(QLatin1String("minimized")).toBool();
+    w.Transient = o.value(QLatin1String("transient")).toBool();
+    w.Above = o.value(QLatin1String("above")).toBool();
+    w.Desktop = o.value(QLatin1String("desktop")).toInt(1);
 
-    WindowHandle handle = handles_.value(w.id);
+    WindowHandle handle = handles_.value(w.Id);
     const bool isNew = handle == 0;
     if (isNew) {
         handle = OwnHandleFor(w);
         if (handle != 0) {
             // The toolkit's window shown anew: the KWin window it had before is gone.
             if (const Window* old = Find(handle))
-                handles_.remove(old->id);
+                handles_.remove(old->Id);
             order_.erase(std::remove(order_.begin(), order_.end(), handle), order_.end());
         } else {
             handle = nextForeign_++;
         }
-        handles_.insert(w.id, handle);
+        handles_.insert(w.Id, handle);
         order_.push_back(handle);
     }
     windows_.insert(handle, w);
@@ -207,49 +207,49 @@ void KWinWindowServices::Flush() {
     asked_ = {};
 }
 
-void KWinWindowServices::AskOwn(WindowHandle, const Window& window, QJsonObject command) {
+void KWinWindowServices::AskOwn(const Window& window, QJsonObject command) {
     command.insert(QLatin1String("op"), QLatin1String("own"));
-    command.insert(QLatin1String("id"), window.id);
+    command.insert(QLatin1String("id"), window.Id);
     Ask(command);
 }
 
 void KWinWindowServices::SendWishes(WindowHandle handle, const Window& window) {
     const OwnWish wish = wishes_.value(handle);
     QJsonObject command;
-    if (wish.role)
+    if (wish.Role)
         command.insert(QLatin1String("skip"), true);
-    if (wish.role == OwnWindowRole::Note)
+    if (wish.Role == OwnWindowRole::Note)
         command.insert(QLatin1String("nofocus"), true);
-    if (wish.above)
+    if (wish.Above)
         command.insert(QLatin1String("above"), true);
-    if (wish.place) {
-        command.insert(QLatin1String("x"), wish.place->first);
-        command.insert(QLatin1String("y"), wish.place->second);
+    if (wish.Place) {
+        command.insert(QLatin1String("x"), wish.Place->first);
+        command.insert(QLatin1String("y"), wish.Place->second);
     }
-    if (wish.size) {
-        command.insert(QLatin1String("w"), wish.size->first);
-        command.insert(QLatin1String("h"), wish.size->second);
+    if (wish.Size) {
+        command.insert(QLatin1String("w"), wish.Size->first);
+        command.insert(QLatin1String("h"), wish.Size->second);
     }
-    if (wish.desktop)
-        command.insert(QLatin1String("desktop"), *wish.desktop);
+    if (wish.Desktop)
+        command.insert(QLatin1String("desktop"), *wish.Desktop);
     if (!command.isEmpty())
-        AskOwn(handle, window, command);
+        AskOwn(window, command);
 }
 
 WindowHandle KWinWindowServices::OwnHandleFor(const Window& window) const {
-    if (window.pid != getpid())
+    if (window.Pid != getpid())
         return 0;
     // The toolkit's shown window with the same title and the same standing (a message box is
     // transient for the dialog; the note, titled after the program as the box is, is not).
     for (QWindow* own : QGuiApplication::topLevelWindows()) {
         if (!own->isVisible() || own->type() == Qt::Popup || own->type() == Qt::ToolTip)
             continue;
-        if (CaptionOf(*own) != window.caption ||
-            (own->transientParent() != nullptr) != window.transient)
+        if (CaptionOf(*own) != window.Caption ||
+            (own->transientParent() != nullptr) != window.Transient)
             continue;
         const auto handle = static_cast<WindowHandle>(own->winId());
         const Window* mapped = Find(handle);
-        if (!mapped || mapped->id == window.id || !handles_.contains(mapped->id))
+        if (!mapped || mapped->Id == window.Id || !handles_.contains(mapped->Id))
             return handle;
     }
     return 0;
@@ -278,7 +278,7 @@ int KWinWindowServices::GetWindowText(WindowHandle window, std::string& title) {
     if (!w)
         return 0;
     // At most MaxTitleLength code points, never cut inside one.
-    const std::u32string codes = w->caption.toStdU32String();
+    const std::u32string codes = w->Caption.toStdU32String();
     const std::u32string kept = codes.substr(0, MaxTitleLength);
     title = QString::fromStdU32String(kept).toStdString();
     return static_cast<int>(kept.size());
@@ -288,27 +288,27 @@ bool KWinWindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement
     const Window* w = Find(window);
     if (!w)
         return false;
-    if (w->minimized)
+    if (w->Minimized)
         placement.showCmd = ShowMinimized;
-    else if (w->desktop != -1 && w->desktop != currentDesktop_)
+    else if (w->Desktop != -1 && w->Desktop != currentDesktop_)
         placement.showCmd = ShowNotShown;
     else
         placement.showCmd = ShowNormal;
-    placement.rcNormalPosition = {w->x, w->y, w->x + w->width, w->y + w->height};
+    placement.rcNormalPosition = {w->X, w->Y, w->X + w->Width, w->Y + w->Height};
     placement.rcWindow.reset();
-    placement.desktop = w->desktop == -1 ? AllDesktops : static_cast<std::uint32_t>(w->desktop - 1);
+    placement.Desktop = w->Desktop == -1 ? AllDesktops : static_cast<std::uint32_t>(w->Desktop - 1);
     return true;
 }
 
 void KWinWindowServices::SetTopmost(WindowHandle ownWindow) {
     if (!IsOwnHandle(ownWindow))
         return;
-    wishes_[ownWindow].above = true;
+    wishes_[ownWindow].Above = true;
     // Asked at every tick: only where KWin does not have it above already.
-    if (const Window* w = Find(ownWindow); w && !w->above) {
+    if (const Window* w = Find(ownWindow); w && !w->Above) {
         QJsonObject command;
         command.insert(QLatin1String("above"), true);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 
@@ -316,21 +316,21 @@ bool KWinWindowServices::IsProgramsOwnWindow(WindowHandle window) {
     if (IsOwnHandle(window))
         return true;
     const Window* w = Find(window);
-    return w && w->pid == getpid();
+    return w && w->Pid == getpid();
 }
 
 bool KWinWindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
     if (!IsOwnHandle(ownWindow))
         return false;
-    wishes_[ownWindow].place = std::pair<int, int>(left, top);
+    wishes_[ownWindow].Place = std::pair<int, int>(left, top);
     if (const auto it = windows_.find(ownWindow); it != windows_.end()) {
         // Where it is going: the next reads come from here until KWin reports the move.
-        it->x = left;
-        it->y = top;
+        it->X = left;
+        it->Y = top;
         QJsonObject command;
         command.insert(QLatin1String("x"), left);
         command.insert(QLatin1String("y"), top);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -339,14 +339,14 @@ bool KWinWindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width
                                       std::int32_t height) {
     if (!IsOwnHandle(ownWindow) || width <= 0 || height <= 0)
         return false;
-    wishes_[ownWindow].size = std::pair<int, int>(width, height);
+    wishes_[ownWindow].Size = std::pair<int, int>(width, height);
     if (const auto it = windows_.find(ownWindow); it != windows_.end()) {
-        it->width = width;
-        it->height = height;
+        it->Width = width;
+        it->Height = height;
         QJsonObject command;
         command.insert(QLatin1String("w"), width);
         command.insert(QLatin1String("h"), height);
-        AskOwn(ownWindow, *it, command);
+        AskOwn(*it, command);
     }
     return true;
 }
@@ -365,13 +365,13 @@ void KWinWindowServices::WatchWindow(WindowHandle window, std::function<void()> 
 void KWinWindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
     if (!IsOwnHandle(ownWindow))
         return;
-    wishes_[ownWindow].role = role;
+    wishes_[ownWindow].Role = role;
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("skip"), true);
         if (role == OwnWindowRole::Note)
             command.insert(QLatin1String("nofocus"), true);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
     FollowChanged();
 }
@@ -380,11 +380,11 @@ void KWinWindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t deskto
     if (!IsOwnHandle(ownWindow))
         return;
     const int number = desktop == AllDesktops ? -1 : static_cast<int>(desktop) + 1;
-    wishes_[ownWindow].desktop = number;
+    wishes_[ownWindow].Desktop = number;
     if (const Window* w = Find(ownWindow)) {
         QJsonObject command;
         command.insert(QLatin1String("desktop"), number);
-        AskOwn(ownWindow, *w, command);
+        AskOwn(*w, command);
     }
 }
 
@@ -394,13 +394,13 @@ void KWinWindowServices::FollowChanged() {
     QString note, target;
     if (const Window* t = Find(watched_)) {
         for (auto it = wishes_.cbegin(); it != wishes_.cend(); ++it) {
-            if (it->role == OwnWindowRole::Note) {
+            if (it->Role == OwnWindowRole::Note) {
                 if (const Window* n = Find(it.key()))
-                    note = n->id;
+                    note = n->Id;
             }
         }
         if (!note.isEmpty())
-            target = t->id;
+            target = t->Id;
     }
     if (note == followedNote_ && target == followedTarget_)
         return;

@@ -60,23 +60,23 @@ public slots:
 
 private:
     struct Window {
-        QString id;
-        QString caption;
-        qint64 pid = 0;
-        int x = 0, y = 0, width = 0, height = 0;
-        bool minimized = false;
-        bool transient = false;
-        bool above = false;
-        int desktop = 1; // KWin's number, from 1; -1 on every desktop
+        QString Id;
+        QString Caption;
+        qint64 Pid = 0;
+        int X = 0, Y = 0, Width = 0, Height = 0;
+        bool Minimized = false;
+        bool Transient = false;
+        bool Above = false;
+        int Desktop = 1; // KWin's number, from 1; -1 on every desktop
     };
     // What the program asked for one of its own windows, carried over to each new KWin window
     // the toolkit makes for it.
     struct OwnWish {
-        std::optional<OwnWindowRole> role;
-        bool above = false;
-        std::optional<std::pair<int, int>> place;
-        std::optional<std::pair<int, int>> size;
-        std::optional<int> desktop;
+        std::optional<OwnWindowRole> Role;
+        bool Above = false;
+        std::optional<std::pair<int, int>> Place;
+        std::optional<std::pair<int, int>> Size;
+        std::optional<int> Desktop;
     };
 
     KWinWindowServices(QDBusConnection bus, QString service);
@@ -87,7 +87,7 @@ private:
     const Window* Find(WindowHandle handle) const;
     bool IsOwnHandle(WindowHandle handle) const;
     void Ask(QJsonObject command);
-    void AskOwn(WindowHandle handle, const Window& window, QJsonObject command);
+    void AskOwn(const Window& window, QJsonObject command);
     void SendWishes(WindowHandle handle, const Window& window);
     void Flush();
     void FollowChanged();

@@ -78,8 +78,8 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto* e = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         for (const PropertyEntry& entry : propertyHandlers_) {
-            if (entry.atom == e->atom) {
-                entry.handler(e->window);
+            if (entry.Atom == e->atom) {
+                entry.Handler(e->window);
             }
         }
         return;
@@ -95,14 +95,14 @@ void EventRouter::Route(const xcb_generic_event_t* event) const {
         // The five share the layout of their first fields: event, then window.
         const auto* e = reinterpret_cast<const xcb_map_notify_event_t*>(event);
         StructureEvent structure{*kind, e->event, e->window};
-        structure.sequence = event->full_sequence;
+        structure.Sequence = event->full_sequence;
         if (type == XCB_CONFIGURE_NOTIFY) {
             const auto* configure = reinterpret_cast<const xcb_configure_notify_event_t*>(event);
-            structure.x = configure->x;
-            structure.y = configure->y;
-            structure.width = configure->width;
-            structure.height = configure->height;
-            structure.border = configure->border_width;
+            structure.X = configure->x;
+            structure.Y = configure->y;
+            structure.Width = configure->width;
+            structure.Height = configure->height;
+            structure.Border = configure->border_width;
         }
         for (const StructureHandler& handler : structureHandlers_) {
             handler(structure);

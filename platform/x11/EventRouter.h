@@ -16,15 +16,15 @@ namespace kleevo::x11 {
 // (never one that a client sent).
 struct StructureEvent {
     enum class Kind { Configure, Map, Unmap, Destroy, Reparent };
-    Kind kind;
-    xcb_window_t event;  // the window the event was selected on
-    xcb_window_t window; // the window that changed (a child of event, or event itself)
+    Kind Type;
+    xcb_window_t Event;  // the window the event was selected on
+    xcb_window_t Window; // the window that changed (a child of event, or event itself)
     // Configure only: where the window now is in its parent, its size and its border.
-    std::int16_t x = 0, y = 0;
-    std::uint16_t width = 0, height = 0, border = 0;
+    std::int16_t X = 0, Y = 0;
+    std::uint16_t Width = 0, Height = 0, Border = 0;
     // The last of our requests the server had carried out when it made the event: an event
     // that carries a request's number or a later one happened after that request.
-    std::uint32_t sequence = 0;
+    std::uint32_t Sequence = 0;
 };
 
 class EventRouter {
@@ -52,8 +52,8 @@ private:
     void Route(const xcb_generic_event_t* event) const;
 
     struct PropertyEntry {
-        xcb_atom_t atom;
-        PropertyHandler handler;
+        xcb_atom_t Atom;
+        PropertyHandler Handler;
     };
 
     XcbConnection& connection_;

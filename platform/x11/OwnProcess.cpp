@@ -52,11 +52,11 @@ OwnProcess::Requests OwnProcess::Request(xcb_window_t window) {
 }
 
 bool OwnProcess::Collect(const Requests& requests) {
-    const auto pidReply = connection_.TakeProperty(requests.pid);
-    const auto machineReply = connection_.TakeProperty(requests.machine);
+    const auto pidReply = connection_.TakeProperty(requests.Pid);
+    const auto machineReply = connection_.TakeProperty(requests.Machine);
     if (!pidReply) // no such window
         return false;
-    if (MadeOnOwnConnection(requests.window))
+    if (MadeOnOwnConnection(requests.Window))
         return true;
     if (property::NetWmPid.Read(connection_, pidReply.get()) != pid_)
         return false;

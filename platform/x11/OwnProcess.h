@@ -28,9 +28,9 @@ public:
 
     // _NET_WM_PID and WM_CLIENT_MACHINE, sent together.
     struct Requests {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        xcb_get_property_cookie_t pid;
-        xcb_get_property_cookie_t machine;
+        xcb_window_t Window = XCB_WINDOW_NONE;
+        xcb_get_property_cookie_t Pid;
+        xcb_get_property_cookie_t Machine;
     };
     Requests Request(xcb_window_t window);
     // Both replies are always taken. Whether the window was made on one of the program's

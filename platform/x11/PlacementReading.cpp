@@ -27,8 +27,8 @@ std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
         if (atom == XCB_ATOM_NONE) {
             continue;
         }
-        hidden = hidden || atom == atoms.hidden || atom == atoms.shaded;
-        maximized = maximized || atom == atoms.maximizedVert || atom == atoms.maximizedHorz;
+        hidden = hidden || atom == atoms.Hidden || atom == atoms.Shaded;
+        maximized = maximized || atom == atoms.MaximizedVert || atom == atoms.MaximizedHorz;
     }
     if (hidden) {
         return ShowMinimized;
@@ -41,18 +41,18 @@ std::int32_t ShowStateOf(std::optional<std::uint32_t> wmState,
 // so the normal rectangle is the one the window has now, maximized or not.
 PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t originX,
                                 std::int32_t originY) {
-    PlacementFacts facts{.placement = {}, .shape = shape};
-    facts.placement.showCmd = shape.showCmd;
-    const FrameExtents& e = shape.extents;
-    const FrameExtents& s = shape.shadows;
+    PlacementFacts facts{.Placement = {}, .Shape = shape};
+    facts.Placement.showCmd = shape.showCmd;
+    const FrameExtents& e = shape.Extents;
+    const FrameExtents& s = shape.Shadows;
     const std::int64_t x = originX;
     const std::int64_t y = originY;
-    const std::int64_t border = shape.border;
-    PixelRect& rect = facts.placement.rcNormalPosition;
-    rect.Left = Saturated(x - border - e.left + s.left);
-    rect.Top = Saturated(y - border - e.top + s.top);
-    rect.Right = Saturated(x + shape.width + border + e.right - s.right);
-    rect.Bottom = Saturated(y + shape.height + border + e.bottom - s.bottom);
+    const std::int64_t border = shape.Border;
+    PixelRect& rect = facts.Placement.rcNormalPosition;
+    rect.Left = Saturated(x - border - e.Left + s.Left);
+    rect.Top = Saturated(y - border - e.Top + s.Top);
+    rect.Right = Saturated(x + shape.Width + border + e.Right - s.Right);
+    rect.Bottom = Saturated(y + shape.Height + border + e.Bottom - s.Bottom);
     return facts;
 }
 
@@ -68,31 +68,31 @@ PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t windo
 
 std::optional<PlacementFacts> CollectPlacement(XcbConnection& connection,
                                                const PlacementRequests& requests) {
-    const auto netWmState = connection.TakeProperty(requests.netWmState);
-    const auto wmStateReply = connection.TakeProperty(requests.wmState);
-    const auto frameExtents = connection.TakeProperty(requests.frameExtents);
-    const auto shadows = connection.TakeProperty(requests.shadows);
-    const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.geometry);
-    const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.origin);
+    const auto netWmState = connection.TakeProperty(requests.NetWmState);
+    const auto wmStateReply = connection.TakeProperty(requests.WmState);
+    const auto frameExtents = connection.TakeProperty(requests.FrameExtents);
+    const auto shadows = connection.TakeProperty(requests.Shadows);
+    const auto geometry = connection.Take(&xcb_get_geometry_reply, requests.Geometry);
+    const auto origin = connection.Take(&xcb_translate_coordinates_reply, requests.Origin);
     if (!netWmState || !wmStateReply || !frameExtents || !shadows || !geometry || !origin) {
         return std::nullopt;
     }
 
     PlacementShape shape;
-    shape.wmState = property::WmState.Read(connection, wmStateReply.get());
+    shape.WmState = property::WmState.Read(connection, wmStateReply.get());
     const xcb_ewmh_connection_t& ewmh = *connection.Ewmh();
     const auto states = property::NetWmState.Read(connection, netWmState.get());
-    shape.showCmd = ShowStateOf(shape.wmState, states,
+    shape.showCmd = ShowStateOf(shape.WmState, states,
                                 {ewmh._NET_WM_STATE_HIDDEN, ewmh._NET_WM_STATE_MAXIMIZED_VERT,
                                  ewmh._NET_WM_STATE_MAXIMIZED_HORZ, ewmh._NET_WM_STATE_SHADED});
-    shape.fullscreen =
+    shape.Fullscreen =
         std::find(states.begin(), states.end(), ewmh._NET_WM_STATE_FULLSCREEN) != states.end();
-    shape.extents = property::NetFrameExtents.Read(connection, frameExtents.get());
-    shape.border = geometry->border_width;
-    shape.width = geometry->width;
-    shape.height = geometry->height;
-    shape.shadows = ShadowsOf(property::GtkFrameExtents.Read(connection, shadows.get()),
-                              shape.width, shape.height);
+    shape.Extents = property::NetFrameExtents.Read(connection, frameExtents.get());
+    shape.Border = geometry->border_width;
+    shape.Width = geometry->width;
+    shape.Height = geometry->height;
+    shape.Shadows = ShadowsOf(property::GtkFrameExtents.Read(connection, shadows.get()),
+                              shape.Width, shape.Height);
     return ComposePlacement(shape, origin->dst_x, origin->dst_y);
 }
 

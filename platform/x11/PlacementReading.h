@@ -21,34 +21,34 @@ namespace kleevo::x11 {
 struct PlacementShape {
     // ICCCM's WM_STATE: set by the window manager on every window it manages, and what marks a
     // top-level client when there is no EWMH client list.
-    std::optional<std::uint32_t> wmState;
+    std::optional<std::uint32_t> WmState;
     std::int32_t showCmd = ShowNormal;
     // _NET_WM_STATE_FULLSCREEN: like a maximized window, the window is not where it will be
     // when it is restored.
-    bool fullscreen = false;
-    FrameExtents extents;
+    bool Fullscreen = false;
+    FrameExtents Extents;
     // The invisible margins (shadows, the room to grab a resize) that a client-side decorated
     // window draws inside itself, as _GTK_FRAME_EXTENTS gives them: the window the user sees is
     // the client less these. They change with the window's state (a GTK window maximized
     // vertically draws smaller ones), and the visible corner is the one the note keeps its
     // offset from.
-    FrameExtents shadows;
-    std::int32_t border = 0;
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+    FrameExtents Shadows;
+    std::int32_t Border = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
 };
 
 struct PlacementFacts {
-    WindowPlacement placement;
-    PlacementShape shape;
+    WindowPlacement Placement;
+    PlacementShape Shape;
 };
 
 // The _NET_WM_STATE atoms that decide the show state.
 struct ShowStateAtoms {
-    xcb_atom_t hidden = XCB_ATOM_NONE;
-    xcb_atom_t maximizedVert = XCB_ATOM_NONE;
-    xcb_atom_t maximizedHorz = XCB_ATOM_NONE;
-    xcb_atom_t shaded = XCB_ATOM_NONE;
+    xcb_atom_t Hidden = XCB_ATOM_NONE;
+    xcb_atom_t MaximizedVert = XCB_ATOM_NONE;
+    xcb_atom_t MaximizedHorz = XCB_ATOM_NONE;
+    xcb_atom_t Shaded = XCB_ATOM_NONE;
 };
 
 // Minimized when either WM_STATE says Iconic or _NET_WM_STATE holds HIDDEN (some window managers
@@ -67,12 +67,12 @@ PlacementFacts ComposePlacement(const PlacementShape& shape, std::int32_t origin
 
 // The requests behind one placement, sent together.
 struct PlacementRequests {
-    xcb_get_property_cookie_t netWmState;
-    xcb_get_property_cookie_t wmState;
-    xcb_get_property_cookie_t frameExtents;
-    xcb_get_property_cookie_t shadows;
-    xcb_get_geometry_cookie_t geometry;
-    xcb_translate_coordinates_cookie_t origin;
+    xcb_get_property_cookie_t NetWmState;
+    xcb_get_property_cookie_t WmState;
+    xcb_get_property_cookie_t FrameExtents;
+    xcb_get_property_cookie_t Shadows;
+    xcb_get_geometry_cookie_t Geometry;
+    xcb_translate_coordinates_cookie_t Origin;
 };
 
 PlacementRequests RequestPlacement(XcbConnection& connection, xcb_window_t window);

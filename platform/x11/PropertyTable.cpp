@@ -16,8 +16,8 @@ FrameExtents FrameExtentsOf(std::span<const std::uint32_t> values, ScreenSize sc
     const auto fits = [](std::uint32_t v, std::int32_t room) {
         return room >= 0 && v <= static_cast<std::uint32_t>(room);
     };
-    if (!fits(values[0], screen.width) || !fits(values[1], screen.width) ||
-        !fits(values[2], screen.height) || !fits(values[3], screen.height)) {
+    if (!fits(values[0], screen.Width) || !fits(values[1], screen.Width) ||
+        !fits(values[2], screen.Height) || !fits(values[3], screen.Height)) {
         return {};
     }
     return {static_cast<std::int32_t>(values[0]), static_cast<std::int32_t>(values[1]),

@@ -23,24 +23,24 @@ namespace kleevo::x11 {
 // One row: the property, the most a read of it asks for, and the handler that turns the reply
 // (null when the window is gone) into what the reply means.
 template <typename Value> struct PropertyRead {
-    xcb_atom_t (*atom)(XcbConnection&);
-    std::uint32_t units;
-    Value (*handler)(XcbConnection&, const xcb_get_property_reply_t*);
+    xcb_atom_t (*Atom)(XcbConnection&);
+    std::uint32_t Bound; // in GetProperty units
+    Value (*Handler)(XcbConnection&, const xcb_get_property_reply_t*);
 
     xcb_get_property_cookie_t Request(XcbConnection& connection, xcb_window_t window) const {
-        return connection.RequestProperty(window, atom(connection), units);
+        return connection.RequestProperty(window, Atom(connection), Bound);
     }
     Value Read(XcbConnection& connection, const xcb_get_property_reply_t* reply) const {
-        return handler(connection, reply);
+        return Handler(connection, reply);
     }
 };
 
 // The frame the window manager puts around a client, as _NET_FRAME_EXTENTS gives it.
 struct FrameExtents {
-    std::int32_t left = 0;
-    std::int32_t right = 0;
-    std::int32_t top = 0;
-    std::int32_t bottom = 0;
+    std::int32_t Left = 0;
+    std::int32_t Right = 0;
+    std::int32_t Top = 0;
+    std::int32_t Bottom = 0;
 };
 
 // The frame that a _NET_FRAME_EXTENTS of left, right, top, bottom describes. The property is
@@ -57,8 +57,8 @@ FrameExtents ShadowsOf(std::span<const std::uint32_t> values, std::int32_t width
 
 // The bytes of a title property, and how they are to be read.
 struct TitleBytes {
-    std::string_view bytes;
-    TitleEncoding encoding = TitleEncoding::Utf8;
+    std::string_view Bytes;
+    TitleEncoding Encoding = TitleEncoding::Utf8;
 };
 
 // The handlers. What they return points into the reply.
@@ -69,7 +69,8 @@ std::optional<std::uint32_t> FirstCardinalOf(XcbConnection&, const xcb_get_prope
 // No frame unless the property is a CARDINAL list: an undecorated window, or no window manager.
 FrameExtents FrameOf(XcbConnection& connection, const xcb_get_property_reply_t* reply);
 // Empty unless the property is a CARDINAL list.
-std::span<const std::uint32_t> CardinalListOf(XcbConnection&, const xcb_get_property_reply_t* reply);
+std::span<const std::uint32_t> CardinalListOf(XcbConnection&,
+                                              const xcb_get_property_reply_t* reply);
 std::string_view TextOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 TitleBytes Utf8TitleOf(XcbConnection&, const xcb_get_property_reply_t* reply);
 // WM_NAME is read as its type says (Latin-1, UTF-8 or compound text).

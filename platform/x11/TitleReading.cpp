@@ -15,17 +15,17 @@ TitleRequests RequestTitle(XcbConnection& connection, xcb_window_t window) {
 }
 
 std::optional<DecodedTitle> CollectTitle(XcbConnection& connection, const TitleRequests& requests) {
-    const auto netWmName = connection.TakeProperty(requests.netWmName);
-    const auto wmName = connection.TakeProperty(requests.wmName);
+    const auto netWmName = connection.TakeProperty(requests.NetWmName);
+    const auto wmName = connection.TakeProperty(requests.WmName);
     if (!netWmName || !wmName) {
         return std::nullopt;
     }
     if (const TitleBytes name = property::NetWmName.Read(connection, netWmName.get());
-        !name.bytes.empty()) {
-        return DecodeTitle(name.bytes, name.encoding, MaxTitleLength);
+        !name.Bytes.empty()) {
+        return DecodeTitle(name.Bytes, name.Encoding, MaxTitleLength);
     }
     const TitleBytes name = property::WmName.Read(connection, wmName.get());
-    return DecodeTitle(name.bytes, name.encoding, MaxTitleLength);
+    return DecodeTitle(name.Bytes, name.Encoding, MaxTitleLength);
 }
 
 } // namespace kleevo::x11

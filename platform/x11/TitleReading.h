@@ -12,8 +12,8 @@
 namespace kleevo::x11 {
 
 struct TitleRequests {
-    xcb_get_property_cookie_t netWmName;
-    xcb_get_property_cookie_t wmName;
+    xcb_get_property_cookie_t NetWmName;
+    xcb_get_property_cookie_t WmName;
 };
 
 TitleRequests RequestTitle(XcbConnection& connection, xcb_window_t window);

@@ -18,14 +18,14 @@ class TitleBuilder {
 public:
     explicit TitleBuilder(int maxLength) : maxLength_(maxLength) {}
 
-    bool Full() const { return title_.length >= maxLength_; }
+    bool Full() const { return title_.Length >= maxLength_; }
 
     void AppendCodePoint(char32_t c) {
         if (Full()) {
             return;
         }
-        AppendUtf8CodePoint(title_.text, c);
-        ++title_.length;
+        AppendUtf8CodePoint(title_.Text, c);
+        ++title_.Length;
     }
 
     // sequence must be one well-formed UTF-8 character.
@@ -33,8 +33,8 @@ public:
         if (Full()) {
             return;
         }
-        title_.text += sequence;
-        ++title_.length;
+        title_.Text += sequence;
+        ++title_.Length;
     }
 
     DecodedTitle Take() { return std::move(title_); }
@@ -45,8 +45,8 @@ private:
 };
 
 struct Utf8Step {
-    std::size_t consumed; // bytes
-    bool valid;
+    std::size_t Consumed; // bytes
+    bool Valid;
 };
 
 // Reads one character at the start of bytes. An ill-formed sequence consumes its longest prefix
@@ -90,12 +90,12 @@ Utf8Step NextUtf8(std::string_view bytes) {
 void AppendUtf8(std::string_view bytes, TitleBuilder& out) {
     while (!bytes.empty() && !out.Full()) {
         const Utf8Step step = NextUtf8(bytes);
-        if (step.valid) {
-            out.AppendUtf8Character(bytes.substr(0, step.consumed));
+        if (step.Valid) {
+            out.AppendUtf8Character(bytes.substr(0, step.Consumed));
         } else {
             out.AppendCodePoint(ReplacementCharacter);
         }
-        bytes.remove_prefix(step.consumed);
+        bytes.remove_prefix(step.Consumed);
     }
 }
 
@@ -157,12 +157,12 @@ void AppendCompoundText(std::string_view bytes, TitleBuilder& out) {
         }
         if (utf8) {
             const Utf8Step step = NextUtf8(bytes.substr(i));
-            if (step.valid) {
-                out.AppendUtf8Character(bytes.substr(i, step.consumed));
+            if (step.Valid) {
+                out.AppendUtf8Character(bytes.substr(i, step.Consumed));
             } else {
                 out.AppendCodePoint(ReplacementCharacter);
             }
-            i += step.consumed;
+            i += step.Consumed;
             continue;
         }
         const bool control = byte < 0x20 || (byte >= 0x7F && byte < 0xA0);

@@ -15,8 +15,8 @@ enum class TitleEncoding {
 };
 
 struct DecodedTitle {
-    std::string text; // valid UTF-8
-    int length = 0;   // in characters (code points)
+    std::string Text; // valid UTF-8
+    int Length = 0;   // in characters (code points)
 };
 
 // Turns raw property bytes into valid UTF-8 of at most maxLength characters. Whatever cannot be

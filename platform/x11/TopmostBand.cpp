@@ -22,9 +22,9 @@ TopmostBand::TopmostBand(XcbConnection& connection, EventRouter& events)
     // Any change of the state (the user taking the window out of the band, a hide) makes it
     // unknown again, as does a map, an unmap or the window's end.
     events_.OnStructure([this](const StructureEvent& event) {
-        if (event.kind == StructureEvent::Kind::Map || event.kind == StructureEvent::Kind::Unmap ||
-            event.kind == StructureEvent::Kind::Destroy) {
-            Forget(event.event);
+        if (event.Type == StructureEvent::Kind::Map || event.Type == StructureEvent::Kind::Unmap ||
+            event.Type == StructureEvent::Kind::Destroy) {
+            Forget(event.Event);
         }
     });
     events_.OnProperty(connection_.Ewmh()->_NET_WM_STATE,
@@ -33,9 +33,9 @@ TopmostBand::TopmostBand(XcbConnection& connection, EventRouter& events)
 
 void TopmostBand::Forget(xcb_window_t window) {
     for (Standing& standing : windows_) {
-        if (standing.window == window) {
-            standing.known = false;
-            standing.asked = false;
+        if (standing.Window == window) {
+            standing.Known = false;
+            standing.Asked = false;
         }
     }
 }
@@ -46,15 +46,15 @@ void TopmostBand::Keep(xcb_window_t window) {
     // requests a second were most of what an idle note cost. So the request goes out only when
     // the window is not known to be in the band; then one read tells.
     auto standing = std::find_if(windows_.begin(), windows_.end(),
-                                 [window](const Standing& s) { return s.window == window; });
-    if (standing != windows_.end() && standing->known && (standing->above || standing->asked)) {
+                                 [window](const Standing& s) { return s.Window == window; });
+    if (standing != windows_.end() && standing->Known && (standing->Above || standing->Asked)) {
         return;
     }
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
     if (standing == windows_.end()) {
         windows_.push_back({window});
         connection_.SelectEvents(window, OwnWindowEvents);
-    } else if (!standing->known) {
+    } else if (!standing->Known) {
         const auto reply =
             connection_.TakeProperty(property::NetWmState.Request(connection_, window));
         if (!reply) {
@@ -62,12 +62,12 @@ void TopmostBand::Keep(xcb_window_t window) {
             return;
         }
         const auto states = property::NetWmState.Read(connection_, reply.get());
-        standing->above =
+        standing->Above =
             std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
-        standing->known = true;
+        standing->Known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-        if (standing->above || standing->asked) {
+        if (standing->Above || standing->Asked) {
             return;
         }
     }
@@ -81,8 +81,8 @@ void TopmostBand::Keep(xcb_window_t window) {
                                      ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
                                      XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     for (Standing& entry : windows_) {
-        if (entry.window == window) {
-            entry.asked = true;
+        if (entry.Window == window) {
+            entry.Asked = true;
         }
     }
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would

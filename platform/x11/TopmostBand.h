@@ -29,10 +29,10 @@ private:
     // Whether a window is known to be in the band still, and whether it has been asked for
     // since its state last changed.
     struct Standing {
-        xcb_window_t window = XCB_WINDOW_NONE;
-        bool known = false;
-        bool above = false;
-        bool asked = false;
+        xcb_window_t Window = XCB_WINDOW_NONE;
+        bool Known = false;
+        bool Above = false;
+        bool Asked = false;
     };
 
     XcbConnection& connection_;

@@ -19,10 +19,10 @@ namespace kleevo::x11 {
 namespace {
 
 struct Pending {
-    xcb_window_t window;
-    TitleRequests title;
-    PlacementRequests placement;
-    OwnProcess::Requests owner;
+    xcb_window_t Window;
+    TitleRequests Title;
+    PlacementRequests Placement;
+    OwnProcess::Requests Owner;
 };
 
 std::vector<Pending> RequestAll(XcbConnection& connection, OwnProcess& own,
@@ -136,22 +136,22 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
 
     WindowListSnapshot snapshot;
     const auto collectAll = [&](bool needWmState) {
-        snapshot.asked = pending.size();
-        snapshot.order.reserve(pending.size());
+        snapshot.Asked = pending.size();
+        snapshot.Order.reserve(pending.size());
         for (const Pending& p : pending) {
-            auto title = CollectTitle(connection, p.title);
-            auto placement = CollectPlacement(connection, p.placement);
-            const bool ours = own.Collect(p.owner);
+            auto title = CollectTitle(connection, p.Title);
+            auto placement = CollectPlacement(connection, p.Placement);
+            const bool ours = own.Collect(p.Owner);
             // A window that is gone by now is no longer a window of the desktop.
             if (!placement ||
-                (needWmState && (!placement->shape.wmState ||
-                                 *placement->shape.wmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+                (needWmState && (!placement->Shape.WmState ||
+                                 *placement->Shape.WmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
                 continue;
             }
-            const WindowHandle handle = ToHandle(p.window);
-            snapshot.windows.emplace(handle, Entry{title ? std::move(*title) : DecodedTitle{},
+            const WindowHandle handle = ToHandle(p.Window);
+            snapshot.Windows.emplace(handle, Entry{title ? std::move(*title) : DecodedTitle{},
                                                    std::move(*placement), ours});
-            snapshot.order.push_back(handle);
+            snapshot.Order.push_back(handle);
         }
     };
 
@@ -161,9 +161,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     }
     // The stale requests are answered all the same; take their replies and drop them.
     for (const Pending& p : pending) {
-        CollectTitle(connection, p.title);
-        CollectPlacement(connection, p.placement);
-        own.Collect(p.owner);
+        CollectTitle(connection, p.Title);
+        CollectPlacement(connection, p.Placement);
+        own.Collect(p.Owner);
     }
     pending.clear();
     // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
@@ -184,8 +184,8 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
 }
 
 const WindowListSnapshot::Entry* WindowListSnapshot::Find(WindowHandle window) const {
-    const auto found = windows.find(window);
-    return found == windows.end() ? nullptr : &found->second;
+    const auto found = Windows.find(window);
+    return found == Windows.end() ? nullptr : &found->second;
 }
 
 } // namespace kleevo::x11

@@ -28,9 +28,9 @@ std::optional<std::vector<xcb_window_t>> CurrentClientList(XcbConnection& connec
 
 struct WindowListSnapshot {
     struct Entry {
-        DecodedTitle title;       // empty when the title could not be read
-        PlacementFacts placement; // read in the same batch as the title
-        bool own = false;         // one of the program's own windows (OwnProcess)
+        DecodedTitle Title;       // empty when the title could not be read
+        PlacementFacts Placement; // read in the same batch as the title
+        bool Own = false;         // one of the program's own windows (OwnProcess)
     };
 
     // The EWMH client list in its order; with no EWMH window manager running (decided anew on
@@ -41,10 +41,10 @@ struct WindowListSnapshot {
     // Null for a window the snapshot does not hold.
     const Entry* Find(WindowHandle window) const;
 
-    std::vector<WindowHandle> order;
+    std::vector<WindowHandle> Order;
     // How many windows were asked about, listed or not: what the listing cost.
-    std::size_t asked = 0;
-    std::unordered_map<WindowHandle, Entry> windows;
+    std::size_t Asked = 0;
+    std::unordered_map<WindowHandle, Entry> Windows;
 };
 
 } // namespace kleevo::x11

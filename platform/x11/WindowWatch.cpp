@@ -44,12 +44,12 @@ xcb_window_t WindowWatch::Outermost() const {
 // change anywhere else below it may move the window inside the frame, and the place is read
 // anew.
 void WindowWatch::CarryOrigin(const StructureEvent& event) {
-    if (event.kind != StructureEvent::Kind::Configure || event.window != Outermost()) {
+    if (event.Type != StructureEvent::Kind::Configure || event.Window != Outermost()) {
         origin_.reset();
         return;
     }
-    const Frame frame{event.x, event.y, event.width, event.height};
-    if (frameAt_ && (frame.width != frameAt_->width || frame.height != frameAt_->height)) {
+    const Frame frame{event.X, event.Y, event.Width, event.Height};
+    if (frameAt_ && (frame.Width != frameAt_->Width || frame.Height != frameAt_->Height)) {
         // A frame that changes size is a window being maximized, restored or resized, whose
         // own events and state may still be on their way: the next reading asks for all of it,
         // and its round trip brings in what the window manager did before it answered.
@@ -59,11 +59,11 @@ void WindowWatch::CarryOrigin(const StructureEvent& event) {
         return;
     }
     // An event made before the reading is already in it.
-    const bool afterReading = static_cast<std::int32_t>(event.sequence - originSequence_) >= 0;
+    const bool afterReading = static_cast<std::int32_t>(event.Sequence - originSequence_) >= 0;
     if (origin_ && afterReading) {
         if (frameAt_) {
-            origin_->x += frame.x - frameAt_->x;
-            origin_->y += frame.y - frameAt_->y;
+            origin_->X += frame.X - frameAt_->X;
+            origin_->Y += frame.Y - frameAt_->Y;
         } else {
             origin_.reset();
         }
@@ -75,7 +75,7 @@ void WindowWatch::CarryOrigin(const StructureEvent& event) {
 // selected on; one that names another, or a window no longer watched (from a selection since
 // dropped), says nothing of this one. (What other clients send never comes this far.)
 bool WindowWatch::Believed(const StructureEvent& event) const {
-    return event.window == event.event && Watches(event.event);
+    return event.Window == event.Event && Watches(event.Event);
 }
 
 void WindowWatch::OnStructure(const StructureEvent& event) {
@@ -84,13 +84,13 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     }
     CarryOrigin(event);
     pending_ = true;
-    switch (event.kind) {
+    switch (event.Type) {
     case StructureEvent::Kind::Configure:
         // Its size or border; a move alone is carried in the origin (with no window manager
         // the window is its own frame, and each of its moves comes this way).
-        if (event.window == window_ && shape_ &&
-            (event.width != shape_->width || event.height != shape_->height ||
-             event.border != shape_->border)) {
+        if (event.Window == window_ && shape_ &&
+            (event.Width != shape_->Width || event.Height != shape_->Height ||
+             event.Border != shape_->Border)) {
             shape_.reset();
         }
         break;
@@ -100,13 +100,13 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         shape_.reset();
         break;
     case StructureEvent::Kind::Destroy:
-        if (event.window == window_) {
+        if (event.Window == window_) {
             destroyed_ = true;
             shape_.reset();
         }
         break;
     case StructureEvent::Kind::Reparent:
-        if (event.window == window_) {
+        if (event.Window == window_) {
             frameAt_.reset();
             reparented_ = true;
             shape_.reset();
@@ -200,7 +200,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // this costs one, and an idle tick none.
     if (shape_ && origin_) {
         return WithNormalRectangle(
-            Placed(ComposePlacement(*shape_, origin_->x, origin_->y).placement), *shape_);
+            Placed(ComposePlacement(*shape_, origin_->X, origin_->Y).Placement), *shape_);
     }
     if (shape_) {
         const auto cookie = connection_.Sent(
@@ -219,7 +219,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         }
         if (shape_) {
             return WithNormalRectangle(
-                Placed(ComposePlacement(*shape_, origin->dst_x, origin->dst_y).placement), *shape_);
+                Placed(ComposePlacement(*shape_, origin->dst_x, origin->dst_y).Placement), *shape_);
         }
         // The shape changed meanwhile: read all of it.
     }
@@ -236,7 +236,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // another client's requests between two of ours, so an event among the replies can be newer
     // than the replies before it (the frame extents read before the window manager changed them,
     // the size after); dropped, the shape is read afresh next time.
-    shape_ = facts->shape;
+    shape_ = facts->Shape;
     // Viewable means mapped with every ancestor: the frame of a window on another desktop is
     // unmapped, and a withdrawn window is unmapped itself.
     viewable_ = mapping->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -245,14 +245,14 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     if (destroyed_) {
         return std::nullopt;
     }
-    return WithNormalRectangle(Placed(facts->placement), facts->shape);
+    return WithNormalRectangle(Placed(facts->Placement), facts->Shape);
 }
 
 WindowPlacement WindowWatch::Placed(WindowPlacement placement) const {
     if (!viewable_ && placement.showCmd != ShowMinimized) {
         placement.showCmd = ShowNotShown;
     }
-    placement.desktop = desktop_;
+    placement.Desktop = desktop_;
     return placement;
 }
 
@@ -272,16 +272,16 @@ WindowPlacement WindowWatch::WithNormalRectangle(const WindowPlacement& read,
     };
     // A withdrawn window has left its frame: its rectangle then says nothing of where it will be
     // shown again.
-    if (shape.showCmd == ShowNormal && !shape.fullscreen && viewable_) {
+    if (shape.showCmd == ShowNormal && !shape.Fullscreen && viewable_) {
         if (!normal_ || sizeOf(*normal_) == sizeOf(rect)) {
             normal_ = rect;
             resized_.reset();
             return placement;
         }
         const auto now = std::chrono::steady_clock::now();
-        if (!resized_ || resized_->size != sizeOf(rect)) {
+        if (!resized_ || resized_->Size != sizeOf(rect)) {
             resized_ = Resized{sizeOf(rect), now};
-        } else if (now - resized_->since >= Settle) {
+        } else if (now - resized_->Since >= Settle) {
             normal_ = rect;
             resized_.reset();
             return placement;

@@ -78,8 +78,8 @@ private:
     std::optional<PixelRect> normal_;
     // A size other than the restored rectangle's, shown normally since the given moment.
     struct Resized {
-        std::pair<std::int32_t, std::int32_t> size;
-        std::chrono::steady_clock::time_point since;
+        std::pair<std::int32_t, std::int32_t> Size;
+        std::chrono::steady_clock::time_point Since;
     };
     std::optional<Resized> resized_;
     // The window's place on the screen: read once, then carried along by the moves of its
@@ -87,14 +87,14 @@ private:
     // its frames drops it, to be read again. An idle follower then asks the server nothing, and
     // one that follows a move needs no round trip for it.
     struct Point {
-        std::int32_t x = 0, y = 0;
+        std::int32_t X = 0, Y = 0;
     };
     std::optional<Point> origin_;
     std::uint32_t originSequence_ = 0; // the request that read it
     // Where the outermost frame was by its last event, in its parent (the root), and its size.
     struct Frame {
-        std::int32_t x = 0, y = 0;
-        std::uint32_t width = 0, height = 0;
+        std::int32_t X = 0, Y = 0;
+        std::uint32_t Width = 0, Height = 0;
     };
     std::optional<Frame> frameAt_;
 };

@@ -87,18 +87,18 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     std::size_t asked = 0;
     {
         const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
-        asked = snapshot.asked;
+        asked = snapshot.Asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
         // leave.
         struct SnapshotScope {
-            const x11::WindowListSnapshot*& current;
-            const x11::WindowListSnapshot* outer;
-            ~SnapshotScope() { current = outer; }
+            const x11::WindowListSnapshot*& Current;
+            const x11::WindowListSnapshot* Outer;
+            ~SnapshotScope() { Current = Outer; }
         } scope{snapshot_, snapshot_};
         snapshot_ = &snapshot;
 
-        for (const WindowHandle handle : snapshot.order) {
+        for (const WindowHandle handle : snapshot.Order) {
             if (!visit(handle)) {
                 break;
             }
@@ -114,8 +114,8 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
 int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
     title.clear();
     if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
-        title = entry->title.text;
-        return entry->title.length;
+        title = entry->Title.Text;
+        return entry->Title.Length;
     }
     if (!connection_->Up() || !IsXid(window)) {
         return 0;
@@ -125,13 +125,13 @@ int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
     if (!decoded) {
         return 0;
     }
-    title = std::move(decoded->text);
-    return decoded->length;
+    title = std::move(decoded->Text);
+    return decoded->Length;
 }
 
 bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
     if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
-        placement = entry->placement.placement;
+        placement = entry->Placement.Placement;
         return true;
     }
     if (!connection_->Up() || !IsXid(window)) {
@@ -149,7 +149,7 @@ bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement&
     const auto facts =
         x11::CollectPlacement(*connection_, x11::RequestPlacement(*connection_, xid));
     if (facts) {
-        placement = facts->placement;
+        placement = facts->Placement;
     }
     return facts.has_value();
 }
@@ -166,7 +166,7 @@ void X11WindowServices::SetTopmost(WindowHandle ownWindow) {
 
 bool X11WindowServices::IsProgramsOwnWindow(WindowHandle window) {
     if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
-        return entry->own;
+        return entry->Own;
     }
     if (!connection_->Up() || !IsXid(window)) {
         return false;
@@ -317,6 +317,8 @@ void X11WindowServices::Dispatch(bool readSocket) {
             countSince_ = now;
             counted_ = 0;
         }
+        // All that has arrived: a read that left some of a flood behind would fall further
+        // behind at every pause.
         counted_ += events_->TakeArrived();
         flooded_ = counted_ > FloodEvents;
         if (flooded_) {

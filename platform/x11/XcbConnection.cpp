@@ -27,8 +27,7 @@ XcbConnection::XcbConnection(const char* displayName) {
     // On failure the library has already released what it allocated.
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr) != 0;
     if (!ewmhReady_ || !wmStateReply || !compoundTextReply || !gtkFrameExtentsReply ||
-        !takeFocusReply || !showStampReply || screen_ < 0 ||
-        screen_ >= ewmh_.nb_screens) {
+        !takeFocusReply || !showStampReply || screen_ < 0 || screen_ >= ewmh_.nb_screens) {
         return;
     }
     wmState_ = wmStateReply->atom;

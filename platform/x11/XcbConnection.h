@@ -16,8 +16,8 @@ namespace kleevo::x11 {
 // The screen's size in pixels, as the server gave it at connection time: what bounds the sizes
 // that other programs write around their windows.
 struct ScreenSize {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
 };
 
 class XcbConnection {

@@ -147,7 +147,7 @@ TEST(Apply, TypedTitleMatchesExactlyFirstThenWithTheTrailingSpace) {
         RecordingView view;
         const ApplyOutcome outcome = Apply(state, Typed(c.typed), view, desktop, Units{});
         if (c.expected < 0) {
-            EXPECT_EQ(outcome.kind, ApplyOutcome::NoWindow);
+            EXPECT_EQ(outcome.Type, ApplyOutcome::NoWindow);
             EXPECT_EQ(state.TargetWindow, 0);
         } else {
             EXPECT_TRUE(outcome);
@@ -216,7 +216,7 @@ TEST(Apply, FailuresLeaveTheAttachmentAndTheNoteAsTheyWere) {
         if (c.picked)
             choices.Picked = dialog;
         view.lastTarget.reset();
-        EXPECT_EQ(Apply(state, choices, view, desktop, Units{}).kind, c.outcome);
+        EXPECT_EQ(Apply(state, choices, view, desktop, Units{}).Type, c.outcome);
         EXPECT_EQ(view.steps, Steps{}) << "the note was touched";
         EXPECT_FALSE(view.lastTarget);
         EXPECT_EQ(state.TargetWindow, home);

@@ -28,7 +28,7 @@ struct Followed {
     }
     void CloseTheEditor() {
         desktop.Close(editor);
-        find.StartLooking(desktop);
+        find.StartLooking(desktop, editor);
     }
 };
 
@@ -77,7 +77,7 @@ TEST(FindAgainTest, WindowsThatWereThereWhenItClosedAreNeverTaken) {
     desktop.SetProgram(twin, "Editor");
     find.Remember(desktop, editor);
     desktop.Close(editor);
-    find.StartLooking(desktop);
+    find.StartLooking(desktop, editor);
     EXPECT_EQ(find.Look(desktop, Note), std::nullopt);
 }
 
@@ -87,17 +87,39 @@ TEST(FindAgainTest, OnlyNewWindowsAreReadAtALook) {
     for (int i = 0; i < 50; ++i)
         f.Open("Browser", "tab " + std::to_string(i));
     f.find.Look(f.desktop, Note);
-    f.desktop.calls = {};
+    f.desktop.Calls = {};
     f.find.Look(f.desktop, Note);
     // One listing; the other programs' windows, read once, are not read again.
-    EXPECT_EQ(f.desktop.calls.Enum, 1);
-    EXPECT_EQ(f.desktop.calls.Text, 0);
+    EXPECT_EQ(f.desktop.Calls.Enum, 1);
+    EXPECT_EQ(f.desktop.Calls.Text, 0);
+}
+
+// The window system may give a closed window's handle to a new window, the one that comes back
+// among them, and the window manager may still list the closed one when the look begins.
+TEST(FindAgainTest, AHandleGivenAgainNamesANewWindow) {
+    Followed f;
+    f.find.StartLooking(f.desktop, f.editor); // the editor still listed: not closed yet
+    f.desktop.Close(f.editor);
+    f.desktop.Reuse(f.editor, "notes.txt - Editor");
+    f.desktop.SetProgram(f.editor, "Editor");
+    EXPECT_EQ(f.find.Look(f.desktop, Note), f.editor);
+
+    // A passed-over window closed, and its handle given to one of the right kind.
+    Followed g;
+    const WindowHandle terminal = g.desktop.Add("other");
+    g.desktop.SetProgram(terminal, "Terminal");
+    g.CloseTheEditor();
+    g.desktop.Close(terminal);
+    EXPECT_EQ(g.find.Look(g.desktop, Note), std::nullopt);
+    g.desktop.Reuse(terminal, "notes.txt - Editor");
+    g.desktop.SetProgram(terminal, "Editor");
+    EXPECT_EQ(g.find.Look(g.desktop, Note), terminal);
 }
 
 TEST(FindAgainTest, NothingIsLookedForWithoutAWindowRemembered) {
     FakeDesktop desktop;
     FindAgain find;
-    find.StartLooking(desktop);
+    find.StartLooking(desktop, 0);
     desktop.Add("");
     EXPECT_FALSE(find.Looking());
     EXPECT_EQ(find.Look(desktop, Note), std::nullopt);

@@ -26,8 +26,8 @@ struct Attached {
         state.TargetWindow = target;
         state.OffsetLeft = 1000;
         state.OffsetTop = 500;
-        note.left = 2500;
-        note.top = 1100;
+        note.LeftTwips = 2500;
+        note.TopTwips = 1100;
         noteState.LastTargetLeft = 100;
         noteState.LastTargetTop = 40;
     }
@@ -36,8 +36,8 @@ struct Attached {
                           [](const PixelRect&) { return Units{}; });
     }
     void ResetCounts() {
-        desktop.calls = {};
-        note.positionWrites = note.visibilityWrites = 0;
+        desktop.Calls = {};
+        note.PositionWrites = note.VisibilityWrites = 0;
     }
 };
 
@@ -67,8 +67,10 @@ const TickCase tickCases[] = {
     // Snapped to the right half of a 1920 x 1040 work area: shown normally, away from its
     // normal rectangle. The note goes where the window is.
     {"snapped_is_followed_where_it_stands",
-     [](Attached& a) { a.desktop.Snap(a.target, {960, 0, 1920, 1040}); }, 15400, 500, true, 2, 1,
-     1},
+     [](Attached& a) {
+         a.desktop.Snap(a.target, {960, 0, 1920, 1040});
+     },
+     15400, 500, true, 2, 1, 1},
     // Maximized from the snap, or minimized: the restored rectangle counts again.
     {"snapped_then_maximized_follows_the_restored_rectangle",
      [](Attached& a) {
@@ -77,18 +79,18 @@ const TickCase tickCases[] = {
      },
      2500, 1100, true, 0, 1, 1},
     // Shown again, the note is put at its offset on both axes.
-    {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.visible = false; }, 2500,
+    {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.Visible = false; }, 2500,
      1100, true, 2, 1, 1},
     {"unknown_show_state_still_raises_and_shows",
      [](Attached& a) {
          a.desktop.SetShowCmd(a.target, 9);
-         a.note.visible = false;
+         a.note.Visible = false;
      },
      2500, 1100, true, 2, 1, 1},
     {"target_gone_note_stays_put_raised_and_visible",
      [](Attached& a) {
          a.desktop.Close(a.target);
-         a.note.visible = false;
+         a.note.Visible = false;
      },
      2500, 1100, true, 0, 1, 1},
     {"during_a_drag_nothing_at_all",
@@ -115,14 +117,14 @@ TEST_P(FollowTickTest, OneTick) {
     c.before(a);
     a.ResetCounts();
     a.Tick();
-    EXPECT_FLOAT_EQ(a.note.left, c.left);
-    EXPECT_FLOAT_EQ(a.note.top, c.top);
-    EXPECT_EQ(a.note.visible, c.visible);
-    EXPECT_EQ(a.note.positionWrites, c.positionWrites);
-    EXPECT_EQ(a.desktop.calls.Placement, c.placementCalls);
-    EXPECT_EQ(a.desktop.calls.Topmost, c.topmostCalls);
-    EXPECT_EQ(a.desktop.calls.Enum + a.desktop.calls.Text, 0);
-    EXPECT_LE(a.desktop.calls.Placement + a.desktop.calls.Topmost, 2);
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
+    EXPECT_EQ(a.note.Visible, c.visible);
+    EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+    EXPECT_EQ(a.desktop.Calls.Placement, c.placementCalls);
+    EXPECT_EQ(a.desktop.Calls.Topmost, c.topmostCalls);
+    EXPECT_EQ(a.desktop.Calls.Enum + a.desktop.Calls.Text, 0);
+    EXPECT_LE(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FollowTickTest, testing::ValuesIn(tickCases),
@@ -131,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FollowTickTest, testing::ValuesIn(tickCases),
 TEST(FollowTick, RaisesTheNotesOwnHandle) {
     Attached a;
     a.Tick();
-    EXPECT_EQ(a.desktop.TopmostRequests(), std::vector<WindowHandle>{a.note.handle});
+    EXPECT_EQ(a.desktop.TopmostRequests(), std::vector<WindowHandle>{a.note.NoteHandle});
 }
 
 TEST(FollowTick, MinimizedThenRestoredHidesThenShowsWithoutFlicker) {
@@ -139,12 +141,12 @@ TEST(FollowTick, MinimizedThenRestoredHidesThenShowsWithoutFlicker) {
     a.desktop.SetShowCmd(a.target, ShowMinimized);
     for (int i = 0; i < 3; ++i)
         a.Tick();
-    EXPECT_FALSE(a.note.visible);
-    EXPECT_EQ(a.note.visibilityWrites, 1) << "a minimized target must not flash the note";
+    EXPECT_FALSE(a.note.Visible);
+    EXPECT_EQ(a.note.VisibilityWrites, 1) << "a minimized target must not flash the note";
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
-    EXPECT_TRUE(a.note.visible);
-    EXPECT_EQ(a.note.visibilityWrites, 2);
+    EXPECT_TRUE(a.note.Visible);
+    EXPECT_EQ(a.note.VisibilityWrites, 2);
 }
 
 TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
@@ -154,8 +156,8 @@ TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
     a.Tick();
     a.desktop.Move(a.target, 100, 40);
     a.Tick();
-    EXPECT_FLOAT_EQ(a.note.left, 2500);
-    EXPECT_FLOAT_EQ(a.note.top, 1100);
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, 2500);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, 1100);
 }
 
 TEST(FollowTick, NotShownThenShownAgainHidesThenShows) {
@@ -163,11 +165,11 @@ TEST(FollowTick, NotShownThenShownAgainHidesThenShows) {
     a.desktop.SetShowCmd(a.target, ShowNotShown);
     a.Tick();
     a.Tick();
-    EXPECT_FALSE(a.note.visible);
+    EXPECT_FALSE(a.note.Visible);
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
-    EXPECT_TRUE(a.note.visible);
-    EXPECT_EQ(a.note.visibilityWrites, 2);
+    EXPECT_TRUE(a.note.Visible);
+    EXPECT_EQ(a.note.VisibilityWrites, 2);
 }
 
 TEST(FollowTick, ANoteShownAgainIsPutBackAtItsOffset) {
@@ -176,16 +178,16 @@ TEST(FollowTick, ANoteShownAgainIsPutBackAtItsOffset) {
     Attached a;
     a.desktop.SetShowCmd(a.target, ShowNotShown);
     a.Tick();
-    a.note.left = 2530;
-    a.note.top = 1370;
+    a.note.LeftTwips = 2530;
+    a.note.TopTwips = 1370;
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
-    EXPECT_TRUE(a.note.visible);
-    EXPECT_FLOAT_EQ(a.note.left, 2500);
-    EXPECT_FLOAT_EQ(a.note.top, 1100);
+    EXPECT_TRUE(a.note.Visible);
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, 2500);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, 1100);
     a.ResetCounts();
     a.Tick();
-    EXPECT_EQ(a.note.positionWrites, 0) << "only the showing tick puts the note back";
+    EXPECT_EQ(a.note.PositionWrites, 0) << "only the showing tick puts the note back";
 }
 
 // The note goes where its target is, before it is shown there; an idle target asks nothing.
@@ -195,35 +197,35 @@ TEST(FollowTick, KeepsTheNoteOnTheTargetsDesktop) {
     a.desktop.MoveToDesktop(a.target, 0);
     a.Tick();
     a.Tick();
-    EXPECT_EQ(a.desktop.desktopRequests, (Requests{{a.note.handle, 0}}));
+    EXPECT_EQ(a.desktop.DesktopRequests, (Requests{{a.note.NoteHandle, 0}}));
 
     a.desktop.MoveToDesktop(a.target, AllDesktops); // made sticky
     a.Tick();
-    EXPECT_EQ(a.desktop.desktopRequests.back(), (std::pair{a.note.handle, AllDesktops}));
+    EXPECT_EQ(a.desktop.DesktopRequests.back(), (std::pair{a.note.NoteHandle, AllDesktops}));
 
     // Sent to another desktop: not shown here, then the user goes there.
     a.desktop.MoveToDesktop(a.target, 1);
     a.desktop.SetShowCmd(a.target, ShowNotShown);
     a.Tick();
-    EXPECT_FALSE(a.note.visible);
-    EXPECT_EQ(a.desktop.desktopRequests.size(), 2u) << "a hidden note is not moved";
+    EXPECT_FALSE(a.note.Visible);
+    EXPECT_EQ(a.desktop.DesktopRequests.size(), 2u) << "a hidden note is not moved";
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
-    EXPECT_TRUE(a.note.visible);
-    EXPECT_EQ(a.desktop.desktopRequests.back(), (std::pair{a.note.handle, 1u}));
+    EXPECT_TRUE(a.note.Visible);
+    EXPECT_EQ(a.desktop.DesktopRequests.back(), (std::pair{a.note.NoteHandle, 1u}));
 
     // Hidden and shown on the same desktop: asked again, as the window system may have forgotten.
     a.desktop.SetShowCmd(a.target, ShowMinimized);
     a.Tick();
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
-    EXPECT_EQ(a.desktop.desktopRequests.size(), 4u);
+    EXPECT_EQ(a.desktop.DesktopRequests.size(), 4u);
 }
 
 TEST(FollowTick, WithoutDesktopsTheNoteIsNeverMoved) {
     Attached a;
     a.Tick();
-    EXPECT_EQ(a.desktop.calls.Desktop, 0);
+    EXPECT_EQ(a.desktop.Calls.Desktop, 0);
 }
 
 // Closed: the note stays where it was, shown and on top, and the attachment ends; the handle,
@@ -236,9 +238,9 @@ TEST(FollowTick, AClosedTargetEndsTheAttachmentAndItsHandleIsNotFollowed) {
     a.desktop.Close(a.target);
     a.desktop.Reuse(a.target, "Unrelated", {700, 500, 900, 600});
     EXPECT_EQ(a.Tick(), TickOutcome::TargetGone);
-    EXPECT_FLOAT_EQ(a.note.left, 2500);
-    EXPECT_FLOAT_EQ(a.note.top, 1100);
-    EXPECT_TRUE(a.note.visible);
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, 2500);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, 1100);
+    EXPECT_TRUE(a.note.Visible);
     TargetLost(a.state, a.noteState);
     EXPECT_EQ(a.state.TargetWindow, a.target) << "the status line keeps the handle";
     EXPECT_EQ(a.state.TargetCaption, "");

@@ -74,9 +74,9 @@ TEST(MixedDpi, TheNotesPlaceIsAFunctionOfTheTargetsPlaceAlone) {
     const auto tickAt = [&](int left, std::map<int, int>& seen) {
         desktop.Move(target, left, 100);
         FollowTick(state, note, surface, desktop, units);
-        const int writes = surface.positionWrites;
+        const int writes = surface.PositionWrites;
         FollowTick(state, note, surface, desktop, units);
-        EXPECT_EQ(surface.positionWrites, writes) << "moved again with its target at " << left;
+        EXPECT_EQ(surface.PositionWrites, writes) << "moved again with its target at " << left;
         seen[left] = surface.PixelLeft();
     };
     for (int left = 1400; left <= 2400; ++left)

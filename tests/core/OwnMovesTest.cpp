@@ -31,17 +31,17 @@ TEST(OwnMoves, ItsLastMoveStandsUntilSomeoneElseMovesTheNote) {
     ASSERT_TRUE(f.moves.Move(note, {420, 260}));
     // Not carried out yet: the window system still shows the old place.
     EXPECT_EQ(f.moves.Position(note), (PixelPoint{420, 260}));
-    const int placementsRead = f.desktop.calls.Placement;
+    const int placementsRead = f.desktop.Calls.Placement;
     // Reports of the places on the way, before the last move is seen done.
     f.moves.Reported({400, 250}, 1);
     f.moves.Reported({300, 200}, 1);
     EXPECT_EQ(f.moves.Position(note), (PixelPoint{420, 260}));
-    EXPECT_EQ(f.desktop.calls.Placement, placementsRead);
+    EXPECT_EQ(f.desktop.Calls.Placement, placementsRead);
     // Done, within the slack of a rounded report.
     f.desktop.CarryOutMoves();
     f.moves.Reported({421, 259}, 1);
     EXPECT_EQ(f.moves.Position(note), (PixelPoint{420, 260}));
-    EXPECT_EQ(f.desktop.calls.Placement, placementsRead);
+    EXPECT_EQ(f.desktop.Calls.Placement, placementsRead);
     // The window manager or the user moved it after that.
     f.desktop.HoldOwnWindow(note, {600, 100, 845, 239});
     f.moves.Reported({600, 100}, 1);

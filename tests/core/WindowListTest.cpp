@@ -105,7 +105,7 @@ TEST(WindowList, TheProgramsOwnWindowsAreNeverOffered) {
     TakeWindowSnapshot(state, desktop);
     EXPECT_EQ(state.WindowCount, 4);
     EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor ", "Kleevo "}));
-    EXPECT_EQ(desktop.calls.Text, 2);
+    EXPECT_EQ(desktop.Calls.Text, 2);
     EXPECT_EQ(FindByCaption(state, "Kleevo "), 4);
     EXPECT_EQ(FindByCaption(state, "Kleevo Note Configuration "), std::nullopt);
     EXPECT_EQ(ChooserEntryWindows(state).size(), 3u);
@@ -214,7 +214,7 @@ TEST(WindowList, StopsAtTheSixteenBitLimit) {
     TakeWindowSnapshot(state, desktop);
     EXPECT_EQ(state.WindowCount, MaxWindowCount);
     EXPECT_EQ(state.WindowList.size(), static_cast<std::size_t>(MaxWindowCount));
-    EXPECT_EQ(desktop.calls.Text, MaxWindowCount) << "enumeration must stop at the limit";
+    EXPECT_EQ(desktop.Calls.Text, MaxWindowCount) << "enumeration must stop at the limit";
     EXPECT_FALSE(FindByCaption(state, "Past the limit "));
     // And the next refresh works as well.
     TakeWindowSnapshot(state, desktop);

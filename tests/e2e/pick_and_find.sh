@@ -79,15 +79,23 @@ holds 0.5 "the note to stay with the second terminal" -- at "$NOTE" "$nx" "$ny" 
 
 # Another program holding the pointer: a message says so, and nothing is held afterwards.
 open_dialog
-coproc GRAB { "$KLEEVO_X11_GRAB"; }
-E2E_PIDS+=("$GRAB_PID")
-read -r held <&"${GRAB[0]}" || fail "kleevo-x11-grab could not hold the pointer"
-[ "$held" = held ] || fail "kleevo-x11-grab said '$held'"
+# Held for good, unlike the moment a window manager holds it at a click: the pick gives up.
+# The tool is started until it gets the pointer, which the window manager may hold for a moment.
+hold_the_pointer() {
+    coproc GRAB { "$KLEEVO_X11_GRAB" 2>/dev/null; }
+    local held=
+    read -r held <&"${GRAB[0]}" || true
+    [ "$held" = held ]
+}
+wait_for "kleevo-x11-grab to hold the pointer" -- hold_the_pointer ||
+    fail "kleevo-x11-grab could not hold the pointer"
+grab_pid=$GRAB_PID
+E2E_PIDS+=("$grab_pid")
 xdotool windowactivate --sync "$DIALOG" key alt+p
 wait_for "the message that the pointer is held" -- message_open ||
     fail "no message when another program holds the pointer"
 exec {GRAB[1]}>&-
-wait "$GRAB_PID" 2>/dev/null
+wait "$grab_pid" 2>/dev/null || true
 dismiss_message
 
 # Find it again: ticked, and taken at Apply (Alt+F is tested with the widgets).

@@ -44,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint32_t> all(values);
     const FrameExtents extents =
         FrameExtentsOf(all.first(values.size() < 5 ? values.size() : 5), screen);
-    for (const std::int32_t side : {extents.left, extents.right}) {
-        if (side < 0 || side > screen.width) {
+    for (const std::int32_t side : {extents.Left, extents.Right}) {
+        if (side < 0 || side > screen.Width) {
             std::abort();
         }
     }
-    for (const std::int32_t side : {extents.top, extents.bottom}) {
-        if (side < 0 || side > screen.height) {
+    for (const std::int32_t side : {extents.Top, extents.Bottom}) {
+        if (side < 0 || side > screen.Height) {
             std::abort();
         }
     }
@@ -60,28 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto height = static_cast<std::int32_t>(geometry >> 20);
     const FrameExtents shadows =
         ShadowsOf(all.first(values.size() < 5 ? values.size() : 5), width, height);
-    if (shadows.left < 0 || shadows.right < 0 || shadows.top < 0 || shadows.bottom < 0 ||
-        (shadows.left + shadows.right > 0 &&
-         std::int64_t{shadows.left} + shadows.right >= width) ||
-        (shadows.top + shadows.bottom > 0 &&
-         std::int64_t{shadows.top} + shadows.bottom >= height)) {
+    if (shadows.Left < 0 || shadows.Right < 0 || shadows.Top < 0 || shadows.Bottom < 0 ||
+        (shadows.Left + shadows.Right > 0 && std::int64_t{shadows.Left} + shadows.Right >= width) ||
+        (shadows.Top + shadows.Bottom > 0 &&
+         std::int64_t{shadows.Top} + shadows.Bottom >= height)) {
         std::abort();
     }
 
     PlacementShape shape;
-    shape.wmState = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
+    shape.WmState = values.empty() ? std::nullopt : std::optional<std::uint32_t>(values[0]);
     shape.showCmd =
-        ShowStateOf(shape.wmState, all,
+        ShowStateOf(shape.WmState, all,
                     {values.size() > 1 ? values[1] : 0, values.size() > 2 ? values[2] : 0,
                      values.size() > 3 ? values[3] : 0, values.size() > 4 ? values[4] : 0});
-    shape.extents = extents;
-    shape.shadows = shadows;
-    shape.border = static_cast<std::int32_t>(geometry >> 16);
-    shape.width = static_cast<std::int32_t>(geometry & 0xFFFF);
-    shape.height = static_cast<std::int32_t>(geometry >> 20);
+    shape.Extents = extents;
+    shape.Shadows = shadows;
+    shape.Border = static_cast<std::int32_t>(geometry >> 16);
+    shape.Width = static_cast<std::int32_t>(geometry & 0xFFFF);
+    shape.Height = static_cast<std::int32_t>(geometry >> 20);
     const PlacementFacts facts = ComposePlacement(shape, static_cast<std::int16_t>(corner & 0xFFFF),
                                                   static_cast<std::int16_t>(corner >> 16));
-    const kleevo::PixelRect& r = facts.placement.rcNormalPosition;
+    const kleevo::PixelRect& r = facts.Placement.rcNormalPosition;
     if (r.Left > r.Right || r.Top > r.Bottom) {
         std::abort();
     }

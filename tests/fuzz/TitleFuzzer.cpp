@@ -63,9 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const kleevo::x11::DecodedTitle title = kleevo::x11::DecodeTitle(bytes, encoding, maxLength);
-    if (title.length < 0 || title.length > maxLength ||
-        CountValidUtf8(title.text) != title.length ||
-        title.text.find('\0') != std::string_view::npos) {
+    if (title.Length < 0 || title.Length > maxLength ||
+        CountValidUtf8(title.Text) != title.Length ||
+        title.Text.find('\0') != std::string_view::npos) {
         std::abort();
     }
     return 0;

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The road of one attachment on a Wayland session of KWin with no X server but KWin's XWayland:
-# the note, a native Wayland window, sticks to another native Wayland window through KWin, and
-# then to an X11 program on XWayland. Driven through the accessibility bus (no X tool reaches a
-# Wayland window), watched and moved through KWin's scripting. KLEEVO_WAYLAND_TARGET names the
-# small target program.
+# the note, a native Wayland window, sticks to another native Wayland window through KWin, then
+# to an X11 program on XWayland, lets it go when it closes, and is let go by the user. Driven
+# through the accessibility bus (no X tool reaches a Wayland window), watched and moved through
+# KWin's scripting. KLEEVO_WAYLAND_TARGET names the small target program.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
 source "$here/../support/kleevo.sh"
@@ -22,6 +22,7 @@ wait_for "the target in KWin" -- kwin_shown "$target" || fail "the target window
 
 start_kleevo
 wait_for "the note in KWin" -- kwin_shown Kleevo || fail "the note did not appear in KWin"
+note_size=$(kwin_geometry Kleevo | cut -d' ' -f3,4)
 wait_for "the target to keep the keyboard" -- kwin_has_keyboard "$target" ||
     fail "the note took the keyboard: $(kwin_active) has it"
 wait_for "the Configure button on the bus" -- atspi find "push button" Configure || fail "no \"Configure\" button on the bus"
@@ -76,7 +77,8 @@ $(kwin_list)"
 # An X11 program on KWin's XWayland: listed and followed the same way.
 xterm_title="XWayland Term"
 DISPLAY=$KWIN_X_DISPLAY xterm -T "$xterm_title" -geometry 40x10+700+400 </dev/null >/dev/null 2>&1 &
-E2E_PIDS+=($!)
+xterm_pid=$!
+E2E_PIDS+=("$xterm_pid")
 wait_for "the X11 program in KWin" -- kwin_shown "$xterm_title" || fail "the xterm did not appear in KWin"
 atspi press "push button" Configure || fail "\"Configure\" could not be pressed again"
 wait_for "the X11 program in the chooser" -- atspi find "list item" "$xterm_title " ||
@@ -90,6 +92,29 @@ kwin_move_by "$xterm_title" -30 20
 wait_for "the xterm moved" -- kwin_at "$xterm_title" $((tx - 30)) $((ty + 20)) || fail "KWin did not move the xterm"
 wait_for "the note at its place" -- kwin_at Kleevo $((nx - 30)) $((ny + 20)) ||
     fail "the note is at $(kwin_corner Kleevo), expected $((nx - 30)) $((ny + 20)) beside the xterm"
+
+nx=$((nx - 30))
+ny=$((ny + 20))
+
+expect_eq "$(kwin_geometry Kleevo | cut -d' ' -f3,4)" "$note_size" "the note's size after it followed"
+
+# The xterm closes: the note lets it go and stays where it was, shown.
+kill "$xterm_pid"
+wait "$xterm_pid" 2>/dev/null
+wait_for "the xterm to go" -- kwin_gone "$xterm_title" || fail "the xterm stayed in KWin"
+holds 1 "the note shown at $nx $ny" -- kwin_at Kleevo "$nx" "$ny" ||
+    fail "since its window closed the note is at '$(kwin_corner Kleevo)', was at $nx $ny"
+
+# Let go: the note stays put while the window it followed moves.
+atspi press "push button" Configure || fail "\"Configure\" could not be pressed a third time"
+wait_for "the dialog on the bus" -- atspi find dialog "$dialog_name" || fail "\"Configure\" opened no dialog"
+atspi set-text text "Stick to program" "## Not Sticky ##" || fail "the chooser took no text"
+atspi press "push button" Apply || fail "\"Apply\" could not be pressed"
+wait_for "the dialog to close" -- atspi_absent dialog "$dialog_name" || fail "Apply did not close the dialog"
+expect_eq "$(atspi get frame Kleevo description)" "hWnd: Not Sticky" "the description of a note let go"
+kwin_move_by "$target" 20 20
+holds 1 "the note at $nx $ny" -- kwin_at Kleevo "$nx" "$ny" ||
+    fail "the note let go moved with the window: it is at '$(kwin_corner Kleevo)', was at $nx $ny"
 
 # Close ends the program with status 0, and the script leaves KWin with it.
 atspi press "push button" Close || fail "\"Close\" could not be pressed"

@@ -215,14 +215,14 @@ EnvironmentOverride::~EnvironmentOverride() {
 }
 
 void DesktopTest::SetUp() {
-    ASSERT_TRUE(WindowManagerRuns(desktop))
+    ASSERT_TRUE(WindowManagerRuns(desktop_))
         << "no window manager runs on " << std::getenv("DISPLAY")
         << "; run under tests/support/with-xsession.sh";
 }
 
 xcb_window_t DesktopTest::Open(const WindowSpec& wanted) {
-    const xcb_window_t window = desktop.Create(wanted);
-    if (!desktop.WaitManaged(std::span(&window, 1))) {
+    const xcb_window_t window = desktop_.Create(wanted);
+    if (!desktop_.WaitManaged(std::span(&window, 1))) {
         throw std::runtime_error("the window manager did not take window " + Hex(window));
     }
     return window;
@@ -232,9 +232,9 @@ std::vector<xcb_window_t> DesktopTest::OpenMany(int count, std::string_view titl
     std::vector<xcb_window_t> windows;
     for (int i = 1; i <= count; ++i) {
         windows.push_back(
-            desktop.Create({.netWmName = std::string(titlePrefix) + " " + std::to_string(i)}));
+            desktop_.Create({.NetWmName = std::string(titlePrefix) + " " + std::to_string(i)}));
     }
-    if (!desktop.WaitManaged(windows)) {
+    if (!desktop_.WaitManaged(windows)) {
         throw std::runtime_error("the window manager did not take the windows");
     }
     return windows;

@@ -109,15 +109,15 @@ protected:
     xcb_window_t Open(const WindowSpec& wanted);
     std::vector<xcb_window_t> OpenMany(int count, std::string_view titlePrefix);
 
-    TestDesktop desktop;
-    X11WindowServices services;
+    TestDesktop desktop_;
+    X11WindowServices services_;
 };
 
 // A session without a window manager (with-xsession.sh --no-wm); skipped where one runs.
 class NoWindowManagerTest : public DesktopTest {
 protected:
     void SetUp() override {
-        if (WindowManagerRuns(desktop)) {
+        if (WindowManagerRuns(desktop_)) {
             GTEST_SKIP() << "a window manager runs on this display; run under "
                             "with-xsession.sh --no-wm";
         }
@@ -127,8 +127,8 @@ protected:
             return; // the root's properties belong to the window manager that runs
         }
         // What a dead window manager or a test left on the root must not reach the next test.
-        desktop.DeleteProperty(desktop.Root(), "_NET_SUPPORTING_WM_CHECK");
-        desktop.DeleteProperty(desktop.Root(), "_NET_CLIENT_LIST");
+        desktop_.DeleteProperty(desktop_.Root(), "_NET_SUPPORTING_WM_CHECK");
+        desktop_.DeleteProperty(desktop_.Root(), "_NET_CLIENT_LIST");
     }
 };
 

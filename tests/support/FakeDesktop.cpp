@@ -89,7 +89,7 @@ void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) 
 }
 
 void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
-    ++calls.Enum;
+    ++Calls.Enum;
     // Visit by handle so that a window closed from inside the callback is harmless.
     std::vector<WindowHandle> handles;
     handles.reserve(windows_.size());
@@ -102,7 +102,7 @@ void FakeDesktop::EnumWindows(const std::function<bool(WindowHandle)>& visit) {
 }
 
 int FakeDesktop::GetWindowText(WindowHandle window, std::string& title) {
-    ++calls.Text;
+    ++Calls.Text;
     const Window* w = Find(window);
     title = w ? w->Title : std::string();
     return static_cast<int>(title.size());
@@ -114,14 +114,14 @@ void FakeDesktop::HoldOwnWindow(WindowHandle window, PixelRect rect) {
 
 void FakeDesktop::CarryOutMoves() {
     for (const PendingMove& move : pending_) {
-        PixelRect& r = own_[move.window];
-        r = {move.left, move.top, move.left + r.Right - r.Left, move.top + r.Bottom - r.Top};
+        PixelRect& r = own_[move.Window];
+        r = {move.Left, move.Top, move.Left + r.Right - r.Left, move.Top + r.Bottom - r.Top};
     }
     pending_.clear();
 }
 
 bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
-    ++calls.Placement;
+    ++Calls.Placement;
     if (const auto own = own_.find(window); own != own_.end()) {
         placement.showCmd = ShowNormal;
         placement.rcNormalPosition = own->second;
@@ -133,7 +133,7 @@ bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& place
     placement.showCmd = w->ShowCmd;
     placement.rcNormalPosition = w->Rect;
     placement.rcWindow = w->Shown ? *w->Shown : w->Rect;
-    placement.desktop = w->Desktop;
+    placement.Desktop = w->Desktop;
     return true;
 }
 
@@ -145,12 +145,12 @@ bool FakeDesktop::IsProgramsOwnWindow(WindowHandle window) {
 }
 
 void FakeDesktop::SetTopmost(WindowHandle ownWindow) {
-    ++calls.Topmost;
+    ++Calls.Topmost;
     topmost_.push_back(ownWindow);
 }
 
 bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
-    ++calls.Move;
+    ++Calls.Move;
     if (own_.contains(ownWindow)) {
         pending_.push_back({ownWindow, left, top});
         return true;
@@ -162,19 +162,19 @@ bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int
 }
 
 void FakeDesktop::WatchWindow(WindowHandle window, std::function<void()> changed) {
-    ++calls.Watch;
+    ++Calls.Watch;
     watched_ = changed ? window : 0;
     watchedGone_ = false;
     changed_ = watched_ ? std::move(changed) : nullptr;
 }
 
 void FakeDesktop::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
-    marked.emplace_back(ownWindow, role);
+    Marked.emplace_back(ownWindow, role);
 }
 
 void FakeDesktop::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
-    ++calls.Desktop;
-    desktopRequests.emplace_back(ownWindow, desktop);
+    ++Calls.Desktop;
+    DesktopRequests.emplace_back(ownWindow, desktop);
 }
 
 void FakeDesktop::ReportChange() {

@@ -74,9 +74,9 @@ public:
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
     // What the program asked of its own windows, in order.
-    std::vector<std::pair<WindowHandle, OwnWindowRole>> marked;
-    std::vector<std::pair<WindowHandle, std::uint32_t>> desktopRequests;
-    Calls calls;
+    std::vector<std::pair<WindowHandle, OwnWindowRole>> Marked;
+    std::vector<std::pair<WindowHandle, std::uint32_t>> DesktopRequests;
+    Calls Calls;
 
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
     int GetWindowText(WindowHandle window, std::string& title) override;
@@ -99,8 +99,8 @@ private:
     Window* Find(WindowHandle window);
 
     struct PendingMove {
-        WindowHandle window;
-        std::int32_t left, top;
+        WindowHandle Window;
+        std::int32_t Left, Top;
     };
 
     std::vector<Window> windows_;

@@ -7,36 +7,36 @@ namespace kleevo::test {
 // A note window that records what the follow tick does to it.
 class FakeNote : public NoteSurface {
 public:
-    float left = 0;
-    float top = 0;
-    bool visible = true;
-    int positionWrites = 0;
-    int visibilityWrites = 0;
-    WindowHandle handle = 77;
+    float LeftTwips = 0;
+    float TopTwips = 0;
+    bool Visible = true;
+    int PositionWrites = 0;
+    int VisibilityWrites = 0;
+    WindowHandle NoteHandle = 77;
 
-    float Left() const override { return left; }
-    float Top() const override { return top; }
+    float Left() const override { return LeftTwips; }
+    float Top() const override { return TopTwips; }
     // The scale the last move came in.
-    Units units;
+    Units LastUnits;
     void Place(std::optional<float> l, std::optional<float> t, const Units& u) override {
-        units = u;
+        LastUnits = u;
         if (l) {
-            left = *l;
-            ++positionWrites;
+            LeftTwips = *l;
+            ++PositionWrites;
         }
         if (t) {
-            top = *t;
-            ++positionWrites;
+            TopTwips = *t;
+            ++PositionWrites;
         }
     }
     // Where the note stands in pixels, as the last move's scale makes it.
-    std::int32_t PixelLeft() const { return units.TwipsToPixelsX(left); }
-    bool IsVisible() const override { return visible; }
+    std::int32_t PixelLeft() const { return LastUnits.TwipsToPixelsX(LeftTwips); }
+    bool IsVisible() const override { return Visible; }
     void SetVisible(bool v) override {
-        visible = v;
-        ++visibilityWrites;
+        Visible = v;
+        ++VisibilityWrites;
     }
-    WindowHandle Handle() const override { return handle; }
+    WindowHandle Handle() const override { return NoteHandle; }
 };
 
 } // namespace kleevo::test

@@ -63,7 +63,7 @@ class AnswerFailures {
 public:
     explicit AnswerFailures(config& dialog)
         : connection_(QObject::connect(&dialog, &config::ApplyFailed, &dialog, [this, &dialog] {
-              ++count;
+              ++Count;
               QTimer::singleShot(0, &dialog, [&dialog] {
                   if (auto* box = dialog.findChild<QMessageBox*>())
                       box->done(QMessageBox::Ok);
@@ -73,7 +73,7 @@ public:
     AnswerFailures(const AnswerFailures&) = delete;
     AnswerFailures& operator=(const AnswerFailures&) = delete;
 
-    int count = 0;
+    int Count = 0;
 
 private:
     QMetaObject::Connection connection_;
@@ -81,12 +81,12 @@ private:
 
 // What pressing Apply brought: whether the failure message came, and what it said.
 struct ApplyResult {
-    bool failed = false;
-    QString title, text, why;
-    QMessageBox::StandardButtons buttons;
+    bool Failed = false;
+    QString Title, Text, Why;
+    QMessageBox::StandardButtons Buttons;
 
     // Whether the apply worked.
-    explicit operator bool() const { return !failed; }
+    explicit operator bool() const { return !Failed; }
 };
 
 // Presses Apply. A failure message is read, whileOpen (if given) runs while it is open, and it is
@@ -99,14 +99,14 @@ inline ApplyResult PressApply(config& dialog, const std::function<void()>& while
     const std::function<void()>* during = &whileOpen;
     const auto connection =
         QObject::connect(&dialog, &config::ApplyFailed, &dialog, [r, d, during] {
-            r->failed = true;
+            r->Failed = true;
             QTimer::singleShot(0, d, [r, d, during] {
                 auto* box = d->findChild<QMessageBox*>();
                 ASSERT_TRUE(box);
-                r->title = box->windowTitle();
-                r->text = box->text();
-                r->why = box->informativeText();
-                r->buttons = box->standardButtons();
+                r->Title = box->windowTitle();
+                r->Text = box->text();
+                r->Why = box->informativeText();
+                r->Buttons = box->standardButtons();
                 if (*during)
                     (*during)();
                 box->button(QMessageBox::Ok)->click();
@@ -119,29 +119,29 @@ inline ApplyResult PressApply(config& dialog, const std::function<void()>& while
 
 // The real note and its star wiring on a fake desktop.
 struct NoteFixture {
-    FakeDesktop desktop;
-    AttachmentState state;
-    Form1 note{state, desktop};
-    ConfigLauncher* launcher = new ConfigLauncher(state, desktop, note);
+    FakeDesktop Desktop;
+    AttachmentState State;
+    Form1 Note{State, Desktop};
+    ConfigLauncher* Launcher = new ConfigLauncher(State, Desktop, Note);
     // The window of the program the user works in, which has the focus while they click the
     // note (the note itself never takes it).
-    QWidget elsewhere;
+    QWidget Elsewhere;
 
     NoteFixture() {
-        elsewhere.setGeometry(20, 20, 200, 100);
-        elsewhere.show();
-        note.move(300, 300);
-        note.show();
-        EXPECT_TRUE(WaitFor([&] { return note.isVisible(); }));
+        Elsewhere.setGeometry(20, 20, 200, 100);
+        Elsewhere.show();
+        Note.move(300, 300);
+        Note.show();
+        EXPECT_TRUE(WaitFor([&] { return Note.isVisible(); }));
     }
 
     void FocusElsewhere() {
-        elsewhere.activateWindow();
-        WaitFor([&] { return elsewhere.isActiveWindow(); });
+        Elsewhere.activateWindow();
+        WaitFor([&] { return Elsewhere.isActiveWindow(); });
     }
     ~NoteFixture() {
-        if (launcher->Dialog())
-            launcher->Dialog()->hide();
+        if (Launcher->Dialog())
+            Launcher->Dialog()->hide();
     }
 
     // The focus starts elsewhere, as on a desktop. The offscreen platform also keeps the focus on
@@ -149,12 +149,12 @@ struct NoteFixture {
     // activated again.
     void PressStar() {
         FocusElsewhere();
-        SendMouse(note.Image1(), QEvent::MouseButtonPress, 100, 80);
+        SendMouse(Note.Image1(), QEvent::MouseButtonPress, 100, 80);
     }
 
     config& OpenDialog() {
         PressStar();
-        config* dialog = launcher->Dialog();
+        config* dialog = Launcher->Dialog();
         EXPECT_TRUE(dialog);
         EXPECT_TRUE(WaitFor([&] { return dialog->isActiveWindow(); }));
         return *dialog;

@@ -38,9 +38,11 @@ kwin_eval() {
     printf '%s\n' "function say(s) { print('$tag ' + s); }" \
         "var clients = workspace.clientList();" \
         "function named(caption) { for (var i = 0; i < clients.length; i++) if (clients[i].caption == caption) return clients[i]; return null; }" \
-        "$1" >"$file"
+        "$1" "print('$tag-done');" >"$file"
+    # KWin may run a started script a moment after it answers: its last line says it has run.
     _kwin_scripting loadScript string:"$file" string:"$tag" >/dev/null &&
-        _kwin_scripting start >/dev/null
+        _kwin_scripting start >/dev/null &&
+        wait_for "KWin to run $tag" -- grep -aq "^js: $tag-done" "$KWIN_LOG"
     _kwin_scripting unloadScript string:"$tag" >/dev/null
     grep -a "^js: $tag " "$KWIN_LOG" | sed "s/^js: $tag //"
 }

@@ -31,7 +31,7 @@ QAccessibleInterface* ChildNamed(QAccessibleInterface* parent, QAccessible::Role
 }
 
 QAccessibleInterface* CornerButton(NoteFixture& f, const QString& name) {
-    return ChildNamed(Interface(f.note.Image1()), QAccessible::Button, name);
+    return ChildNamed(Interface(f.Note.Image1()), QAccessible::Button, name);
 }
 
 void Press(QAccessibleInterface* button) {
@@ -53,7 +53,7 @@ struct Seen {
 TEST(Accessibility, TheNoteTellsWhatEachPartIsAndDoes) {
     NoteFixture f;
     const std::vector<Seen> table = {
-        {"note", [](NoteFixture& f) { return Interface(&f.note); }, QAccessible::Window, "Kleevo",
+        {"note", [](NoteFixture& f) { return Interface(&f.Note); }, QAccessible::Window, "Kleevo",
          "hWnd: Not Sticky"},
         {"star",
          [](NoteFixture& f) { return CornerButton(f, "Configure"); },
@@ -65,10 +65,10 @@ TEST(Accessibility, TheNoteTellsWhatEachPartIsAndDoes) {
          QAccessible::Button,
          "Close",
          {}},
-        {"strip", [](NoteFixture& f) { return Interface(f.note.TitleBar()); }, QAccessible::Graphic,
+        {"strip", [](NoteFixture& f) { return Interface(f.Note.TitleBar()); }, QAccessible::Graphic,
          "Title strip", "Drag the strip to move the note"},
         {"note text",
-         [](NoteFixture& f) { return Interface(f.note.Label1()); },
+         [](NoteFixture& f) { return Interface(f.Note.Label1()); },
          QAccessible::StaticText,
          "Some text that goes in the note which goes here",
          {}},
@@ -85,27 +85,27 @@ TEST(Accessibility, TheNoteTellsWhatEachPartIsAndDoes) {
     }
 
     // The buttons lie over their halves of the picture, the star's on the left.
-    const QRect box(f.note.Image1()->mapToGlobal(QPoint(0, 0)), f.note.Image1()->size());
+    const QRect box(f.Note.Image1()->mapToGlobal(QPoint(0, 0)), f.Note.Image1()->size());
     const QRect star = CornerButton(f, "Configure")->rect();
     const QRect cross = CornerButton(f, "Close")->rect();
     EXPECT_TRUE(box.contains(star) && box.contains(cross)) << "within the picture's box";
     EXPECT_EQ(star.left(), box.left());
     EXPECT_EQ(cross.right(), box.right());
     EXPECT_EQ(cross.left(), star.right() + 1) << "the halves meet";
-    EXPECT_EQ(Interface(f.note.Image1())->childAt(star.center().x(), star.center().y()),
+    EXPECT_EQ(Interface(f.Note.Image1())->childAt(star.center().x(), star.center().y()),
               CornerButton(f, "Configure"));
 
     // The description follows the status line.
-    f.note.SetStatusText("hWnd: 4242");
-    EXPECT_EQ(Interface(&f.note)->text(QAccessible::Description), "hWnd: 4242");
+    f.Note.SetStatusText("hWnd: 4242");
+    EXPECT_EQ(Interface(&f.Note)->text(QAccessible::Description), "hWnd: 4242");
 }
 
 TEST(Accessibility, PressingConfigureOpensTheDialogAndCloseEndsTheProgram) {
     NoteFixture f;
     f.FocusElsewhere();
     Press(CornerButton(f, "Configure"));
-    ASSERT_TRUE(WaitFor([&] { return f.launcher->Dialog() && f.launcher->Dialog()->isVisible(); }));
-    config& dialog = *f.launcher->Dialog();
+    ASSERT_TRUE(WaitFor([&] { return f.Launcher->Dialog() && f.Launcher->Dialog()->isVisible(); }));
+    config& dialog = *f.Launcher->Dialog();
     QAccessibleInterface* seen = Interface(&dialog);
     EXPECT_EQ(seen->role(), QAccessible::Dialog);
     EXPECT_EQ(seen->text(QAccessible::Name), "Kleevo Note Configuration");
@@ -115,7 +115,7 @@ TEST(Accessibility, PressingConfigureOpensTheDialogAndCloseEndsTheProgram) {
     QTimer::singleShot(0, [&] { Press(CornerButton(f, "Close")); });
     QTimer::singleShot(2000, &loop, [&] { loop.exit(1); });
     EXPECT_EQ(loop.exec(), 0) << "the program was asked to end with status 0";
-    EXPECT_FALSE(f.note.isVisible());
+    EXPECT_FALSE(f.Note.isVisible());
 }
 
 // The roles of what a user operates or reads a value from.

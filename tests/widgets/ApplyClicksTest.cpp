@@ -25,31 +25,31 @@ struct HideCounter : QObject {
 // even for a moment, and a failed apply leaves it where it was too.
 TEST(ApplyClicks, FiftyAppliesNeverTakeTheShownNoteOffTheScreen) {
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     HideCounter counter;
-    f.note.installEventFilter(&counter);
+    f.Note.installEventFilter(&counter);
 
     dialog.Combo1()->setEditText("Editor ");
     for (int i = 0; i < 50; ++i)
         dialog.Check1()->click();
     EXPECT_EQ(counter.hides, 0);
-    EXPECT_TRUE(f.note.isVisible());
-    EXPECT_EQ(f.state.TargetWindow, target);
-    EXPECT_TRUE(f.note.App_Move()->isActive());
+    EXPECT_TRUE(f.Note.isVisible());
+    EXPECT_EQ(f.State.TargetWindow, target);
+    EXPECT_TRUE(f.Note.App_Move()->isActive());
 
     dialog.Combo1()->setEditText("## Not Sticky ##");
     for (int i = 0; i < 50; ++i)
         dialog.Check1()->click();
     EXPECT_EQ(counter.hides, 0) << "a detached note keeps its place in the top band";
-    EXPECT_FALSE(f.note.App_Move()->isActive());
+    EXPECT_FALSE(f.Note.App_Move()->isActive());
 
     AnswerFailures failures(dialog);
     dialog.Combo1()->setEditText("No such window ");
     dialog.Check1()->click();
-    EXPECT_EQ(failures.count, 1);
+    EXPECT_EQ(failures.Count, 1);
     EXPECT_EQ(counter.hides, 0);
-    EXPECT_TRUE(f.note.isVisible());
+    EXPECT_TRUE(f.Note.isVisible());
 }
 
 } // namespace

@@ -21,7 +21,7 @@ namespace {
 
 TEST(Dialog, OpensWithTheDesignContents) {
     NoteFixture f;
-    f.desktop.Add("Editor");
+    f.Desktop.Add("Editor");
     config& dialog = f.OpenDialog();
     EXPECT_EQ(dialog.windowTitle(), "Kleevo Note Configuration");
     EXPECT_EQ(dialog.size(), QSize(298, 143));
@@ -36,15 +36,15 @@ TEST(Dialog, OpensWithTheDesignContents) {
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(dialog.windowFlags() & Qt::WindowMinMaxButtonsHint);
     // Each activation puts the dialog above the other windows.
-    EXPECT_EQ(f.desktop.TopmostRequests().back(), static_cast<WindowHandle>(dialog.winId()));
+    EXPECT_EQ(f.Desktop.TopmostRequests().back(), static_cast<WindowHandle>(dialog.winId()));
 }
 
 TEST(Dialog, EveryActivationRebuildsTheListAndKeepsTheTypedText) {
     NoteFixture f;
-    f.desktop.Add("Editor");
+    f.Desktop.Add("Editor");
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("typed by hand");
-    f.desktop.Add("Terminal");
+    f.Desktop.Add("Terminal");
     for (int i = 0; i < 2; ++i) {
         f.FocusElsewhere();
         ASSERT_TRUE(WaitFor([&] { return !dialog.isActiveWindow(); }));
@@ -65,7 +65,7 @@ TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.hide();
     f.PressStar();
-    EXPECT_EQ(f.launcher->Dialog(), &dialog);
+    EXPECT_EQ(f.Launcher->Dialog(), &dialog);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Text1()->toPlainText(), "kept");
 }
@@ -73,82 +73,82 @@ TEST(Dialog, StarReusesTheDialogAndCloseRequestsKeepIt) {
 TEST(Apply, FirstApplyUntouchedDetachesWithTheWelcomeText) {
     NoteFixture f;
     config& dialog = f.OpenDialog();
-    EXPECT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
-    EXPECT_EQ(f.note.Label1()->text(),
+    EXPECT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.Note.Label2()->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.Note.Label1()->text(),
               "Welcome to Kleevo, Click \non the top-right star to config.\n\nHave Fun!\n");
-    EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
-    EXPECT_TRUE(f.note.isVisible());
+    EXPECT_EQ(f.Note.NoteColour(), 0x00FFFFu);
+    EXPECT_TRUE(f.Note.isVisible());
     EXPECT_FALSE(dialog.isVisible());
-    EXPECT_FALSE(f.note.App_Move()->isActive());
+    EXPECT_FALSE(f.Note.App_Move()->isActive());
 }
 
 TEST(Apply, ChosenWindowAttachesAndTheFirstTickCatchesUpWithIt) {
     NoteFixture f;
-    f.desktop.Add("Other");
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    f.Desktop.Add("Other");
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
     dialog.Text1()->setPlainText("<img src=file:///etc/passwd> <b>plain</b>");
     dialog.Combo2()->setCurrentText("Dark Green");
-    const QPoint before = f.note.pos();
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(target));
-    EXPECT_EQ(f.state.TargetWindow, target);
-    EXPECT_TRUE(f.note.App_Move()->isActive());
-    EXPECT_EQ(f.note.Label1()->text(), "<img src=file:///etc/passwd> <b>plain</b>");
-    EXPECT_EQ(f.note.Label1()->textFormat(), Qt::PlainText);
-    EXPECT_EQ(f.note.NoteColour(), *ColourForName("Light Green"));
+    const QPoint before = f.Note.pos();
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.Note.Label2()->text(), QString("hWnd: %1").arg(target));
+    EXPECT_EQ(f.State.TargetWindow, target);
+    EXPECT_TRUE(f.Note.App_Move()->isActive());
+    EXPECT_EQ(f.Note.Label1()->text(), "<img src=file:///etc/passwd> <b>plain</b>");
+    EXPECT_EQ(f.Note.Label1()->textFormat(), Qt::PlainText);
+    EXPECT_EQ(f.Note.NoteColour(), *ColourForName("Light Green"));
     EXPECT_FALSE(dialog.isVisible());
 
     // The window moved since the snapshot: the first tick moves the note by as much.
-    f.desktop.Move(target, 110, 60);
-    ASSERT_TRUE(WaitFor([&] { return f.note.pos() != before; }));
-    EXPECT_EQ(f.note.pos(), before + QPoint(10, 20));
+    f.Desktop.Move(target, 110, 60);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.pos() != before; }));
+    EXPECT_EQ(f.Note.pos(), before + QPoint(10, 20));
 }
 
 // Once the message is dismissed, the dialog is active again with the keyboard in the chooser,
 // where the title is mended; a title typed without the list's trailing space then attaches.
 TEST(Apply, UnknownTitleFailsWithTheMessageAndKeepsTheDialog) {
     NoteFixture f;
-    const WindowHandle editor = f.desktop.Add("Editor");
+    const WindowHandle editor = f.Desktop.Add("Editor");
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Edit");
     dialog.Text1()->setPlainText("typed");
     dialog.Check1()->setFocus(); // as the click on it gives
     const ApplyResult r = PressApply(dialog);
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.title, "Kleevo");
-    EXPECT_EQ(r.text, "Error in applying information.");
-    EXPECT_EQ(r.why, "");
-    EXPECT_EQ(r.buttons, QMessageBox::Ok);
+    EXPECT_TRUE(r.Failed);
+    EXPECT_EQ(r.Title, "Kleevo");
+    EXPECT_EQ(r.Text, "Error in applying information.");
+    EXPECT_EQ(r.Why, "");
+    EXPECT_EQ(r.Buttons, QMessageBox::Ok);
     EXPECT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     EXPECT_TRUE(dialog.Combo1()->hasFocus());
-    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
-    EXPECT_EQ(f.note.Label1()->text(), "Some text that goes in the note which goes here");
-    EXPECT_TRUE(f.note.isVisible()) << "a failed apply leaves the note as it was";
+    EXPECT_EQ(f.Note.Label2()->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.Note.Label1()->text(), "Some text that goes in the note which goes here");
+    EXPECT_TRUE(f.Note.isVisible()) << "a failed apply leaves the note as it was";
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_EQ(dialog.Combo1()->currentText(), "Edit");
     EXPECT_EQ(dialog.Text1()->toPlainText(), "typed");
 
     dialog.Combo1()->setEditText("Editor");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.state.TargetWindow, editor);
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.State.TargetWindow, editor);
 }
 
 // The note is farther from the window than any desktop reaches: the message says so, and the note
 // goes on following the window it followed, from where it was.
 TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     NoteFixture f;
-    const WindowHandle near = f.desktop.Add("Near", {0, 0, 100, 100});
-    f.desktop.Add("Far", {-70000, 0, 100, 100});
+    const WindowHandle near = f.Desktop.Add("Near", {0, 0, 100, 100});
+    f.Desktop.Add("Far", {-70000, 0, 100, 100});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Near ");
     dialog.Combo2()->setCurrentText("Blue");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
-    const QPoint at = f.note.pos();
-    const QString status = f.note.Label2()->text();
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
+    const QPoint at = f.Note.pos();
+    const QString status = f.Note.Label2()->text();
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("Far "); // about 70,000 pixels right of that corner
@@ -157,31 +157,31 @@ TEST(Apply, NoteTooFarFromTheWindowFailsAndTheNoteStaysWithItsWindow) {
     // Follow ticks go on while the message is open.
     bool timerRanDuringMessage = false;
     const ApplyResult r = PressApply(dialog, [&] {
-        const int shown = f.desktop.calls.Topmost;
-        timerRanDuringMessage = WaitFor([&] { return f.desktop.calls.Topmost > shown; });
+        const int shown = f.Desktop.Calls.Topmost;
+        timerRanDuringMessage = WaitFor([&] { return f.Desktop.Calls.Topmost > shown; });
     });
-    EXPECT_TRUE(r.failed);
-    EXPECT_EQ(r.text, "Error in applying information.");
-    EXPECT_EQ(r.why, "The note is more than 65,535 pixels from that window, farther than any "
+    EXPECT_TRUE(r.Failed);
+    EXPECT_EQ(r.Text, "Error in applying information.");
+    EXPECT_EQ(r.Why, "The note is more than 65,535 pixels from that window, farther than any "
                      "desktop reaches: move the note nearer to it and apply again.");
     EXPECT_TRUE(timerRanDuringMessage);
-    EXPECT_EQ(f.state.TargetWindow, near);
-    EXPECT_EQ(f.note.Label2()->text(), status);
-    EXPECT_NE(f.note.Label1()->text(), "typed");
-    EXPECT_EQ(f.note.NoteColour(), *ColourForName("Blue"));
-    EXPECT_TRUE(f.note.App_Move()->isActive());
-    EXPECT_TRUE(f.note.isVisible());
+    EXPECT_EQ(f.State.TargetWindow, near);
+    EXPECT_EQ(f.Note.Label2()->text(), status);
+    EXPECT_NE(f.Note.Label1()->text(), "typed");
+    EXPECT_EQ(f.Note.NoteColour(), *ColourForName("Blue"));
+    EXPECT_TRUE(f.Note.App_Move()->isActive());
+    EXPECT_TRUE(f.Note.isVisible());
     EXPECT_TRUE(dialog.isVisible());
     QTest::qWait(250);
-    EXPECT_EQ(f.note.pos(), at) << "the note jumped";
+    EXPECT_EQ(f.Note.pos(), at) << "the note jumped";
 }
 
 // Two windows titled alike: an entry picked from the list attaches to its own window, also after
 // the list was taken anew; the same text typed by hand takes the first.
 TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     NoteFixture f;
-    const WindowHandle first = f.desktop.Add("Editor", {100, 40, 500, 400});
-    const WindowHandle second = f.desktop.Add("Editor", {200, 40, 500, 400});
+    const WindowHandle first = f.Desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle second = f.Desktop.Add("Editor", {200, 40, 500, 400});
     config& dialog = f.OpenDialog();
     ASSERT_EQ(ComboItems(dialog.Combo1()), (QStringList{"## Not Sticky ##", "Editor ", "Editor "}));
     const auto pickSecond = [&] {
@@ -194,38 +194,38 @@ TEST(Apply, PickedEntryOfTwoAlikeAttachesToItsOwnWindow) {
     f.FocusElsewhere();
     dialog.activateWindow();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.state.TargetWindow, second);
-    EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(second));
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.State.TargetWindow, second);
+    EXPECT_EQ(f.Note.Label2()->text(), QString("hWnd: %1").arg(second));
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     EXPECT_EQ(dialog.Combo1()->currentText(), "Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed) << "the choice left alone";
-    EXPECT_EQ(f.state.TargetWindow, second);
+    ASSERT_FALSE(PressApply(dialog).Failed) << "the choice left alone";
+    EXPECT_EQ(f.State.TargetWindow, second);
 
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(dialog).failed);
+    ASSERT_FALSE(PressApply(dialog).Failed);
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     pickSecond();
     dialog.Combo1()->lineEdit()->selectAll();
     QTest::keyClicks(dialog.Combo1()->lineEdit(), "Editor "); // typed over the pick, by hand
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.state.TargetWindow, first);
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.State.TargetWindow, first);
 }
 
 // The star brings the dialog up with a fresh list, also while it is up and active: the note never
 // takes the focus, so the dialog sees no activation.
 TEST(Dialog, StarWhileTheDialogIsActiveTakesTheListAnew) {
     NoteFixture f;
-    f.desktop.Add("Editor");
+    f.Desktop.Add("Editor");
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("typed");
-    f.desktop.Add("Terminal");
-    SendMouse(f.note.Image1(), QEvent::MouseButtonPress, 100, 80);
+    f.Desktop.Add("Terminal");
+    SendMouse(f.Note.Image1(), QEvent::MouseButtonPress, 100, 80);
     EXPECT_TRUE(dialog.isActiveWindow());
     EXPECT_EQ(ComboItems(dialog.Combo1()),
               (QStringList{"## Not Sticky ##", "Editor ", "Terminal "}));
@@ -269,47 +269,47 @@ TEST(Dialog, KeyboardGoesChooserTextColourApply) {
         ASSERT_TRUE(WaitFor([&] { return dialog.Check1()->hasFocus(); }));
         press(key);
         EXPECT_FALSE(dialog.isVisible()) << "Enter on Apply did not apply";
-        EXPECT_EQ(f.note.Label1()->text(), "a\t");
+        EXPECT_EQ(f.Note.Label1()->text(), "a\t");
     }
 }
 
 TEST(Apply, DetachKeepsTheNoteOnTopAndStopsFollowing) {
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    ASSERT_TRUE(WaitFor([&] { return f.desktop.calls.Topmost > 1; }));
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Desktop.Calls.Topmost > 1; }));
     f.PressStar();
     ASSERT_TRUE(WaitFor([&] { return dialog.isActiveWindow(); }));
     dialog.Combo1()->setEditText("## Not Sticky ##");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_FALSE(f.note.App_Move()->isActive());
-    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
-    const QPoint at = f.note.pos();
-    f.desktop.Move(target, 600, 600);
-    EXPECT_FALSE(WaitFor([&] { return f.note.pos() != at; }, std::chrono::milliseconds(300)))
-        << "the detached note followed to " << f.note.pos().x() << ", " << f.note.pos().y();
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_FALSE(f.Note.App_Move()->isActive());
+    EXPECT_EQ(f.Note.Label2()->text(), "hWnd: Not Sticky");
+    const QPoint at = f.Note.pos();
+    f.Desktop.Move(target, 600, 600);
+    EXPECT_FALSE(WaitFor([&] { return f.Note.pos() != at; }, std::chrono::milliseconds(300)))
+        << "the detached note followed to " << f.Note.pos().x() << ", " << f.Note.pos().y();
 }
 
 TEST(Apply, DraggedAttachedNoteKeepsItsNewPlaceRelativeToTheWindow) {
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
-    const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
-    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 1500, 75);
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
+    const QPoint start = f.Note.pos();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
+    SendMouse(f.Note.TitleBar(), QEvent::MouseMove, 600 + 1500, 75);
     // Ticks during the drag change nothing.
-    QSignalSpy ticks(f.note.App_Move(), &QTimer::timeout);
+    QSignalSpy ticks(f.Note.App_Move(), &QTimer::timeout);
     ASSERT_TRUE(WaitFor([&] { return ticks.count() >= 2; }));
-    EXPECT_EQ(f.note.pos(), start + QPoint(100, 0));
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600 + 1500, 75);
-    f.desktop.Move(target, 100, 90);
-    ASSERT_TRUE(WaitFor([&] { return f.note.pos() != start + QPoint(100, 0); }));
-    EXPECT_EQ(f.note.pos(), start + QPoint(100, 50));
+    EXPECT_EQ(f.Note.pos(), start + QPoint(100, 0));
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 600 + 1500, 75);
+    f.Desktop.Move(target, 100, 90);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.pos() != start + QPoint(100, 0); }));
+    EXPECT_EQ(f.Note.pos(), start + QPoint(100, 50));
 }
 
 // A pointer event on the note's window, as the window system delivers it, at a point of it in
@@ -347,22 +347,22 @@ class FrameResizeTest : public testing::TestWithParam<FrameResizeCase> {};
 TEST_P(FrameResizeTest, AttachedNoteKeepsTheCornerTheResizeGaveIt) {
     const FrameResizeCase& c = GetParam();
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
-    const QPoint start = f.note.pos();
-    const QPointF at = c.grab(f.note.size());
-    SendToFrame(f.note, QEvent::MouseButtonPress, at);
-    ASSERT_FALSE(f.note.State().Dragging);
-    SendToFrame(f.note, QEvent::MouseMove, at + QPointF(c.by));
-    SendToFrame(f.note, QEvent::MouseButtonRelease, at + QPointF(c.by));
-    ASSERT_EQ(f.note.pos(), start + c.cornerMoved);
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
+    const QPoint start = f.Note.pos();
+    const QPointF at = c.grab(f.Note.size());
+    SendToFrame(f.Note, QEvent::MouseButtonPress, at);
+    ASSERT_FALSE(f.Note.State().Dragging);
+    SendToFrame(f.Note, QEvent::MouseMove, at + QPointF(c.by));
+    SendToFrame(f.Note, QEvent::MouseButtonRelease, at + QPointF(c.by));
+    ASSERT_EQ(f.Note.pos(), start + c.cornerMoved);
     // Along both axes: a tick moves the note only along those its window moved.
-    f.desktop.Move(target, 110, 90);
-    EXPECT_TRUE(WaitFor([&] { return f.note.pos() == start + c.cornerMoved + QPoint(10, 50); }))
-        << "the note is at " << f.note.pos().x() << ", " << f.note.pos().y();
+    f.Desktop.Move(target, 110, 90);
+    EXPECT_TRUE(WaitFor([&] { return f.Note.pos() == start + c.cornerMoved + QPoint(10, 50); }))
+        << "the note is at " << f.Note.pos().x() << ", " << f.Note.pos().y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCases),
@@ -372,30 +372,30 @@ INSTANTIATE_TEST_SUITE_P(Table, FrameResizeTest, testing::ValuesIn(frameResizeCa
 // in between, and none once following stopped.
 TEST(Follow, ReportsOfTheTargetRunTheTickAtOnce) {
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    EXPECT_EQ(f.desktop.Watched(), target);
-    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    EXPECT_EQ(f.Desktop.Watched(), target);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
     // Out of the way: every tick counted below is one that a report ran.
-    f.note.App_Move()->setInterval(std::chrono::hours(1));
-    f.note.App_Move()->start();
-    const auto ticks = [&, since = f.desktop.TopmostRequests().size()] {
-        const auto& raised = f.desktop.TopmostRequests();
+    f.Note.App_Move()->setInterval(std::chrono::hours(1));
+    f.Note.App_Move()->start();
+    const auto ticks = [&, since = f.Desktop.TopmostRequests().size()] {
+        const auto& raised = f.Desktop.TopmostRequests();
         return std::count(raised.begin() + static_cast<std::ptrdiff_t>(since), raised.end(),
-                          f.note.Handle());
+                          f.Note.Handle());
     };
-    const QPoint start = f.note.pos();
+    const QPoint start = f.Note.pos();
 
-    f.desktop.Move(target, 110, 60);
-    f.desktop.ReportChange();
+    f.Desktop.Move(target, 110, 60);
+    f.Desktop.ReportChange();
     EXPECT_EQ(ticks(), 1) << "the report ran no tick";
-    EXPECT_EQ(f.note.pos(), start + QPoint(10, 20));
+    EXPECT_EQ(f.Note.pos(), start + QPoint(10, 20));
 
-    f.note.SetFollowing(false);
-    EXPECT_EQ(f.desktop.Watched(), 0);
-    f.desktop.ReportChange();
+    f.Note.SetFollowing(false);
+    EXPECT_EQ(f.Desktop.Watched(), 0);
+    f.Desktop.ReportChange();
     QCoreApplication::processEvents();
     EXPECT_EQ(ticks(), 1) << "a report after following stopped ran a tick";
 }
@@ -413,42 +413,42 @@ PixelRect OwnPlacement(FakeDesktop& desktop, const Form1& note) {
 // meanwhile still shows it.
 TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     NoteFixture f;
-    const WindowHandle target = f.desktop.Add("Editor", {100, 40, 500, 400});
-    f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
+    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).failed);
-    ASSERT_TRUE(WaitFor([&] { return f.note.State().LastTargetLeft.has_value(); }));
-    f.note.App_Move()->setInterval(std::chrono::hours(1));
-    f.note.App_Move()->start();
-    f.desktop.CarryOutMoves();
-    ASSERT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{300, 200, 545, 339}));
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
+    f.Note.App_Move()->setInterval(std::chrono::hours(1));
+    f.Note.App_Move()->start();
+    f.Desktop.CarryOutMoves();
+    ASSERT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{300, 200, 545, 339}));
 
-    f.desktop.Move(target, 100, 140);
-    f.desktop.ReportChange();
+    f.Desktop.Move(target, 100, 140);
+    f.Desktop.ReportChange();
     QCoreApplication::processEvents();
-    f.desktop.Move(target, 250, 140);
-    f.desktop.ReportChange();
+    f.Desktop.Move(target, 250, 140);
+    f.Desktop.ReportChange();
     QCoreApplication::processEvents();
-    f.desktop.CarryOutMoves();
+    f.Desktop.CarryOutMoves();
 
-    EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{450, 300, 695, 439}));
+    EXPECT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{450, 300, 695, 439}));
 }
 
 // The same for a drag: each step goes on from where the last one sent the note.
 TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     NoteFixture f;
-    f.note.show();
-    f.desktop.HoldOwnWindow(f.note.Handle(), {300, 200, 545, 339});
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
+    f.Note.show();
+    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
     // The pointer goes on by 10 pixels each step, and each step finds it 10 pixels ahead of
     // the note that has just moved under it.
     for (int i = 0; i < 3; ++i)
-        SendMouse(f.note.TitleBar(), QEvent::MouseMove, 600 + 150, 75);
-    f.desktop.CarryOutMoves();
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
+        SendMouse(f.Note.TitleBar(), QEvent::MouseMove, 600 + 150, 75);
+    f.Desktop.CarryOutMoves();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
 
-    EXPECT_EQ(OwnPlacement(f.desktop, f.note), (PixelRect{330, 200, 575, 339}));
+    EXPECT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{330, 200, 575, 339}));
 }
 
 } // namespace
@@ -489,31 +489,31 @@ TEST(Apply, FindItAgainHidesTheNoteAndBringsItBackWithTheNextLikeWindow) {
     for (const bool findAgain : {true, false}) {
         SCOPED_TRACE(findAgain ? "ticked" : "unticked");
         NoteFixture f;
-        const WindowHandle target = f.desktop.Add("doc - Editor", {100, 40, 500, 400});
-        f.desktop.SetProgram(target, "Editor");
+        const WindowHandle target = f.Desktop.Add("doc - Editor", {100, 40, 500, 400});
+        f.Desktop.SetProgram(target, "Editor");
         config& dialog = f.OpenDialog();
         dialog.Combo1()->setEditText("doc - Editor ");
         dialog.FindAgainBox()->setChecked(findAgain);
-        ASSERT_FALSE(PressApply(dialog).failed);
-        const QPoint attachedAt = f.note.pos();
+        ASSERT_FALSE(PressApply(dialog).Failed);
+        const QPoint attachedAt = f.Note.pos();
 
-        f.desktop.Close(target);
+        f.Desktop.Close(target);
         if (!findAgain) {
-            ASSERT_TRUE(WaitFor([&] { return !f.note.App_Move()->isActive(); }));
-            EXPECT_TRUE(f.note.isVisible());
+            ASSERT_TRUE(WaitFor([&] { return !f.Note.App_Move()->isActive(); }));
+            EXPECT_TRUE(f.Note.isVisible());
             continue;
         }
-        ASSERT_TRUE(WaitFor([&] { return !f.note.isVisible(); }));
-        EXPECT_TRUE(f.note.LookingAgain());
-        const WindowHandle other = f.desktop.Add("doc - Editor", {0, 0, 300, 300});
-        f.desktop.SetProgram(other, "Viewer");
-        const WindowHandle again = f.desktop.Add("doc - Editor", {160, 80, 560, 440});
-        f.desktop.SetProgram(again, "Editor");
-        ASSERT_TRUE(WaitFor([&] { return f.note.isVisible(); }));
-        EXPECT_EQ(f.state.TargetWindow, again);
-        EXPECT_EQ(f.note.Label2()->text(), QString("hWnd: %1").arg(again));
-        EXPECT_TRUE(WaitFor([&] { return f.note.pos() == attachedAt + QPoint(60, 40); }))
-            << "at " << f.note.pos().x() << "," << f.note.pos().y();
+        ASSERT_TRUE(WaitFor([&] { return !f.Note.isVisible(); }));
+        EXPECT_TRUE(f.Note.LookingAgain());
+        const WindowHandle other = f.Desktop.Add("doc - Editor", {0, 0, 300, 300});
+        f.Desktop.SetProgram(other, "Viewer");
+        const WindowHandle again = f.Desktop.Add("doc - Editor", {160, 80, 560, 440});
+        f.Desktop.SetProgram(again, "Editor");
+        ASSERT_TRUE(WaitFor([&] { return f.Note.isVisible(); }));
+        EXPECT_EQ(f.State.TargetWindow, again);
+        EXPECT_EQ(f.Note.Label2()->text(), QString("hWnd: %1").arg(again));
+        EXPECT_TRUE(WaitFor([&] { return f.Note.pos() == attachedAt + QPoint(60, 40); }))
+            << "at " << f.Note.pos().x() << "," << f.Note.pos().y();
     }
 }
 

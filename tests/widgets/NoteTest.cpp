@@ -44,12 +44,12 @@ class RelayoutTest : public testing::TestWithParam<RelayoutCase> {};
 TEST_P(RelayoutTest, ControlsFollowTheSize) {
     const RelayoutCase& c = GetParam();
     NoteFixture f;
-    ASSERT_FLOAT_EQ(UnitsFor(f.note).TwipsPerLogicalPixelX(), 15.0f);
+    ASSERT_FLOAT_EQ(UnitsFor(f.Note).TwipsPerLogicalPixelX(), 15.0f);
     if (c.widthPx) {
-        f.note.resize(c.widthPx, c.heightPx);
-        ASSERT_TRUE(WaitFor([&] { return f.note.width() == c.widthPx; }));
+        f.Note.resize(c.widthPx, c.heightPx);
+        ASSERT_TRUE(WaitFor([&] { return f.Note.width() == c.widthPx; }));
     }
-    const Layout got = Read(f.note);
+    const Layout got = Read(f.Note);
     EXPECT_FLOAT_EQ(got.image1Left, c.expected.image1Left);
     EXPECT_FLOAT_EQ(got.image2Left, c.expected.image2Left);
     EXPECT_FLOAT_EQ(got.image2Top, c.expected.image2Top);
@@ -57,12 +57,12 @@ TEST_P(RelayoutTest, ControlsFollowTheSize) {
     EXPECT_FLOAT_EQ(got.label1Width, c.expected.label1Width);
     EXPECT_FLOAT_EQ(got.label1Height, c.expected.label1Height);
     // The strip and the status line keep their left edge and the strip its width.
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar()).Left, 0);
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.TitleBar()).Width, 7500);
-    EXPECT_FLOAT_EQ(f.note.GeometryTwips(f.note.Label2()).Left, 30);
+    EXPECT_FLOAT_EQ(f.Note.GeometryTwips(f.Note.TitleBar()).Left, 0);
+    EXPECT_FLOAT_EQ(f.Note.GeometryTwips(f.Note.TitleBar()).Width, 7500);
+    EXPECT_FLOAT_EQ(f.Note.GeometryTwips(f.Note.Label2()).Left, 30);
     // And the widgets are where the twips say.
-    EXPECT_EQ(f.note.Image1()->x(), TestUnits.TwipsToLogicalX(got.image1Left));
-    EXPECT_EQ(f.note.Label1()->height(), TestUnits.TwipsToLogicalY(got.label1Height));
+    EXPECT_EQ(f.Note.Image1()->x(), TestUnits.TwipsToLogicalX(got.image1Left));
+    EXPECT_EQ(f.Note.Label1()->height(), TestUnits.TwipsToLogicalY(got.label1Height));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RelayoutTest, testing::ValuesIn(relayoutCases),
@@ -87,63 +87,64 @@ TEST(NoteLayout, AStepThatWouldGiveANegativeSizeIsSkipped) {
 // and the status line and the grip below the strip.
 TEST(Form1, NeverSmallerThanItsStripStarAndCross) {
     NoteFixture f;
-    f.note.resize(1, 1);
-    ASSERT_TRUE(WaitFor([&] { return f.note.size() == f.note.minimumSize(); }));
-    EXPECT_EQ(f.note.size(), QSize(93, 31)); // 1390 x 465 twips
-    const TwipsRect buttons = f.note.GeometryTwips(f.note.Image1());
+    f.Note.resize(1, 1);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.size() == f.Note.minimumSize(); }));
+    EXPECT_EQ(f.Note.size(), QSize(93, 31)); // 1390 x 465 twips
+    const TwipsRect buttons = f.Note.GeometryTwips(f.Note.Image1());
     EXPECT_GE(buttons.Left, 900) << "the buttons cover the strip's lettering";
-    const QRect client = f.note.Image1()->parentWidget()->rect();
-    EXPECT_TRUE(client.contains(f.note.Image1()->geometry())) << "the buttons are cut";
-    const float strip = f.note.GeometryTwips(f.note.TitleBar()).Height;
-    EXPECT_GE(f.note.GeometryTwips(f.note.Label2()).Top, strip) << "the status line crosses the strip";
-    EXPECT_GE(f.note.GeometryTwips(f.note.Image2()).Top, strip) << "the grip crosses the strip";
+    const QRect client = f.Note.Image1()->parentWidget()->rect();
+    EXPECT_TRUE(client.contains(f.Note.Image1()->geometry())) << "the buttons are cut";
+    const float strip = f.Note.GeometryTwips(f.Note.TitleBar()).Height;
+    EXPECT_GE(f.Note.GeometryTwips(f.Note.Label2()).Top, strip)
+        << "the status line crosses the strip";
+    EXPECT_GE(f.Note.GeometryTwips(f.Note.Image2()).Top, strip) << "the grip crosses the strip";
 }
 
 TEST(Form1, StartsAsTheYellowNote) {
     NoteFixture f;
-    EXPECT_EQ(f.note.size(), QSize(245, 139));
-    EXPECT_FLOAT_EQ(f.note.WidthTwips(), 3675);
-    EXPECT_FLOAT_EQ(f.note.HeightTwips(), 2085);
-    EXPECT_EQ(f.note.Label1()->text(), "Some text that goes in the note which goes here");
-    EXPECT_EQ(f.note.Label2()->text(), "hWnd: Not Sticky");
-    EXPECT_EQ(f.note.NoteColour(), 0x00FFFFu);
-    EXPECT_FALSE(f.note.App_Move()->isActive());
-    EXPECT_EQ(f.note.App_Move()->interval(), 100);
-    EXPECT_TRUE(f.note.windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(f.note.windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "no taskbar button";
-    EXPECT_FALSE(f.note.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_EQ(f.note.grab().toImage().pixelColor(100, 80), QColor(255, 255, 0));
+    EXPECT_EQ(f.Note.size(), QSize(245, 139));
+    EXPECT_FLOAT_EQ(f.Note.WidthTwips(), 3675);
+    EXPECT_FLOAT_EQ(f.Note.HeightTwips(), 2085);
+    EXPECT_EQ(f.Note.Label1()->text(), "Some text that goes in the note which goes here");
+    EXPECT_EQ(f.Note.Label2()->text(), "hWnd: Not Sticky");
+    EXPECT_EQ(f.Note.NoteColour(), 0x00FFFFu);
+    EXPECT_FALSE(f.Note.App_Move()->isActive());
+    EXPECT_EQ(f.Note.App_Move()->interval(), 100);
+    EXPECT_TRUE(f.Note.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(f.Note.windowFlags() & Qt::WindowType_Mask, Qt::Tool) << "no taskbar button";
+    EXPECT_FALSE(f.Note.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(f.Note.grab().toImage().pixelColor(100, 80), QColor(255, 255, 0));
 }
 
 TEST(Drag, MovesWithThePointerKeepingThePressedPoint) {
     NoteFixture f;
-    const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
-    EXPECT_TRUE(f.note.State().Dragging);
-    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 900, 15);
-    EXPECT_EQ(f.note.pos(), start + QPoint(20, -4)) << "300 twips right, 60 up";
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 900, 15);
-    EXPECT_FALSE(f.note.State().Dragging);
+    const QPoint start = f.Note.pos();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
+    EXPECT_TRUE(f.Note.State().Dragging);
+    SendMouse(f.Note.TitleBar(), QEvent::MouseMove, 900, 15);
+    EXPECT_EQ(f.Note.pos(), start + QPoint(20, -4)) << "300 twips right, 60 up";
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 900, 15);
+    EXPECT_FALSE(f.Note.State().Dragging);
     // Unattached, the offsets are measured from the screen origin.
-    EXPECT_EQ(f.state.OffsetLeft, TestUnits.PixelsToTwipsX(start.x() + 20));
-    EXPECT_EQ(f.state.OffsetTop, TestUnits.PixelsToTwipsY(start.y() - 4));
+    EXPECT_EQ(f.State.OffsetLeft, TestUnits.PixelsToTwipsX(start.x() + 20));
+    EXPECT_EQ(f.State.OffsetTop, TestUnits.PixelsToTwipsY(start.y() - 4));
 }
 
 TEST(Drag, AnyButtonDragsAndAPressWithoutMoveKeepsThePlace) {
     NoteFixture f;
-    const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonPress, 600, 75, Qt::RightButton);
-    SendMouse(f.note.TitleBar(), QEvent::MouseButtonRelease, 600, 75, Qt::RightButton);
-    EXPECT_EQ(f.note.pos(), start);
-    EXPECT_EQ(f.state.OffsetLeft, TestUnits.PixelsToTwipsX(start.x()));
-    EXPECT_EQ(f.state.OffsetTop, TestUnits.PixelsToTwipsY(start.y()));
+    const QPoint start = f.Note.pos();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonPress, 600, 75, Qt::RightButton);
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 600, 75, Qt::RightButton);
+    EXPECT_EQ(f.Note.pos(), start);
+    EXPECT_EQ(f.State.OffsetLeft, TestUnits.PixelsToTwipsX(start.x()));
+    EXPECT_EQ(f.State.OffsetTop, TestUnits.PixelsToTwipsY(start.y()));
 }
 
 TEST(Drag, MovesWithoutAPressDoNothing) {
     NoteFixture f;
-    const QPoint start = f.note.pos();
-    SendMouse(f.note.TitleBar(), QEvent::MouseMove, 900, 15);
-    EXPECT_EQ(f.note.pos(), start);
+    const QPoint start = f.Note.pos();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseMove, 900, 15);
+    EXPECT_EQ(f.Note.pos(), start);
 }
 
 struct CornerCase {
@@ -163,10 +164,10 @@ class CornerButtonsTest : public testing::TestWithParam<CornerCase> {};
 
 TEST_P(CornerButtonsTest, SplitAtHalfTheWidth) {
     NoteFixture f;
-    ASSERT_FLOAT_EQ(f.note.GeometryTwips(f.note.Image1()).Width, 390);
-    SendMouse(f.note.Image1(), QEvent::MouseButtonPress, GetParam().x, 80, Qt::MiddleButton);
-    EXPECT_EQ(f.launcher->Dialog() != nullptr, GetParam().star);
-    EXPECT_EQ(f.note.isVisible(), GetParam().star) << "the cross closes the note";
+    ASSERT_FLOAT_EQ(f.Note.GeometryTwips(f.Note.Image1()).Width, 390);
+    SendMouse(f.Note.Image1(), QEvent::MouseButtonPress, GetParam().x, 80, Qt::MiddleButton);
+    EXPECT_EQ(f.Launcher->Dialog() != nullptr, GetParam().star);
+    EXPECT_EQ(f.Note.isVisible(), GetParam().star) << "the cross closes the note";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CornerButtonsTest, testing::ValuesIn(cornerCases),
@@ -221,8 +222,8 @@ ButtonsDrawn FindButtons(Picture* image1) {
 // the gap between them stays.
 TEST(NotePictures, TheStarAndTheCrossScaleWithTheNote) {
     NoteFixture f;
-    const qreal ratio = f.note.devicePixelRatioF();
-    const ButtonsDrawn buttons = FindButtons(f.note.Image1());
+    const qreal ratio = f.Note.devicePixelRatioF();
+    const ButtonsDrawn buttons = FindButtons(f.Note.Image1());
     ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
     for (const QRect& button : {buttons.star, buttons.cross}) {
         EXPECT_NEAR(button.width(), 10 * ratio, 1.0) << "at a ratio of " << ratio;
@@ -267,38 +268,38 @@ TEST_P(PressesOnTheControlsTest, TheControlDrawnThereTakesThePress) {
     const PressCase& c = GetParam();
     NoteFixture f;
     f.FocusElsewhere();
-    const qreal ratio = f.note.devicePixelRatioF();
-    const Picture* control = c.control == Control::Strip ? f.note.TitleBar() : f.note.Image1();
+    const qreal ratio = f.Note.devicePixelRatioF();
+    const Picture* control = c.control == Control::Strip ? f.Note.TitleBar() : f.Note.Image1();
     QRect drawn(QPoint(0, 0), control->size() * ratio);
     if (c.control != Control::Strip) {
-        const ButtonsDrawn buttons = FindButtons(f.note.Image1());
+        const ButtonsDrawn buttons = FindButtons(f.Note.Image1());
         ASSERT_FALSE(buttons.star.isEmpty() || buttons.cross.isEmpty()) << "two buttons drawn";
         drawn = c.control == Control::Star ? buttons.star : buttons.cross;
     }
     const QPoint pixel = c.pixel(drawn);
     // The middle of that device pixel.
-    const QPointF at = control->mapTo(&f.note, QPointF(pixel.x() + 0.5, pixel.y() + 0.5) / ratio);
-    const QSize size = f.note.size();
-    PressNoteAt(f.note, at);
+    const QPointF at = control->mapTo(&f.Note, QPointF(pixel.x() + 0.5, pixel.y() + 0.5) / ratio);
+    const QSize size = f.Note.size();
+    PressNoteAt(f.Note, at);
     switch (c.control) {
     case Control::Star:
         EXPECT_TRUE(WaitFor([&] {
-            return f.launcher->Dialog() && f.launcher->Dialog()->isVisible();
+            return f.Launcher->Dialog() && f.Launcher->Dialog()->isVisible();
         })) << "the star opened no dialog at "
             << at.x() << ", " << at.y();
         break;
     case Control::Cross:
-        EXPECT_FALSE(f.note.isVisible()) << "the cross did not end the program";
-        EXPECT_EQ(f.launcher->Dialog(), nullptr);
+        EXPECT_FALSE(f.Note.isVisible()) << "the cross did not end the program";
+        EXPECT_EQ(f.Launcher->Dialog(), nullptr);
         break;
     case Control::Strip:
-        EXPECT_TRUE(f.note.State().Dragging) << "no drag started at " << at.x() << ", " << at.y();
+        EXPECT_TRUE(f.Note.State().Dragging) << "no drag started at " << at.x() << ", " << at.y();
         break;
     }
-    if (f.note.isVisible()) {
-        PressNoteAt(f.note, at + QPointF(-20, -20), QEvent::MouseMove);
-        PressNoteAt(f.note, at + QPointF(-20, -20), QEvent::MouseButtonRelease);
-        EXPECT_EQ(f.note.size(), size) << "the press resized the note";
+    if (f.Note.isVisible()) {
+        PressNoteAt(f.Note, at + QPointF(-20, -20), QEvent::MouseMove);
+        PressNoteAt(f.Note, at + QPointF(-20, -20), QEvent::MouseButtonRelease);
+        EXPECT_EQ(f.Note.size(), size) << "the press resized the note";
     }
 }
 
@@ -333,16 +334,16 @@ TEST_P(LongTextTest, ShowsWholeLinesAboveTheStatusLine) {
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("IIII IIII\n");
-    f.note.SetNoteText(text);
-    f.note.SetStatusText(QString()); // nothing but the note text is drawn there
-    f.note.resize(245, GetParam());
-    ASSERT_TRUE(WaitFor([&] { return f.note.height() == GetParam(); }));
-    const QImage shot = f.note.grab().toImage();
+    f.Note.SetNoteText(text);
+    f.Note.SetStatusText(QString()); // nothing but the note text is drawn there
+    f.Note.resize(245, GetParam());
+    ASSERT_TRUE(WaitFor([&] { return f.Note.height() == GetParam(); }));
+    const QImage shot = f.Note.grab().toImage();
     ASSERT_EQ(shot.devicePixelRatio(), 1);
-    const QRect text1(f.note.Label1()->mapTo(&f.note, QPoint(0, 0)), f.note.Label1()->size());
-    const int status = f.note.Label2()->mapTo(&f.note, QPoint(0, 0)).y();
+    const QRect text1(f.Note.Label1()->mapTo(&f.Note, QPoint(0, 0)), f.Note.Label1()->size());
+    const int status = f.Note.Label2()->mapTo(&f.Note, QPoint(0, 0)).y();
     const auto lines = InkedRows(shot, text1.left(), text1.right(), text1.top(),
-                                 f.note.height() - 4, qRgb(255, 255, 0));
+                                 f.Note.height() - 4, qRgb(255, 255, 0));
     ASSERT_GE(lines.size(), 3u);
     EXPECT_LE(lines.back().second, status) << "a line is drawn over the status line";
     const int whole = lines.front().second - lines.front().first;

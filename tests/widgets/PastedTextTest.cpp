@@ -84,9 +84,9 @@ TEST_P(PastedTextTest, ShownExactlyAsPastedAndReadsNoFile) {
     Paste(dialog.Text1(), text);
     ASSERT_EQ(dialog.Text1()->toPlainText(), text);
     ASSERT_TRUE(PressApply(dialog));
-    EXPECT_EQ(f.note.Label1()->text(), text);
-    EXPECT_EQ(f.note.Label1()->textFormat(), Qt::PlainText);
-    f.note.grab(); // paints the label
+    EXPECT_EQ(f.Note.Label1()->text(), text);
+    EXPECT_EQ(f.Note.Label1()->textFormat(), Qt::PlainText);
+    f.Note.grab(); // paints the label
     EXPECT_FALSE(watch.Opened()) << "showing the note text opened a file it names";
 }
 

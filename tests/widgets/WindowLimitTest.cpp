@@ -18,7 +18,7 @@ TEST(WindowLimit, TheDialogGoesOnPastTheLimit) {
     NoteFixture f;
     WindowHandle last = 0;
     for (int i = 1; i <= MaxWindowCount + 10; ++i) {
-        const WindowHandle window = f.desktop.Add("w " + std::to_string(i), {10, 10, 50, 50});
+        const WindowHandle window = f.Desktop.Add("w " + std::to_string(i), {10, 10, 50, 50});
         if (i == MaxWindowCount)
             last = window;
     }
@@ -30,16 +30,16 @@ TEST(WindowLimit, TheDialogGoesOnPastTheLimit) {
     AnswerFailures failures(dialog);
     dialog.Combo1()->setEditText(QStringLiteral("w %1 ").arg(MaxWindowCount + 1));
     dialog.Check1()->click();
-    EXPECT_EQ(failures.count, 1) << "a window past the limit is not in the snapshot";
+    EXPECT_EQ(failures.Count, 1) << "a window past the limit is not in the snapshot";
     EXPECT_TRUE(dialog.isVisible());
 
     dialog.Combo1()->setCurrentIndex(MaxWindowCount);
     dialog.Check1()->click();
-    EXPECT_EQ(failures.count, 1);
-    EXPECT_EQ(f.state.TargetWindow, last);
-    const QPoint at = f.note.pos();
-    f.desktop.Move(last, 20, 30);
-    EXPECT_TRUE(WaitFor([&] { return f.note.pos() == at + QPoint(10, 20); }));
+    EXPECT_EQ(failures.Count, 1);
+    EXPECT_EQ(f.State.TargetWindow, last);
+    const QPoint at = f.Note.pos();
+    f.Desktop.Move(last, 20, 30);
+    EXPECT_TRUE(WaitFor([&] { return f.Note.pos() == at + QPoint(10, 20); }));
 }
 
 } // namespace

@@ -79,9 +79,7 @@ TEST(ProgramWindows, TheDialogsListsStayAboveTheNoteAndNoneOfThemIsOffered) {
 
     // The list's pop-up exists from now on, hidden: the next listing leaves it out too.
     note.PressStar();
-    ASSERT_TRUE(RunUntil([&] {
-        return ComboItems(dialog.Combo1()).contains("Other program ");
-    }));
+    ASSERT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Other program "); }));
     EXPECT_EQ(OwnEntries(dialog.Combo1()), QStringList());
     note.SetFollowing(false);
 }

@@ -57,8 +57,8 @@ bool PumpMessagesUntil(const std::function<bool()>& done, std::chrono::milliseco
 }
 
 void WaitUntilSettled(HWND window) {
-    // Still means unchanged over several polls some 20 ms apart; a single equal
-    // pair of readings was seen to come in the middle of a maximize.
+    // Still means unchanged over several polls some 20 ms apart: a maximize goes
+    // through several steps, and two equal readings can fall between two of them.
     WindowReading last = Read(window);
     int stillPolls = 0;
     auto next = std::chrono::steady_clock::now();

@@ -189,8 +189,8 @@ check "the grip shows in the corner" \
     test "$(pixels "$work/note.png" "$(px 300)x$(px 300)+$((W - $(px 300)))+$((H - $(px 300)))" \
         '(r == 153 || r == 102) && r == g && g == b')" -gt 3
 # Text as dark as the X11 build draws it: there the first line has about 370 pixels darker than
-# (110,110,0); drawn thin and grey, as it once was under Wine, it had 22. Text, not a dark box:
-# most of the line stays yellow.
+# (110,110,0), and text drawn thin and grey has a few dozen. Text, not a dark box: most of the
+# line stays yellow.
 text_box="$((W - 10))x$(px 400)+5+$(px 195)"
 text_dark=$(pixels "$work/note.png" "$text_box" 'r < 110 && g < 110')
 text_yellow=$(pixels "$work/note.png" "$text_box" 'r == 255 && g == 255 && b == 0')

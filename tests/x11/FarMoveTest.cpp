@@ -32,10 +32,10 @@ using FarMoveTest = DesktopTest;
 TEST_F(FarMoveTest, StopsAtTheEndOfTheRangeWithoutWrapping) {
     for (const FarMove& c : farMoves) {
         SCOPED_TRACE(c.name);
-        const xcb_window_t window = Open({.netWmName = c.name, .x = 300, .y = 300});
+        const xcb_window_t window = Open({.NetWmName = c.name, .X = 300, .Y = 300});
         WindowPlacement now;
         const auto corner = [&] {
-            return services.GetWindowPlacement(window, now)
+            return services_.GetWindowPlacement(window, now)
                        ? std::pair(now.rcNormalPosition.Left, now.rcNormalPosition.Top)
                        : std::pair(-1, -1);
         };
@@ -43,7 +43,7 @@ TEST_F(FarMoveTest, StopsAtTheEndOfTheRangeWithoutWrapping) {
             << "the window manager did not put the window where it asked: "
             << now.rcNormalPosition.Left << "," << now.rcNormalPosition.Top;
 
-        ASSERT_TRUE(services.MoveWindow(window, c.left, c.top));
+        ASSERT_TRUE(services_.MoveWindow(window, c.left, c.top));
         // The window manager may keep part of the window on screen, but on the side it was
         // sent to.
         EXPECT_TRUE(WaitUntil([&] { return corner() != std::pair(300, 300); }))
@@ -52,7 +52,7 @@ TEST_F(FarMoveTest, StopsAtTheEndOfTheRangeWithoutWrapping) {
             << "left " << now.rcNormalPosition.Left;
         EXPECT_EQ(Sign(now.rcNormalPosition.Top - 300), c.topSign)
             << "top " << now.rcNormalPosition.Top;
-        desktop.Destroy(window);
+        desktop_.Destroy(window);
     }
 }
 

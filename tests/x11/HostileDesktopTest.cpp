@@ -51,8 +51,8 @@ const ExtentsCase extentsCases[] = {
 TEST_F(HostileDesktopTest, FrameExtentsNoFrameCanHaveReadAsNoFrame) {
     for (const ExtentsCase& c : extentsCases) {
         SCOPED_TRACE(c.name);
-        const xcb_window_t window = Open({.netWmName = c.name, .x = 217, .y = 130});
-        desktop.SetProperty32(window, "_NET_FRAME_EXTENTS", "CARDINAL", c.extents);
+        const xcb_window_t window = Open({.NetWmName = c.name, .X = 217, .Y = 130});
+        desktop_.SetProperty32(window, "_NET_FRAME_EXTENTS", "CARDINAL", c.extents);
         const auto client = XwininfoRect(window);
         ASSERT_TRUE(client);
         PixelRect expected = *client;
@@ -65,7 +65,7 @@ TEST_F(HostileDesktopTest, FrameExtentsNoFrameCanHaveReadAsNoFrame) {
 
         // Any listed window: every window's placement is read at the star.
         bool listed = false;
-        for (const auto& [handle, placement] : ListPlacements(services)) {
+        for (const auto& [handle, placement] : ListPlacements(services_)) {
             if (handle == static_cast<WindowHandle>(window)) {
                 listed = true;
                 EXPECT_EQ(placement.rcNormalPosition, expected) << "in the listing";
@@ -74,14 +74,14 @@ TEST_F(HostileDesktopTest, FrameExtentsNoFrameCanHaveReadAsNoFrame) {
         EXPECT_TRUE(listed);
 
         // The target, read through its watch as every follow tick reads it.
-        services.WatchWindow(static_cast<WindowHandle>(window), [] {});
+        services_.WatchWindow(static_cast<WindowHandle>(window), [] {});
         for (int tick = 0; tick < 2; ++tick) {
             WindowPlacement placement;
-            ASSERT_TRUE(services.GetWindowPlacement(static_cast<WindowHandle>(window), placement));
+            ASSERT_TRUE(services_.GetWindowPlacement(static_cast<WindowHandle>(window), placement));
             EXPECT_EQ(placement.rcNormalPosition, expected) << "followed, tick " << tick;
         }
-        services.WatchWindow(0, {});
-        desktop.Destroy(window);
+        services_.WatchWindow(0, {});
+        desktop_.Destroy(window);
     }
 }
 
@@ -95,28 +95,28 @@ std::vector<std::uint32_t> HugeState(TestDesktop& desktop) {
 constexpr std::uint64_t SaneWindowBytes = 4096; // a title, a state and a frame, generously
 
 TEST_F(HostileDesktopTest, AHugeWindowStateCostsWhatASmallOneDoes) {
-    const xcb_window_t window = Open({.netWmName = "huge state"});
-    desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop));
+    const xcb_window_t window = Open({.NetWmName = "huge state"});
+    desktop_.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop_));
     const auto handle = static_cast<WindowHandle>(window);
 
-    const std::uint64_t beforeListing = services.PropertyBytesRead();
-    const auto listed = ListPlacements(services);
-    const std::uint64_t listingBytes = services.PropertyBytesRead() - beforeListing;
+    const std::uint64_t beforeListing = services_.PropertyBytesRead();
+    const auto listed = ListPlacements(services_);
+    const std::uint64_t listingBytes = services_.PropertyBytesRead() - beforeListing;
     EXPECT_LE(listingBytes, SaneWindowBytes * (listed.size() + 1));
 
     // Every follow tick reads it afresh while the state keeps changing.
-    services.WatchWindow(handle, [] {});
+    services_.WatchWindow(handle, [] {});
     constexpr int ticks = 10;
-    const std::uint64_t beforeTicks = services.PropertyBytesRead();
+    const std::uint64_t beforeTicks = services_.PropertyBytesRead();
     for (int tick = 0; tick < ticks; ++tick) {
-        desktop.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop));
-        services.DispatchEvents();
+        desktop_.SetProperty32(window, "_NET_WM_STATE", "ATOM", HugeState(desktop_));
+        services_.DispatchEvents();
         WindowPlacement placement;
-        ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+        ASSERT_TRUE(services_.GetWindowPlacement(handle, placement));
         EXPECT_EQ(placement.showCmd, ShowMinimized) << "the state is still read";
     }
-    EXPECT_LE(services.PropertyBytesRead() - beforeTicks, SaneWindowBytes * ticks);
-    services.WatchWindow(0, {});
+    EXPECT_LE(services_.PropertyBytesRead() - beforeTicks, SaneWindowBytes * ticks);
+    services_.WatchWindow(0, {});
 }
 
 // Writes the root's client list as a hostile client would, and puts the window manager's back
@@ -169,9 +169,9 @@ const ClientListCase clientListCases[] = {
 };
 
 TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
-    const xcb_window_t first = Open({.netWmName = "first of the list"});
-    const xcb_window_t second = Open({.netWmName = "second of the list"});
-    desktop.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop));
+    const xcb_window_t first = Open({.NetWmName = "first of the list"});
+    const xcb_window_t second = Open({.NetWmName = "second of the list"});
+    desktop_.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop_));
     // Nine requests a window (two names, a state, WM_STATE, the frame, geometry, the corner, the
     // process and its host), a few for the list itself, and at most one for each other id, up
     // to the cap.
@@ -182,20 +182,20 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     for (const ClientListCase& c : clientListCases) {
         SCOPED_TRACE(c.name);
         const auto list = c.list(first, second);
-        const ClientListOverride hostile(desktop, list);
+        const ClientListOverride hostile(desktop_, list);
         std::uint64_t distinctIds = 0;
         for (const std::uint32_t id : list) {
             distinctIds += id != first && id != second && id != 0 && (id & 0xE0000000) == 0;
         }
         const std::uint64_t asked = std::min(distinctIds + 2, listedAtMost);
 
-        const std::uint64_t requests = services.RequestsSent();
-        const std::uint64_t bytes = services.PropertyBytesRead();
-        const auto listed = ListWindows(services);
+        const std::uint64_t requests = services_.RequestsSent();
+        const std::uint64_t bytes = services_.PropertyBytesRead();
+        const auto listed = ListWindows(services_);
         EXPECT_EQ(listed, (std::vector<WindowHandle>{static_cast<WindowHandle>(first),
                                                      static_cast<WindowHandle>(second)}));
-        EXPECT_LE(services.RequestsSent() - requests, asked + perWindow * 2 + listCost);
-        EXPECT_LE(services.PropertyBytesRead() - bytes,
+        EXPECT_LE(services_.RequestsSent() - requests, asked + perWindow * 2 + listCost);
+        EXPECT_LE(services_.PropertyBytesRead() - bytes,
                   SaneWindowBytes * 2 + 4 * (listedAtMost + 1));
     }
 }
@@ -227,18 +227,18 @@ const MadeUpEvent madeUpEvents[] = {
 TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
     for (const MadeUpEvent& c : madeUpEvents) {
         SCOPED_TRACE(c.name);
-        const WindowSpec spec{.netWmName = c.name, .x = 217, .y = 130, .mapped = c.toFrame};
-        const xcb_window_t window = c.toFrame ? Open(spec) : desktop.Create(spec);
-        desktop.Sync();
+        const WindowSpec spec{.NetWmName = c.name, .X = 217, .Y = 130, .Mapped = c.toFrame};
+        const xcb_window_t window = c.toFrame ? Open(spec) : desktop_.Create(spec);
+        desktop_.Sync();
         const auto handle = static_cast<WindowHandle>(window);
         int reports = 0;
-        services.WatchWindow(handle, [&] { ++reports; });
+        services_.WatchWindow(handle, [&] { ++reports; });
         WindowPlacement before;
-        ASSERT_TRUE(services.GetWindowPlacement(handle, before));
-        services.DispatchEvents();
+        ASSERT_TRUE(services_.GetWindowPlacement(handle, before));
+        services_.DispatchEvents();
         reports = 0;
 
-        const xcb_window_t frame = desktop.TopLevelAncestor(window);
+        const xcb_window_t frame = desktop_.TopLevelAncestor(window);
         const xcb_window_t destination = c.toFrame ? frame : window;
         // The five structure events share the layout of their first fields: event, window.
         xcb_configure_notify_event_t event{};
@@ -254,32 +254,33 @@ TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
             *property = {};
             property->response_type = XCB_PROPERTY_NOTIFY;
             property->window = window;
-            property->atom = desktop.Atom("_NET_WM_STATE");
+            property->atom = desktop_.Atom("_NET_WM_STATE");
         }
         const std::uint32_t mask = c.type == XCB_PROPERTY_NOTIFY
                                        ? XCB_EVENT_MASK_PROPERTY_CHANGE
                                        : XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         for (int i = 0; i < c.count; ++i) {
-            xcb_send_event(desktop.Connection(), 0, destination, mask,
+            xcb_send_event(desktop_.Connection(), 0, destination, mask,
                            reinterpret_cast<const char*>(&event));
         }
-        desktop.Sync();
+        desktop_.Sync();
         // A title read waits behind all of them, and the dispatch takes what it brought in.
         std::string title;
-        services.GetWindowText(handle, title);
-        services.DispatchEvents();
+        services_.GetWindowText(handle, title);
+        services_.DispatchEvents();
         EXPECT_EQ(reports, 0) << "a made-up event was reported";
         WindowPlacement after;
-        EXPECT_TRUE(services.GetWindowPlacement(handle, after)) << "a made-up end was believed";
+        EXPECT_TRUE(services_.GetWindowPlacement(handle, after)) << "a made-up end was believed";
         EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
         EXPECT_EQ(after.showCmd, before.showCmd);
 
-        desktop.Destroy(window);
-        services.GetWindowText(handle, title);
-        services.DispatchEvents();
+        desktop_.Destroy(window);
+        services_.GetWindowText(handle, title);
+        services_.DispatchEvents();
         EXPECT_GE(reports, 1) << "the real end was not reported";
-        EXPECT_FALSE(services.GetWindowPlacement(handle, after)) << "the real end was not believed";
-        services.WatchWindow(0, {});
+        EXPECT_FALSE(services_.GetWindowPlacement(handle, after))
+            << "the real end was not believed";
+        services_.WatchWindow(0, {});
     }
 }
 
@@ -287,16 +288,16 @@ TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
 // flood makes it leave the socket for a while, so that one read takes what came meanwhile. The
 // desktop's own few events at a time never do, and the pause ends with the flood.
 TEST_F(HostileDesktopTest, AFloodPausesTheReadsAndADesktopsOwnEventsDoNot) {
-    const xcb_window_t window = Open({.netWmName = "paused", .x = 217, .y = 130});
+    const xcb_window_t window = Open({.NetWmName = "paused", .X = 217, .Y = 130});
     int reports = 0;
-    services.WatchWindow(static_cast<WindowHandle>(window), [&] { ++reports; });
+    services_.WatchWindow(static_cast<WindowHandle>(window), [&] { ++reports; });
     const auto readUntil = [&](const std::function<bool()>& done) {
         return WaitUntil([&] {
-            services.DispatchEvents();
+            services_.DispatchEvents();
             return done();
         });
     };
-    const auto paused = [&] { return services.ReadPause().count() > 0; };
+    const auto paused = [&] { return services_.ReadPause().count() > 0; };
 
     RunCommand("xdotool windowmove --sync " + Hex(window) + " 300 200");
     EXPECT_TRUE(readUntil([&] { return reports > 0; }));
@@ -307,17 +308,17 @@ TEST_F(HostileDesktopTest, AFloodPausesTheReadsAndADesktopsOwnEventsDoNot) {
     event.event = window;
     event.window = window;
     for (int i = 0; i < 20'000; ++i) {
-        xcb_send_event(desktop.Connection(), 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+        xcb_send_event(desktop_.Connection(), 0, window, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
                        reinterpret_cast<const char*>(&event));
     }
-    desktop.Sync();
+    desktop_.Sync();
     EXPECT_TRUE(readUntil(paused)) << "the flood did not pause the reads";
 
     reports = 0;
     RunCommand("xdotool windowmove --sync " + Hex(window) + " 420 260");
     EXPECT_TRUE(readUntil([&] { return reports > 0 && !paused(); }))
         << "the pause outlived the flood, or the move after it was not reported";
-    services.WatchWindow(0, {});
+    services_.WatchWindow(0, {});
 }
 
 // Properties of the wrong type or format, or holding garbage, as any client may write them on
@@ -356,18 +357,18 @@ const OddProperty oddProperties[] = {
 TEST_F(HostileDesktopTest, PropertiesOfTheWrongTypeOrFormatReadAsAbsent) {
     for (const OddProperty& c : oddProperties) {
         SCOPED_TRACE(c.name);
-        const xcb_window_t window = Open({.wmName = "odd", .x = 217, .y = 130});
+        const xcb_window_t window = Open({.WmName = "odd", .X = 217, .Y = 130});
         const auto handle = static_cast<WindowHandle>(window);
         const std::string property = c.property;
         if (property == "_NET_FRAME_EXTENTS") {
-            desktop.DeleteProperty(window, "_NET_FRAME_EXTENTS");
+            desktop_.DeleteProperty(window, "_NET_FRAME_EXTENTS");
         }
-        desktop.SetPropertyRaw(window, c.property, c.type, c.format, c.bytes);
+        desktop_.SetPropertyRaw(window, c.property, c.type, c.format, c.bytes);
         const auto client = XwininfoRect(window);
         ASSERT_TRUE(client);
 
         std::string title;
-        const int length = services.GetWindowText(handle, title);
+        const int length = services_.GetWindowText(handle, title);
         if (property == "_NET_WM_NAME" || property == "WM_NAME") {
             // _NET_WM_NAME absent: WM_NAME; WM_NAME unreadable too: untitled.
             EXPECT_EQ(title, property == "_NET_WM_NAME" ? "odd" : "");
@@ -377,15 +378,15 @@ TEST_F(HostileDesktopTest, PropertiesOfTheWrongTypeOrFormatReadAsAbsent) {
         EXPECT_EQ(length, static_cast<int>(title.size()));
 
         WindowPlacement placement;
-        ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+        ASSERT_TRUE(services_.GetWindowPlacement(handle, placement));
         EXPECT_EQ(placement.showCmd, ShowNormal);
         if (property == "_NET_FRAME_EXTENTS") {
             EXPECT_EQ(placement.rcNormalPosition, *client) << "no frame";
         }
         // Listed all the same, with the same reading.
-        const auto listed = ListWindows(services);
+        const auto listed = ListWindows(services_);
         EXPECT_NE(std::find(listed.begin(), listed.end(), handle), listed.end());
-        desktop.Destroy(window);
+        desktop_.Destroy(window);
     }
 }
 

@@ -25,22 +25,22 @@ struct HostileTitle {
 
 // clang-format off
 const HostileTitle hostileTitles[] = {
-    {"invalid_utf8", {.netWmName = "bad \xff\xfe bytes \xe2\x82"}, "bad \uFFFD\uFFFD bytes \uFFFD"},
-    {"control_characters", {.netWmName = "tab\tline\nfeed\rbell\x07" "del\x7f"},
+    {"invalid_utf8", {.NetWmName = "bad \xff\xfe bytes \xe2\x82"}, "bad \uFFFD\uFFFD bytes \uFFFD"},
+    {"control_characters", {.NetWmName = "tab\tline\nfeed\rbell\x07" "del\x7f"},
      "tab\tline\nfeed\rbell\x07" "del\x7f"},
     // Shown as they are, the reordering controls would make the title read "RTL live txt".
-    {"right_to_left", {.netWmName = "שלום עולם \u202Egpj.exe"}, "שלום עולם <U+202E>gpj.exe"},
-    {"override_then_pop", {.netWmName = "RTL \u202Eevil\u202C txt"}, "RTL <U+202E>evil<U+202C> txt"},
-    {"isolates", {.netWmName = "\u2067abc\u2069 \u2066\u2068x\u2069"},
+    {"right_to_left", {.NetWmName = "שלום עולם \u202Egpj.exe"}, "שלום עולם <U+202E>gpj.exe"},
+    {"override_then_pop", {.NetWmName = "RTL \u202Eevil\u202C txt"}, "RTL <U+202E>evil<U+202C> txt"},
+    {"isolates", {.NetWmName = "\u2067abc\u2069 \u2066\u2068x\u2069"},
      "<U+2067>abc<U+2069> <U+2066><U+2068>x<U+2069>"},
-    {"emoji", {.netWmName = "🎉 👩‍👩‍👧 🇩🇪"}, "🎉 👩‍👩‍👧 🇩🇪"},
-    {"three_hundred_letters", {.netWmName = std::string(300, 'x')}, std::string(255, 'x')},
-    {"three_hundred_emoji", {.netWmName = Repeat("🎉", 300)}, Repeat("🎉", 255)},
-    {"markup", {.netWmName = "<b>bold</b> &amp; <img src=file:///etc/passwd>"},
+    {"emoji", {.NetWmName = "🎉 👩‍👩‍👧 🇩🇪"}, "🎉 👩‍👩‍👧 🇩🇪"},
+    {"three_hundred_letters", {.NetWmName = std::string(300, 'x')}, std::string(255, 'x')},
+    {"three_hundred_emoji", {.NetWmName = Repeat("🎉", 300)}, Repeat("🎉", 255)},
+    {"markup", {.NetWmName = "<b>bold</b> &amp; <img src=file:///etc/passwd>"},
      "<b>bold</b> &amp; <img src=file:///etc/passwd>"},
-    {"latin1_markup", {.wmName = "<i>caf\xe9</i>"}, "<i>café</i>"},
-    {"upper_case_twin", {.netWmName = "Case Twin"}, "Case Twin"},
-    {"lower_case_twin", {.netWmName = "case twin"}, "case twin"},
+    {"latin1_markup", {.WmName = "<i>caf\xe9</i>"}, "<i>café</i>"},
+    {"upper_case_twin", {.NetWmName = "Case Twin"}, "Case Twin"},
+    {"lower_case_twin", {.NetWmName = "case twin"}, "case twin"},
 };
 // clang-format on
 

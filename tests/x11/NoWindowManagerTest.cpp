@@ -25,27 +25,27 @@ TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
     {
         Openbox first;
         windows = OpenMany(3, "survivor");
-        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        EXPECT_EQ(ListWindows(services_), Handles(desktop_.ClientList()));
 
         // Killed outright, it leaves its client list and check window id on the root; the X
         // server hands its clients back to the root, WM_STATE and all.
         first.End(SIGKILL);
     }
     EXPECT_TRUE(WaitUntil([&] {
-        return Sorted(ListWindows(services)) == Sorted(Handles(windows));
+        return Sorted(ListWindows(services_)) == Sorted(Handles(windows));
     })) << "expected the root's children with WM_STATE";
     std::string title;
-    EXPECT_EQ(services.GetWindowText(windows[1], title), 10);
+    EXPECT_EQ(services_.GetWindowText(windows[1], title), 10);
     EXPECT_EQ(title, "survivor 2");
 
     {
         Openbox second;
-        ASSERT_TRUE(desktop.WaitManaged(windows));
-        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        ASSERT_TRUE(desktop_.WaitManaged(windows));
+        EXPECT_EQ(ListWindows(services_), Handles(desktop_.ClientList()));
         second.End(SIGTERM);
     }
     EXPECT_TRUE(
-        WaitUntil([&] { return Sorted(ListWindows(services)) == Sorted(Handles(windows)); }));
+        WaitUntil([&] { return Sorted(ListWindows(services_)) == Sorted(Handles(windows)); }));
 }
 
 // A window manager that is stopped (a debugger, SIGSTOP, a machine under load) answers nothing;
@@ -61,22 +61,22 @@ TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
     } resume{openbox.Pid()};
 
     for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(ListWindows(services), Handles(desktop.ClientList()));
+        EXPECT_EQ(ListWindows(services_), Handles(desktop_.ClientList()));
         std::string title;
-        EXPECT_EQ(services.GetWindowText(windows[0], title), 9);
+        EXPECT_EQ(services_.GetWindowText(windows[0], title), 9);
         WindowPlacement placement;
-        EXPECT_TRUE(services.GetWindowPlacement(windows[0], placement));
-        services.SetTopmost(windows[1]);
-        EXPECT_TRUE(services.MoveWindow(windows[2], 40 + round, 50));
-        services.DispatchEvents();
+        EXPECT_TRUE(services_.GetWindowPlacement(windows[0], placement));
+        services_.SetTopmost(windows[1]);
+        EXPECT_TRUE(services_.MoveWindow(windows[2], 40 + round, 50));
+        services_.DispatchEvents();
     }
 }
 
 // With no window manager nobody answers the request for the always-on-top band: it goes out once,
 // not on every follow tick, where it would wake every client that listens on the root.
 TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
-    const xcb_window_t note = desktop.Create({.netWmName = "note", .x = 100, .y = 100});
-    desktop.Sync();
+    const xcb_window_t note = desktop_.Create({.NetWmName = "note", .X = 100, .Y = 100});
+    desktop_.Sync();
     xcb_connection_t* listener = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(listener), 0);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
@@ -85,12 +85,12 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
     free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
 
     for (int tick = 0; tick < 5; ++tick) {
-        services.SetTopmost(note);
-        services.DispatchEvents();
+        services_.SetTopmost(note);
+        services_.DispatchEvents();
     }
     // Whatever the services sent is in the listener's queue once a round trip of ours is back.
     std::string title;
-    services.GetWindowText(note, title);
+    services_.GetWindowText(note, title);
     free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
     int requests = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
@@ -108,24 +108,24 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
 TEST_F(NoWindowManagerTest, ThousandsOfLongTitlesAreAllListedCut) {
     constexpr int count = 8000;
     const std::string tail(45, 'x');
-    const xcb_atom_t wmState = desktop.Atom("WM_STATE");
+    const xcb_atom_t wmState = desktop_.Atom("WM_STATE");
     std::vector<xcb_window_t> windows;
     windows.reserve(count);
     for (int i = 0; i < count; ++i) {
         std::string title = std::to_string(100000 + i) + std::string(250, 'w') + tail;
         windows.push_back(
-            desktop.Create({.netWmName = std::move(title), .width = 10, .height = 10}));
+            desktop_.Create({.NetWmName = std::move(title), .Width = 10, .Height = 10}));
         const std::uint32_t state[] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_WINDOW_NONE};
-        xcb_change_property(desktop.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
+        xcb_change_property(desktop_.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
                             wmState, 32, 2, state);
     }
-    desktop.Sync();
+    desktop_.Sync();
 
     int listed = 0;
     int wellCut = 0;
-    services.EnumWindows([&](WindowHandle window) {
+    services_.EnumWindows([&](WindowHandle window) {
         std::string title;
-        const int length = services.GetWindowText(window, title);
+        const int length = services_.GetWindowText(window, title);
         wellCut +=
             length == MaxTitleLength && title.size() == 255 && title.find('x') == std::string::npos;
         ++listed;
@@ -134,9 +134,9 @@ TEST_F(NoWindowManagerTest, ThousandsOfLongTitlesAreAllListedCut) {
     EXPECT_EQ(listed, count);
     EXPECT_EQ(wellCut, count);
     for (const xcb_window_t window : windows) {
-        xcb_destroy_window(desktop.Connection(), window);
+        xcb_destroy_window(desktop_.Connection(), window);
     }
-    desktop.Sync();
+    desktop_.Sync();
 }
 
 // What a window manager that died leaves on the root, made by hand: a check window that no longer
@@ -160,36 +160,36 @@ class StaleWindowManagerTest : public NoWindowManagerTest,
 
 TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
     const xcb_window_t normal =
-        desktop.Create({.netWmName = "normal", .x = 30, .y = 40, .borderWidth = 3});
-    const xcb_window_t iconic = desktop.Create({.netWmName = "iconic"});
-    const xcb_window_t unmanaged = desktop.Create({.netWmName = "never managed"});
-    const xcb_window_t withdrawn = desktop.Create({.netWmName = "withdrawn"});
-    desktop.SetWmState(normal, XCB_ICCCM_WM_STATE_NORMAL);
-    desktop.SetWmState(iconic, XCB_ICCCM_WM_STATE_ICONIC);
-    desktop.SetWmState(withdrawn, XCB_ICCCM_WM_STATE_WITHDRAWN);
+        desktop_.Create({.NetWmName = "normal", .X = 30, .Y = 40, .BorderWidth = 3});
+    const xcb_window_t iconic = desktop_.Create({.NetWmName = "iconic"});
+    const xcb_window_t unmanaged = desktop_.Create({.NetWmName = "never managed"});
+    const xcb_window_t withdrawn = desktop_.Create({.NetWmName = "withdrawn"});
+    desktop_.SetWmState(normal, XCB_ICCCM_WM_STATE_NORMAL);
+    desktop_.SetWmState(iconic, XCB_ICCCM_WM_STATE_ICONIC);
+    desktop_.SetWmState(withdrawn, XCB_ICCCM_WM_STATE_WITHDRAWN);
 
     xcb_window_t check = unmanaged;
     if (GetParam().checkWindowDestroyed) {
-        check = desktop.Create({});
-        desktop.Destroy(check);
+        check = desktop_.Create({});
+        desktop_.Destroy(check);
     }
     const std::uint32_t checkValue[] = {check};
     const std::uint32_t staleList[] = {unmanaged, check};
-    desktop.SetProperty32(desktop.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
-    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", staleList);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_CLIENT_LIST", "WINDOW", staleList);
 
     StderrCapture stderrText;
     // Bottom to top, as the root stacks them.
-    EXPECT_EQ(ListWindows(services), Handles({normal, iconic}));
+    EXPECT_EQ(ListWindows(services_), Handles({normal, iconic}));
 
     WindowPlacement placement;
-    ASSERT_TRUE(services.GetWindowPlacement(normal, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(normal, placement));
     EXPECT_EQ(placement.showCmd, ShowNormal);
     // No frame: the window stands where it asked to, its X border around it.
     EXPECT_EQ(placement.rcNormalPosition, (PixelRect{30, 40, 30 + 320 + 6, 40 + 200 + 6}));
     EXPECT_EQ(placement.rcNormalPosition, XwininfoRect(normal));
     // WM_STATE alone says minimized where no EWMH state is kept.
-    ASSERT_TRUE(services.GetWindowPlacement(iconic, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(iconic, placement));
     EXPECT_EQ(placement.showCmd, ShowMinimized);
     EXPECT_EQ(stderrText.Stop(), "");
 }

@@ -45,19 +45,19 @@ class OwnWindowTest : public DesktopTest, public ::testing::WithParamInterface<O
 // so only the process they name can make them the program's own: in a listing and outside one.
 TEST_P(OwnWindowTest, AWindowNamingThisProcessIsTheProgramsOwn) {
     const OwnerCase& c = GetParam();
-    const xcb_window_t window = Open({.netWmName = "Kleevo"});
+    const xcb_window_t window = Open({.NetWmName = "Kleevo"});
     if (c.pid)
-        desktop.SetProperty32(window, "_NET_WM_PID", "CARDINAL", std::array{*c.pid});
+        desktop_.SetProperty32(window, "_NET_WM_PID", "CARDINAL", std::array{*c.pid});
     if (c.host)
-        desktop.SetPropertyRaw(window, "WM_CLIENT_MACHINE", "STRING", 8, *c.host);
-    desktop.Sync();
+        desktop_.SetPropertyRaw(window, "WM_CLIENT_MACHINE", "STRING", 8, *c.host);
+    desktop_.Sync();
     const auto handle = static_cast<WindowHandle>(window);
 
-    EXPECT_EQ(services.IsProgramsOwnWindow(handle), c.own);
+    EXPECT_EQ(services_.IsProgramsOwnWindow(handle), c.own);
     std::optional<bool> listed;
-    services.EnumWindows([&](WindowHandle visited) {
+    services_.EnumWindows([&](WindowHandle visited) {
         if (visited == handle)
-            listed = services.IsProgramsOwnWindow(visited);
+            listed = services_.IsProgramsOwnWindow(visited);
         return true;
     });
     ASSERT_TRUE(listed.has_value()) << "the window was not listed";
@@ -71,19 +71,19 @@ INSTANTIATE_TEST_SUITE_P(Owners, OwnWindowTest, ::testing::ValuesIn(ownerCases),
 // windows is known as the program's own, every window of its connection is, and the windows of
 // any other connection are not. A window that is gone is nobody's.
 TEST_F(DesktopTest, EveryWindowOfAConnectionTheProgramMadeAWindowOnIsItsOwn) {
-    const xcb_window_t note = Open({.netWmName = ""});
-    const xcb_window_t popup = Open({.netWmName = "Kleevo"});
+    const xcb_window_t note = Open({.NetWmName = ""});
+    const xcb_window_t popup = Open({.NetWmName = "Kleevo"});
     TestDesktop other;
-    const xcb_window_t foreign = other.Create({.netWmName = "Kleevo"});
+    const xcb_window_t foreign = other.Create({.NetWmName = "Kleevo"});
     ASSERT_TRUE(other.WaitManaged(std::array{foreign}));
-    EXPECT_FALSE(services.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
+    EXPECT_FALSE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
 
-    services.PrepareOwnWindow(static_cast<WindowHandle>(note));
-    EXPECT_TRUE(services.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
-    EXPECT_FALSE(services.IsProgramsOwnWindow(static_cast<WindowHandle>(foreign)));
+    services_.PrepareOwnWindow(static_cast<WindowHandle>(note));
+    EXPECT_TRUE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
+    EXPECT_FALSE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(foreign)));
     std::vector<WindowHandle> own;
-    services.EnumWindows([&](WindowHandle visited) {
-        if (services.IsProgramsOwnWindow(visited))
+    services_.EnumWindows([&](WindowHandle visited) {
+        if (services_.IsProgramsOwnWindow(visited))
             own.push_back(visited);
         return true;
     });
@@ -91,9 +91,9 @@ TEST_F(DesktopTest, EveryWindowOfAConnectionTheProgramMadeAWindowOnIsItsOwn) {
     EXPECT_EQ(own, (std::vector<WindowHandle>{static_cast<WindowHandle>(std::min(note, popup)),
                                               static_cast<WindowHandle>(std::max(note, popup))}));
 
-    desktop.Destroy(popup);
-    desktop.Sync();
-    EXPECT_FALSE(services.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
+    desktop_.Destroy(popup);
+    desktop_.Sync();
+    EXPECT_FALSE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
 }
 
 } // namespace

@@ -31,10 +31,10 @@ void PrintTo(const CompositionCase& c, std::ostream* out) {
 PlacementShape Shape(FrameExtents extents, std::int32_t border, std::int32_t width,
                      std::int32_t height, std::int32_t showCmd = ShowNormal) {
     PlacementShape shape;
-    shape.extents = extents;
-    shape.border = border;
-    shape.width = width;
-    shape.height = height;
+    shape.Extents = extents;
+    shape.Border = border;
+    shape.Width = width;
+    shape.Height = height;
     shape.showCmd = showCmd;
     return shape;
 }
@@ -44,9 +44,9 @@ class Composition : public testing::TestWithParam<CompositionCase> {};
 TEST_P(Composition, PutsTheOuterFrameAroundTheClient) {
     const CompositionCase& c = GetParam();
     const PlacementFacts facts = ComposePlacement(c.shape, c.originX, c.originY);
-    EXPECT_EQ(facts.placement.rcNormalPosition, c.expected);
-    EXPECT_EQ(facts.placement.showCmd, c.shape.showCmd);
-    EXPECT_EQ(facts.shape.extents.top, c.shape.extents.top); // kept for the next reading
+    EXPECT_EQ(facts.Placement.rcNormalPosition, c.expected);
+    EXPECT_EQ(facts.Placement.showCmd, c.shape.showCmd);
+    EXPECT_EQ(facts.Shape.Extents.Top, c.shape.Extents.Top); // kept for the next reading
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         CompositionCase{"gtk shadows",
                         [] {
                             PlacementShape shape = Shape({}, 0, 372, 252);
-                            shape.shadows = {26, 26, 23, 29};
+                            shape.Shadows = {26, 26, 23, 29};
                             return shape;
                         }(),
                         100,
@@ -109,7 +109,7 @@ struct ExtentsCase {
 };
 
 bool operator==(const FrameExtents& a, const FrameExtents& b) {
-    return a.left == b.left && a.right == b.right && a.top == b.top && a.bottom == b.bottom;
+    return a.Left == b.Left && a.Right == b.Right && a.Top == b.Top && a.Bottom == b.Bottom;
 }
 
 // Any client may write the property; values no frame on a 1280x800 screen can have are no frame.
@@ -153,7 +153,7 @@ TEST(Shadows, MarginsThatLeaveNothingToSeeAreNone) {
 }
 
 constexpr ShowStateAtoms Atoms{
-    .hidden = 101, .maximizedVert = 102, .maximizedHorz = 103, .shaded = 105};
+    .Hidden = 101, .MaximizedVert = 102, .MaximizedHorz = 103, .Shaded = 105};
 constexpr xcb_atom_t Above = 104;
 
 struct ShowStateCase {
@@ -169,27 +169,26 @@ TEST(ShowState, ComesFromEitherStateAndEitherMaximizedDirection) {
         {"normal, above", XCB_ICCCM_WM_STATE_NORMAL, {Above}, ShowNormal},
         // Some window managers set only one of the two marks of a minimized window.
         {"iconic only", XCB_ICCCM_WM_STATE_ICONIC, {}, ShowMinimized},
-        {"hidden only", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.hidden}, ShowMinimized},
-        {"both", XCB_ICCCM_WM_STATE_ICONIC, {Atoms.hidden}, ShowMinimized},
+        {"hidden only", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.Hidden}, ShowMinimized},
+        {"both", XCB_ICCCM_WM_STATE_ICONIC, {Atoms.Hidden}, ShowMinimized},
         // The first step of a maximize done in two, in either order.
-        {"maximized vertically", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedVert}, ShowMaximized},
-        {"maximized horizontally", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.maximizedHorz},
-         ShowMaximized},
+        {"maximized vertically", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.MaximizedVert}, ShowMaximized},
+        {"maximized horizontally", XCB_ICCCM_WM_STATE_NORMAL, {Atoms.MaximizedHorz}, ShowMaximized},
         // Rolled up into its title bar: its body is gone from the screen.
-        {"shaded", XCB_ICCCM_WM_STATE_NORMAL, {Above, Atoms.shaded}, ShowMinimized},
+        {"shaded", XCB_ICCCM_WM_STATE_NORMAL, {Above, Atoms.Shaded}, ShowMinimized},
         {"shaded and maximized",
          XCB_ICCCM_WM_STATE_NORMAL,
-         {Atoms.maximizedVert, Atoms.maximizedHorz, Atoms.shaded},
+         {Atoms.MaximizedVert, Atoms.MaximizedHorz, Atoms.Shaded},
          ShowMinimized},
         // An atom the window manager does not have is no match for an empty slot in the list.
         {"an empty slot", XCB_ICCCM_WM_STATE_NORMAL, {XCB_ATOM_NONE}, ShowNormal},
         {"maximized",
          XCB_ICCCM_WM_STATE_NORMAL,
-         {Above, Atoms.maximizedHorz, Atoms.maximizedVert},
+         {Above, Atoms.MaximizedHorz, Atoms.MaximizedVert},
          ShowMaximized},
         {"maximized and minimized",
          XCB_ICCCM_WM_STATE_ICONIC,
-         {Atoms.maximizedVert, Atoms.maximizedHorz},
+         {Atoms.MaximizedVert, Atoms.MaximizedHorz},
          ShowMinimized},
     };
     for (const ShowStateCase& c : cases) {

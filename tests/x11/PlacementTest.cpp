@@ -64,17 +64,17 @@ const ShowStateCase showStateCases[] = {
 class ShowStateTest : public DesktopTest, public ::testing::WithParamInterface<ShowStateCase> {};
 
 TEST_P(ShowStateTest, ReportsWhatTheWindowManagerDid) {
-    const xcb_window_t window = Open({.netWmName = "show state"});
-    Perform(GetParam().action, desktop, window);
+    const xcb_window_t window = Open({.NetWmName = "show state"});
+    Perform(GetParam().action, desktop_, window);
 
     WindowPlacement placement;
-    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
     EXPECT_EQ(placement.showCmd, GetParam().expected);
 
-    services.EnumWindows([&](WindowHandle handle) {
+    services_.EnumWindows([&](WindowHandle handle) {
         if (handle == static_cast<WindowHandle>(window)) {
             WindowPlacement fromSnapshot;
-            EXPECT_TRUE(services.GetWindowPlacement(handle, fromSnapshot));
+            EXPECT_TRUE(services_.GetWindowPlacement(handle, fromSnapshot));
             EXPECT_EQ(fromSnapshot.showCmd, GetParam().expected);
         }
         return true;
@@ -109,12 +109,12 @@ class RectangleTest : public DesktopTest, public ::testing::WithParamInterface<R
 TEST_P(RectangleTest, IsTheFrameOnScreen) {
     const RectangleCase& c = GetParam();
     const xcb_window_t window =
-        Open({.netWmName = "rectangle", .x = c.x, .y = c.y, .width = 300, .height = 200});
-    const xcb_window_t frame = desktop.TopLevelAncestor(window);
+        Open({.NetWmName = "rectangle", .X = c.x, .Y = c.y, .Width = 300, .Height = 200});
+    const xcb_window_t frame = desktop_.TopLevelAncestor(window);
     ASSERT_NE(frame, window) << "openbox should have framed the window";
     const auto placed = XwininfoRect(frame);
     ASSERT_TRUE(placed);
-    Perform(c.action, desktop, window);
+    Perform(c.action, desktop_, window);
     if (c.action.command == move.command) {
         ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) != placed; }));
     }
@@ -124,7 +124,7 @@ TEST_P(RectangleTest, IsTheFrameOnScreen) {
     std::optional<PixelRect> onScreen;
     const bool agreed = WaitUntil([&] {
         onScreen = XwininfoRect(frame);
-        return services.GetWindowPlacement(window, placement) &&
+        return services_.GetWindowPlacement(window, placement) &&
                placement.rcNormalPosition == onScreen;
     });
     EXPECT_TRUE(agreed);
@@ -193,11 +193,11 @@ class NormalRectangleTest : public DesktopTest,
 TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     const NormalRectangleCase& c = GetParam();
     const xcb_window_t window =
-        Open({.netWmName = "normal rectangle", .x = 230, .y = 170, .width = 300, .height = 200});
-    const xcb_window_t frame = desktop.TopLevelAncestor(window);
-    services.WatchWindow(static_cast<WindowHandle>(window), [] {});
+        Open({.NetWmName = "normal rectangle", .X = 230, .Y = 170, .Width = 300, .Height = 200});
+    const xcb_window_t frame = desktop_.TopLevelAncestor(window);
+    services_.WatchWindow(static_cast<WindowHandle>(window), [] {});
     WindowPlacement before;
-    ASSERT_TRUE(services.GetWindowPlacement(window, before));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, before));
     ASSERT_EQ(before.rcNormalPosition, XwininfoRect(frame));
 
     // Each step is read as a follow tick would, until the frame has stood still for longer than
@@ -206,13 +206,14 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
         std::string command = step.command;
         command.replace(command.find("%w"), 2, Hex(window));
         RunCommand(command);
-        ASSERT_TRUE(WaitUntil([&] { return desktop.HasNetWmState(window, step.state) == step.added; }))
-            << command;
+        ASSERT_TRUE(WaitUntil([&] {
+            return desktop_.HasNetWmState(window, step.state) == step.added;
+        })) << command;
         auto frameAt = XwininfoRect(frame);
         auto still = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - still < std::chrono::milliseconds(600)) {
             WindowPlacement placement;
-            ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+            ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
             ASSERT_EQ(placement.rcNormalPosition, before.rcNormalPosition) << "after " << command;
             if (const auto now = XwininfoRect(frame); now != frameAt) {
                 frameAt = now;
@@ -232,7 +233,7 @@ TEST_P(NormalRectangleTest, IsWhereTheWatchedWindowStoodBefore) {
     ASSERT_TRUE(WaitUntil([&] { return XwininfoRect(frame) == before.rcNormalPosition; }))
         << "the window manager did not restore the window";
     WindowPlacement restored;
-    ASSERT_TRUE(services.GetWindowPlacement(window, restored));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, restored));
     EXPECT_EQ(restored.rcNormalPosition, before.rcNormalPosition);
 }
 
@@ -247,36 +248,36 @@ INSTANTIATE_TEST_SUITE_P(NormalRectangles, NormalRectangleTest,
 using ShadowTest = DesktopTest;
 
 TEST_F(ShadowTest, AClientSideDecoratedWindowIsWhereItsShadowsEnd) {
-    const xcb_window_t window = Open({.netWmName = "shadowed", .x = 217, .y = 130});
+    const xcb_window_t window = Open({.NetWmName = "shadowed", .X = 217, .Y = 130});
     const auto handle = static_cast<WindowHandle>(window);
     WindowPlacement plain;
-    ASSERT_TRUE(services.GetWindowPlacement(handle, plain));
+    ASSERT_TRUE(services_.GetWindowPlacement(handle, plain));
     const PixelRect outer = plain.rcNormalPosition;
     const auto inset = [&](std::int32_t l, std::int32_t r, std::int32_t t, std::int32_t b) {
         return PixelRect{outer.Left + l, outer.Top + t, outer.Right - r, outer.Bottom - b};
     };
     const auto setShadows = [&](std::initializer_list<std::uint32_t> values) {
-        desktop.SetProperty32(window, "_GTK_FRAME_EXTENTS", "CARDINAL",
-                              std::vector<std::uint32_t>(values));
-        desktop.Sync();
+        desktop_.SetProperty32(window, "_GTK_FRAME_EXTENTS", "CARDINAL",
+                               std::vector<std::uint32_t>(values));
+        desktop_.Sync();
     };
     WindowPlacement placement;
     // Read as the watch reads it, until it reads rect: a window of a new size is taken at its new
     // place once it has kept that size for a moment (see WindowWatch).
     const auto readsAs = [&](const PixelRect& rect) {
         return WaitUntil([&] {
-            services.DispatchEvents();
-            return services.GetWindowPlacement(handle, placement) &&
+            services_.DispatchEvents();
+            return services_.GetWindowPlacement(handle, placement) &&
                    placement.rcNormalPosition == rect;
         });
     };
 
     setShadows({26, 26, 23, 29});
-    ASSERT_TRUE(services.GetWindowPlacement(handle, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(handle, placement));
     EXPECT_EQ(placement.rcNormalPosition, inset(26, 26, 23, 29));
 
     int reports = 0;
-    services.WatchWindow(handle, [&] { ++reports; });
+    services_.WatchWindow(handle, [&] { ++reports; });
     EXPECT_TRUE(readsAs(inset(26, 26, 23, 29)))
         << "watched, read as " << testing::PrintToString(placement.rcNormalPosition);
     setShadows({20, 20, 20, 20});
@@ -287,7 +288,7 @@ TEST_F(ShadowTest, AClientSideDecoratedWindowIsWhereItsShadowsEnd) {
     // Margins no window can have (here, wider than it) are none.
     setShadows({0xFFFFFFFF, 0xFFFFFFFF, 0, 0});
     EXPECT_TRUE(readsAs(outer)) << "read as " << testing::PrintToString(placement.rcNormalPosition);
-    services.WatchWindow(0, {});
+    services_.WatchWindow(0, {});
 }
 
 } // namespace

@@ -33,9 +33,9 @@ using RoundTripTest = DesktopTest;
 
 TEST_F(RoundTripTest, SnapshotCostsTheSameForFiveAndFiftyWindows) {
     OpenMany(5, "few");
-    const SnapshotCost few = TakeSnapshot(services);
+    const SnapshotCost few = TakeSnapshot(services_);
     OpenMany(45, "many");
-    const SnapshotCost many = TakeSnapshot(services);
+    const SnapshotCost many = TakeSnapshot(services_);
 
     ASSERT_GE(few.windows, 5);
     ASSERT_GE(many.windows, 50);
@@ -50,17 +50,17 @@ TEST_F(RoundTripTest, SnapshotCostsTheSameForFiveAndFiftyWindows) {
 TEST_F(RoundTripTest, HandlesAloneAreTheListingsAtTwoRoundTrips) {
     OpenMany(30, "handles");
     std::vector<WindowHandle> listed;
-    services.EnumWindows([&](WindowHandle window) {
+    services_.EnumWindows([&](WindowHandle window) {
         listed.push_back(window);
         return true;
     });
     std::vector<WindowHandle> handles;
-    const std::uint64_t before = services.RoundTrips();
-    services.EnumWindowHandles([&](WindowHandle window) {
+    const std::uint64_t before = services_.RoundTrips();
+    services_.EnumWindowHandles([&](WindowHandle window) {
         handles.push_back(window);
         return true;
     });
-    EXPECT_EQ(services.RoundTrips() - before, 2u);
+    EXPECT_EQ(services_.RoundTrips() - before, 2u);
     EXPECT_EQ(handles, listed);
 }
 
@@ -101,10 +101,10 @@ const CallCase callCases[] = {
 class CallCostTest : public DesktopTest, public ::testing::WithParamInterface<CallCase> {};
 
 TEST_P(CallCostTest, CostsItsRoundTrips) {
-    const xcb_window_t window = Open({.netWmName = "cost", .wmName = "cost"});
-    const std::uint64_t before = services.RoundTrips();
-    GetParam().call(services, static_cast<WindowHandle>(window));
-    EXPECT_EQ(services.RoundTrips() - before, GetParam().roundTrips);
+    const xcb_window_t window = Open({.NetWmName = "cost", .WmName = "cost"});
+    const std::uint64_t before = services_.RoundTrips();
+    GetParam().call(services_, static_cast<WindowHandle>(window));
+    EXPECT_EQ(services_.RoundTrips() - before, GetParam().roundTrips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Calls, CallCostTest, ::testing::ValuesIn(callCases),

@@ -47,7 +47,7 @@ protected:
     // answer to one.
     config& PressStar(bool untilActive = true) {
         WindowPlacement placed;
-        EXPECT_TRUE(services.GetWindowPlacement(note.Handle(), placed));
+        EXPECT_TRUE(services_.GetWindowPlacement(note.Handle(), placed));
         const QPoint star = note.Image1()->mapTo(&note, QPoint(6, 5));
         const int x = placed.rcNormalPosition.Left + star.x();
         const int y = placed.rcNormalPosition.Top + star.y();
@@ -64,8 +64,8 @@ protected:
     }
 
     AttachmentState state;
-    Form1 note{state, services};
-    ConfigLauncher* launcher = new ConfigLauncher(state, services, note);
+    Form1 note{state, services_};
+    ConfigLauncher* launcher = new ConfigLauncher(state, services_, note);
     int presses = 0;
     QMetaObject::Connection counter =
         QObject::connect(&note, &Form1::StarPressed, [this] { ++presses; });
@@ -86,7 +86,7 @@ QStringList OwnEntries(const QComboBox* chooser) {
 // program's own (the dialog, nor a drop-down list's pop-up once opened), at the first opening
 // and at every later one; a star press while the dialog is up and active takes it anew.
 TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgramsOwn) {
-    Open({.netWmName = "Star Editor"});
+    Open({.NetWmName = "Star Editor"});
     config& dialog = PressStar(false);
     EXPECT_TRUE(RunUntil([&] { return ComboItems(dialog.Combo1()).contains("Star Editor "); }))
         << ComboItems(dialog.Combo1()).join('|').toStdString();
@@ -99,7 +99,7 @@ TEST_F(StarListTest, EveryStarPressListsTheWindowsOfThatMomentButNoneOfTheProgra
 
     // The new window takes the focus; the dialog stays up behind it. The star takes the list
     // at once, whether or not the window manager passes the focus back to the dialog.
-    Open({.netWmName = "Star Late"});
+    Open({.NetWmName = "Star Late"});
     PressStar(false);
     EXPECT_TRUE(ComboItems(dialog.Combo1()).contains("Star Late "))
         << ComboItems(dialog.Combo1()).join('|').toStdString();

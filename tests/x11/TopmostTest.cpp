@@ -16,28 +16,28 @@ bool XpropShowsAbove(xcb_window_t window) {
 }
 
 TEST_F(TopmostTest, PutsTheWindowAboveOthersWithoutMovingIt) {
-    const xcb_window_t note = Open({.netWmName = "note", .x = 50, .y = 60});
-    const xcb_window_t other = Open({.netWmName = "other", .x = 80, .y = 90});
+    const xcb_window_t note = Open({.NetWmName = "note", .X = 50, .Y = 60});
+    const xcb_window_t other = Open({.NetWmName = "other", .X = 80, .Y = 90});
     WindowPlacement before;
-    ASSERT_TRUE(services.GetWindowPlacement(note, before));
+    ASSERT_TRUE(services_.GetWindowPlacement(note, before));
     ASSERT_FALSE(XpropShowsAbove(note));
 
-    services.SetTopmost(note);
+    services_.SetTopmost(note);
     EXPECT_TRUE(WaitUntil([&] { return XpropShowsAbove(note); }));
 
     // Once above, it stays above a window the user brings to the front.
     RunCommand("wmctrl -i -a " + Hex(other));
     EXPECT_TRUE(WaitUntil([&] {
-        const auto stacking = desktop.Property32(desktop.Root(), "_NET_CLIENT_LIST_STACKING");
+        const auto stacking = desktop_.Property32(desktop_.Root(), "_NET_CLIENT_LIST_STACKING");
         const auto noteAt = std::ranges::find(stacking, note);
         const auto otherAt = std::ranges::find(stacking, other);
         return noteAt != stacking.end() && otherAt != stacking.end() && noteAt > otherAt &&
-               desktop.Property32(desktop.Root(), "_NET_ACTIVE_WINDOW") ==
+               desktop_.Property32(desktop_.Root(), "_NET_ACTIVE_WINDOW") ==
                    std::vector<std::uint32_t>{other};
     }));
 
     WindowPlacement after;
-    ASSERT_TRUE(services.GetWindowPlacement(note, after));
+    ASSERT_TRUE(services_.GetWindowPlacement(note, after));
     EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition);
     EXPECT_EQ(after.showCmd, ShowNormal);
 }
@@ -46,33 +46,33 @@ TEST_F(TopmostTest, PutsTheWindowAboveOthersWithoutMovingIt) {
 // the toolkit reads the property back at every write: a window in the band must be left alone,
 // and one taken out of it put back.
 TEST_F(TopmostTest, AsksOnlyWhileTheWindowIsOutOfTheBand) {
-    const xcb_window_t note = Open({.netWmName = "note"});
+    const xcb_window_t note = Open({.NetWmName = "note"});
     // As the program's event loop would: read what arrived, then ask.
     const auto tick = [&] {
-        services.DispatchEvents();
-        services.SetTopmost(note);
+        services_.DispatchEvents();
+        services_.SetTopmost(note);
     };
     ASSERT_TRUE(WaitUntil([&] {
         tick();
         return XpropShowsAbove(note);
     }));
     // The services see the window manager's answer before the next ask.
-    desktop.Sync();
+    desktop_.Sync();
     std::string title;
-    services.GetWindowText(note, title);
+    services_.GetWindowText(note, title);
     tick();
 
-    xcb_connection_t* spy = desktop.Connection();
+    xcb_connection_t* spy = desktop_.Connection();
     const std::uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(spy, note, XCB_CW_EVENT_MASK, &propertyChanges);
-    desktop.Sync();
+    desktop_.Sync();
     for (int i = 0; i < 20; ++i) {
         tick();
     }
     // A change of our own after the asks: the window manager handles requests in order, so
     // every write the asks brought comes before the one this brings.
     RunCommand("wmctrl -i -r " + Hex(note) + " -b add,skip_pager");
-    const xcb_atom_t netWmState = desktop.Atom("_NET_WM_STATE");
+    const xcb_atom_t netWmState = desktop_.Atom("_NET_WM_STATE");
     int writes = 0;
     const auto countWrites = [&] {
         while (xcb_generic_event_t* event = xcb_poll_for_event(spy)) {
@@ -83,7 +83,7 @@ TEST_F(TopmostTest, AsksOnlyWhileTheWindowIsOutOfTheBand) {
     };
     ASSERT_TRUE(WaitUntil([&] {
         countWrites();
-        return desktop.HasNetWmState(note, "_NET_WM_STATE_SKIP_PAGER");
+        return desktop_.HasNetWmState(note, "_NET_WM_STATE_SKIP_PAGER");
     }));
     countWrites();
     EXPECT_EQ(writes, 1) << "the window manager was asked again for a window in the band";

@@ -32,48 +32,48 @@ void ExpectReadable(WindowServices& services, WindowHandle window, const std::st
 using VanishingWindowTest = DesktopTest;
 
 TEST_F(VanishingWindowTest, ClosedBetweenListingAndReadingIsAFailure) {
-    const xcb_window_t doomed = Open({.netWmName = "doomed"});
-    const xcb_window_t keeper = Open({.netWmName = "keeper"});
-    const auto listed = ListWindows(services);
+    const xcb_window_t doomed = Open({.NetWmName = "doomed"});
+    const xcb_window_t keeper = Open({.NetWmName = "keeper"});
+    const auto listed = ListWindows(services_);
     ASSERT_NE(std::ranges::find(listed, static_cast<WindowHandle>(doomed)), listed.end());
 
-    desktop.Destroy(doomed);
+    desktop_.Destroy(doomed);
     StderrCapture stderrText;
-    ExpectUnreadable(services, static_cast<WindowHandle>(doomed));
+    ExpectUnreadable(services_, static_cast<WindowHandle>(doomed));
     // The errors of those reads must not have upset the connection for the next ones.
-    ExpectReadable(services, static_cast<WindowHandle>(keeper), "keeper");
-    EXPECT_TRUE(services.Connected());
+    ExpectReadable(services_, static_cast<WindowHandle>(keeper), "keeper");
+    EXPECT_TRUE(services_.Connected());
     EXPECT_EQ(stderrText.Stop(), "");
 }
 
 // Gone after the window manager listed it and before we read it: not a window any more.
 TEST_F(VanishingWindowTest, ListedButGoneByTheReadIsLeftOut) {
     const auto windows = OpenMany(2, "still here");
-    const xcb_window_t gone = desktop.Create({});
-    desktop.Destroy(gone);
+    const xcb_window_t gone = desktop_.Create({});
+    desktop_.Destroy(gone);
     // Stands in for a client list that was current a moment ago; put back afterwards for the
     // window manager.
-    const auto clientList = desktop.ClientList();
+    const auto clientList = desktop_.ClientList();
     const std::uint32_t staleList[] = {windows[0], gone, windows[1]};
-    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", staleList);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_CLIENT_LIST", "WINDOW", staleList);
 
     StderrCapture stderrText;
-    const auto listed = ListWindows(services);
-    desktop.SetProperty32(desktop.Root(), "_NET_CLIENT_LIST", "WINDOW", clientList);
+    const auto listed = ListWindows(services_);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_CLIENT_LIST", "WINDOW", clientList);
     EXPECT_EQ(listed, (std::vector<WindowHandle>{static_cast<WindowHandle>(windows[0]),
                                                  static_cast<WindowHandle>(windows[1])}));
     EXPECT_EQ(stderrText.Stop(), "");
 }
 
 TEST_F(VanishingWindowTest, HandlesThatNameNoWindowAreFailures) {
-    const xcb_window_t keeper = Open({.netWmName = "keeper"});
+    const xcb_window_t keeper = Open({.NetWmName = "keeper"});
     StderrCapture stderrText;
     // 0x1fffffff is a valid XID that no client is given here.
     for (const WindowHandle handle : {0, -1, INT_MIN, 0x1fffffff}) {
         SCOPED_TRACE(handle);
-        ExpectUnreadable(services, handle);
+        ExpectUnreadable(services_, handle);
     }
-    ExpectReadable(services, static_cast<WindowHandle>(keeper), "keeper");
+    ExpectReadable(services_, static_cast<WindowHandle>(keeper), "keeper");
     EXPECT_EQ(stderrText.Stop(), "");
 }
 
@@ -83,18 +83,18 @@ TEST_F(VanishingWindowTest, ClosedDuringAVisitIsAnsweredFromTheSnapshot) {
     const auto windows = OpenMany(3, "walk");
     StderrCapture stderrText;
     bool destroyed = false;
-    services.EnumWindows([&](WindowHandle handle) {
+    services_.EnumWindows([&](WindowHandle handle) {
         if (handle == static_cast<WindowHandle>(windows[0])) {
-            desktop.Destroy(windows[2]);
+            desktop_.Destroy(windows[2]);
             destroyed = true;
         }
         if (destroyed && handle == static_cast<WindowHandle>(windows[2])) {
-            ExpectReadable(services, handle, "walk 3");
+            ExpectReadable(services_, handle, "walk 3");
         }
         return true;
     });
     EXPECT_TRUE(destroyed);
-    ExpectUnreadable(services, static_cast<WindowHandle>(windows[2]));
+    ExpectUnreadable(services_, static_cast<WindowHandle>(windows[2]));
     EXPECT_EQ(stderrText.Stop(), "");
 }
 
@@ -114,28 +114,28 @@ TEST_F(VanishingWindowTest, ClosingWhileSnapshotsRun) {
     });
     int snapshots = 0;
     while (!allClosed || snapshots < 3) {
-        services.EnumWindows([&](WindowHandle handle) {
+        services_.EnumWindows([&](WindowHandle handle) {
             std::string title;
             WindowPlacement placement;
-            services.GetWindowText(handle, title);
-            services.GetWindowPlacement(handle, placement);
+            services_.GetWindowText(handle, title);
+            services_.GetWindowPlacement(handle, placement);
             return true;
         });
         for (const xcb_window_t window : windows) {
             WindowPlacement placement;
-            services.GetWindowPlacement(static_cast<WindowHandle>(window), placement);
+            services_.GetWindowPlacement(static_cast<WindowHandle>(window), placement);
         }
         ++snapshots;
     }
     closer.join();
 
     EXPECT_TRUE(WaitUntil([&] {
-        const auto listed = ListWindows(services);
+        const auto listed = ListWindows(services_);
         return std::ranges::none_of(windows, [&](xcb_window_t window) {
             return std::ranges::find(listed, static_cast<WindowHandle>(window)) != listed.end();
         });
     }));
-    EXPECT_TRUE(services.Connected());
+    EXPECT_TRUE(services_.Connected());
     EXPECT_EQ(stderrText.Stop(), "");
 }
 

@@ -106,15 +106,15 @@ const ChangeCase changeCases[] = {
 class WatchWindowTest : public DesktopTest, public ::testing::WithParamInterface<ChangeCase> {};
 
 TEST_P(WatchWindowTest, ReportsTheChange) {
-    const xcb_window_t window = Open({.netWmName = "watched"});
+    const xcb_window_t window = Open({.NetWmName = "watched"});
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    CatchUp(desktop, services, window);
+    services_.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop_, services_, window);
     changes = 0;
 
     const std::string command = WithWindow(GetParam().command, window);
     const std::string output = RunCommand(command);
-    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command << ": " << output;
+    EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << command << ": " << output;
 }
 
 // The watched window's placement is read on every follow tick, and between its own events only
@@ -122,11 +122,11 @@ TEST_P(WatchWindowTest, ReportsTheChange) {
 // afresh on a connection that watches nothing (which knows no restored rectangle).
 TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
     const xcb_window_t window =
-        Open({.netWmName = "watched", .x = 100, .y = 100, .width = 300, .height = 200});
-    services.WatchWindow(window, [] {});
-    CatchUp(desktop, services, window);
+        Open({.NetWmName = "watched", .X = 100, .Y = 100, .Width = 300, .Height = 200});
+    services_.WatchWindow(window, [] {});
+    CatchUp(desktop_, services_, window);
     WindowPlacement before;
-    ASSERT_TRUE(services.GetWindowPlacement(window, before));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, before));
 
     const std::string command = WithWindow(GetParam().command, window);
     const std::string output = RunCommand(command);
@@ -137,8 +137,8 @@ TEST_P(WatchWindowTest, PlacementAgreesWithAFreshReadingAfterTheChange) {
         return GetParam().keepsNormalRectangle ? before.rcNormalPosition : afresh.rcNormalPosition;
     };
     const bool agreed = WaitUntil([&] {
-        services.DispatchEvents();
-        return services.GetWindowPlacement(window, watched) &&
+        services_.DispatchEvents();
+        return services_.GetWindowPlacement(window, watched) &&
                fresh.GetWindowPlacement(window, afresh) &&
                (afresh.showCmd != before.showCmd ||
                 !(afresh.rcNormalPosition == before.rcNormalPosition)) &&
@@ -156,12 +156,12 @@ INSTANTIATE_TEST_SUITE_P(Changes, WatchWindowTest, ::testing::ValuesIn(changeCas
 // they say where the window went, and the reading asks the server nothing.
 TEST_F(WatchTest, MovesInARowAreReadFromTheFramesEventsAlone) {
     const xcb_window_t window =
-        Open({.netWmName = "moved", .x = 100, .y = 100, .width = 300, .height = 200});
+        Open({.NetWmName = "moved", .X = 100, .Y = 100, .Width = 300, .Height = 200});
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    CatchUp(desktop, services, window);
+    services_.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop_, services_, window);
     WindowPlacement placement;
-    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
     X11WindowServices fresh;
     for (int i = 0; i < 4; ++i) {
         const std::string command =
@@ -170,12 +170,12 @@ TEST_F(WatchTest, MovesInARowAreReadFromTheFramesEventsAlone) {
                        window);
         changes = 0;
         RunCommand(command);
-        ASSERT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command;
+        ASSERT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << command;
         // All that the window manager did for the move is in by now.
-        CatchUp(desktop, services, window);
-        const std::uint64_t roundTrips = services.RoundTrips();
-        ASSERT_TRUE(services.GetWindowPlacement(window, placement));
-        const std::uint64_t cost = services.RoundTrips() - roundTrips;
+        CatchUp(desktop_, services_, window);
+        const std::uint64_t roundTrips = services_.RoundTrips();
+        ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
+        const std::uint64_t cost = services_.RoundTrips() - roundTrips;
         WindowPlacement afresh;
         ASSERT_TRUE(fresh.GetWindowPlacement(window, afresh));
         EXPECT_EQ(placement.rcNormalPosition, afresh.rcNormalPosition) << command;
@@ -187,55 +187,55 @@ TEST_F(WatchTest, MovesInARowAreReadFromTheFramesEventsAlone) {
 }
 
 TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
-    const xcb_window_t window = Open({.netWmName = "dragged", .x = 100, .y = 100});
+    const xcb_window_t window = Open({.NetWmName = "dragged", .X = 100, .Y = 100});
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    CatchUp(desktop, services, window);
+    services_.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop_, services_, window);
     changes = 0;
 
     AltDrag drag(window, 250, 200);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the frame";
-    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; }));
+    EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; }));
 }
 
 TEST_F(WatchTest, WatchReportsClosing) {
-    const xcb_window_t window = Open({.netWmName = "closed"});
+    const xcb_window_t window = Open({.NetWmName = "closed"});
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    desktop.Destroy(window);
-    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; }));
+    services_.WatchWindow(window, [&] { ++changes; });
+    desktop_.Destroy(window);
+    EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; }));
 }
 
 TEST_F(WatchTest, WatchIgnoresOtherPropertiesAndEndsWithHandleZero) {
-    const xcb_window_t window = Open({.netWmName = "quiet"});
+    const xcb_window_t window = Open({.NetWmName = "quiet"});
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    CatchUp(desktop, services, window);
+    services_.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop_, services_, window);
     changes = 0;
 
     const std::string title = "renamed";
-    xcb_change_property(desktop.Connection(), XCB_PROP_MODE_REPLACE, window,
-                        desktop.Atom("_NET_WM_NAME"), desktop.Atom("UTF8_STRING"), 8,
+    xcb_change_property(desktop_.Connection(), XCB_PROP_MODE_REPLACE, window,
+                        desktop_.Atom("_NET_WM_NAME"), desktop_.Atom("UTF8_STRING"), 8,
                         static_cast<std::uint32_t>(title.size()), title.data());
-    CatchUp(desktop, services, window);
+    CatchUp(desktop_, services_, window);
     EXPECT_EQ(changes, 0) << "a title change was reported";
 
-    services.WatchWindow(0, {});
+    services_.WatchWindow(0, {});
     RunCommand(WithWindow("xdotool windowmove --sync %w 420 260", window));
-    CatchUp(desktop, services, window);
+    CatchUp(desktop_, services_, window);
     EXPECT_EQ(changes, 0) << "reported after the watch ended";
 }
 
 TEST_F(WatchTest, AWindowThatIsGoneIsNotWatched) {
-    const xcb_window_t window = Open({.netWmName = "gone"});
-    desktop.Destroy(window);
+    const xcb_window_t window = Open({.NetWmName = "gone"});
+    desktop_.Destroy(window);
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    const xcb_window_t other = Open({.netWmName = "other"});
+    services_.WatchWindow(window, [&] { ++changes; });
+    const xcb_window_t other = Open({.NetWmName = "other"});
     RunCommand(WithWindow("xdotool windowmove --sync %w 420 260", other));
-    CatchUp(desktop, services, other);
+    CatchUp(desktop_, services_, other);
     EXPECT_EQ(changes, 0);
-    EXPECT_GE(services.EventDescriptor(), 0);
+    EXPECT_GE(services_.EventDescriptor(), 0);
 }
 
 // A session without a window manager: the window is the root's child when the watch starts, and
@@ -243,34 +243,34 @@ TEST_F(WatchTest, AWindowThatIsGoneIsNotWatched) {
 using WatchNoWindowManagerTest = NoWindowManagerTest;
 
 TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComesLater) {
-    const xcb_window_t window = desktop.Create({.netWmName = "framed later", .x = 100, .y = 100});
-    desktop.Sync();
+    const xcb_window_t window = desktop_.Create({.NetWmName = "framed later", .X = 100, .Y = 100});
+    desktop_.Sync();
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
+    services_.WatchWindow(window, [&] { ++changes; });
 
     Openbox openbox;
-    ASSERT_TRUE(desktop.WaitManaged(std::span(&window, 1)));
-    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "the reparenting";
-    CatchUp(desktop, services, window);
+    ASSERT_TRUE(desktop_.WaitManaged(std::span(&window, 1)));
+    EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << "the reparenting";
+    CatchUp(desktop_, services_, window);
     changes = 0;
 
     AltDrag drag(window, 250, 200);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the new frame";
-    EXPECT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << "a move of the new frame";
+    EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << "a move of the new frame";
 }
 
 // With no window manager the window is its own frame, and each of its moves comes as a
 // ConfigureNotify of the window itself: a move still needs no round trip, and a change of size
 // is still read afresh.
 TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlone) {
-    const xcb_window_t window = desktop.Create(
-        {.netWmName = "unframed", .x = 100, .y = 100, .width = 300, .height = 200});
-    desktop.Sync();
+    const xcb_window_t window =
+        desktop_.Create({.NetWmName = "unframed", .X = 100, .Y = 100, .Width = 300, .Height = 200});
+    desktop_.Sync();
     int changes = 0;
-    services.WatchWindow(window, [&] { ++changes; });
-    CatchUp(desktop, services, window);
+    services_.WatchWindow(window, [&] { ++changes; });
+    CatchUp(desktop_, services_, window);
     WindowPlacement placement;
-    ASSERT_TRUE(services.GetWindowPlacement(window, placement));
+    ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
     X11WindowServices fresh;
     WindowPlacement afresh;
     for (int i = 0; i < 3; ++i) {
@@ -280,11 +280,11 @@ TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlon
             window);
         changes = 0;
         RunCommand(command);
-        ASSERT_TRUE(DispatchUntil(services, [&] { return changes > 0; })) << command;
-        CatchUp(desktop, services, window);
-        const std::uint64_t roundTrips = services.RoundTrips();
-        ASSERT_TRUE(services.GetWindowPlacement(window, placement));
-        const std::uint64_t cost = services.RoundTrips() - roundTrips;
+        ASSERT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << command;
+        CatchUp(desktop_, services_, window);
+        const std::uint64_t roundTrips = services_.RoundTrips();
+        ASSERT_TRUE(services_.GetWindowPlacement(window, placement));
+        const std::uint64_t cost = services_.RoundTrips() - roundTrips;
         ASSERT_TRUE(fresh.GetWindowPlacement(window, afresh));
         EXPECT_EQ(placement.rcNormalPosition, afresh.rcNormalPosition) << command;
         // The first move shows where the window was; from then on its events carry the reading.
@@ -295,8 +295,8 @@ TEST_F(WatchNoWindowManagerTest, MovesOfAnUnframedWindowAreReadFromItsEventsAlon
     // A new size is not a move: it is read afresh, and taken as the restored one once it stays.
     RunCommand(WithWindow("xdotool windowsize %w 340 220", window));
     EXPECT_TRUE(WaitUntil([&] {
-        services.DispatchEvents();
-        return services.GetWindowPlacement(window, placement) &&
+        services_.DispatchEvents();
+        return services_.GetWindowPlacement(window, placement) &&
                fresh.GetWindowPlacement(window, afresh) &&
                afresh.rcNormalPosition.Right - afresh.rcNormalPosition.Left == 340 &&
                placement.rcNormalPosition == afresh.rcNormalPosition;

@@ -29,7 +29,7 @@ private:
             std::vector<xcb_window_t> batch;
             for (int i = 0; i < 5; ++i)
                 batch.push_back(
-                    program.Create({.netWmName = "churn " + std::to_string(opened_++)}));
+                    program.Create({.NetWmName = "churn " + std::to_string(opened_++)}));
             program.WaitManaged(batch, std::chrono::seconds(2));
             open.insert(open.end(), batch.begin(), batch.end());
             while (open.size() > 10) {

@@ -252,7 +252,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     int status = 2;
-    if (mode == "destroy" && (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-creator"))) {
+    if (mode == "destroy" &&
+        (argc == 3 || (argc == 4 && std::string_view(argv[3]) == "--to-creator"))) {
         status = Destroy(connection, window, argc == 4);
     } else if ((mode == "protocols" || mode == "messages" || mode == "selections") && argc == 4) {
         const long count = std::strtol(argv[3], nullptr, 10);

@@ -54,31 +54,31 @@ xcb_window_t TestDesktop::Create(const WindowSpec& wanted) {
     const xcb_window_t window = xcb_generate_id(connection_);
     const std::uint32_t values[] = {0xFFFFFF};
     xcb_create_window(
-        connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(wanted.x),
-        static_cast<std::int16_t>(wanted.y), static_cast<std::uint16_t>(wanted.width),
-        static_cast<std::uint16_t>(wanted.height), static_cast<std::uint16_t>(wanted.borderWidth),
+        connection_, XCB_COPY_FROM_PARENT, window, root_, static_cast<std::int16_t>(wanted.X),
+        static_cast<std::int16_t>(wanted.Y), static_cast<std::uint16_t>(wanted.Width),
+        static_cast<std::uint16_t>(wanted.Height), static_cast<std::uint16_t>(wanted.BorderWidth),
         XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, XCB_CW_BACK_PIXEL, values);
 
     // User-specified position and size: the window manager puts the frame where we ask, as it
     // does for "xterm -geometry", instead of searching for a free spot.
     xcb_size_hints_t hints{};
-    xcb_icccm_size_hints_set_position(&hints, 1, wanted.x, wanted.y);
-    xcb_icccm_size_hints_set_size(&hints, 1, wanted.width, wanted.height);
+    xcb_icccm_size_hints_set_position(&hints, 1, wanted.X, wanted.Y);
+    xcb_icccm_size_hints_set_size(&hints, 1, wanted.Width, wanted.Height);
     xcb_icccm_set_wm_normal_hints(connection_, window, &hints);
     static constexpr char wmClass[] = "kleevo-test\0KleevoTest";
     xcb_icccm_set_wm_class(connection_, window, sizeof wmClass, wmClass);
 
-    if (wanted.netWmName) {
+    if (wanted.NetWmName) {
         xcb_change_property(
             connection_, XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"), Atom("UTF8_STRING"),
-            8, static_cast<std::uint32_t>(wanted.netWmName->size()), wanted.netWmName->data());
+            8, static_cast<std::uint32_t>(wanted.NetWmName->size()), wanted.NetWmName->data());
     }
-    if (wanted.wmName) {
+    if (wanted.WmName) {
         xcb_change_property(
-            connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, Atom(wanted.wmNameType),
-            8, static_cast<std::uint32_t>(wanted.wmName->size()), wanted.wmName->data());
+            connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, Atom(wanted.WmNameType),
+            8, static_cast<std::uint32_t>(wanted.WmName->size()), wanted.WmName->data());
     }
-    if (wanted.mapped) {
+    if (wanted.Mapped) {
         xcb_map_window(connection_, window);
     }
     xcb_flush(connection_);

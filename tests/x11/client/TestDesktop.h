@@ -16,15 +16,15 @@ namespace kleevo::test {
 // A top-level window as another program would make it. Titles are raw bytes, so a test can
 // write invalid UTF-8 or Latin-1 and see what the reader makes of it.
 struct WindowSpec {
-    std::optional<std::string> netWmName; // _NET_WM_NAME, type UTF8_STRING
-    std::optional<std::string> wmName;    // WM_NAME, of type wmNameType
-    std::string wmNameType = "STRING";
-    int x = 100;
-    int y = 100;
-    int width = 320;
-    int height = 200;
-    int borderWidth = 0; // the X border, which reparenting window managers take away
-    bool mapped = true;  // unmapped, the server keeps no clip for it: for very many windows
+    std::optional<std::string> NetWmName; // _NET_WM_NAME, type UTF8_STRING
+    std::optional<std::string> WmName;    // WM_NAME, of type wmNameType
+    std::string WmNameType = "STRING";
+    int X = 100;
+    int Y = 100;
+    int Width = 320;
+    int Height = 200;
+    int BorderWidth = 0; // the X border, which reparenting window managers take away
+    bool Mapped = true;  // unmapped, the server keeps no clip for it: for very many windows
 };
 
 // The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes

@@ -125,8 +125,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--wm-name-type" && hasValue) {
             wmNameType = argv[++i];
         } else if (arg == "--geometry" && hasValue) {
-            if (std::sscanf(argv[++i], "%dx%d+%d+%d", &geometry.width, &geometry.height,
-                            &geometry.x, &geometry.y) != 4) {
+            if (std::sscanf(argv[++i], "%dx%d+%d+%d", &geometry.Width, &geometry.Height,
+                            &geometry.X, &geometry.Y) != 4) {
                 return Usage();
             }
         } else if (arg == "--state-atoms" && hasValue) {
@@ -163,12 +163,12 @@ int main(int argc, char** argv) {
         for (int n = 1; n <= count; ++n) {
             kleevo::test::WindowSpec wanted = geometry;
             if (netName) {
-                wanted.netWmName = Expand(*netName, n);
+                wanted.NetWmName = Expand(*netName, n);
             }
             if (wmName) {
-                wanted.wmName = Expand(*wmName, n);
+                wanted.WmName = Expand(*wmName, n);
             }
-            wanted.wmNameType = wmNameType;
+            wanted.WmNameType = wmNameType;
             windows.push_back(desktop.Create(wanted));
             if (wmState) {
                 desktop.SetWmState(windows.back(), XCB_ICCCM_WM_STATE_NORMAL);

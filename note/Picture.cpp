@@ -31,22 +31,12 @@ void Picture::Load() {
 void Picture::paintEvent(QPaintEvent*) {
     Load();
     QPainter painter(this);
-    // One picture pixel per logical pixel, so the art scales with the rest of the note. At a
-    // whole ratio each picture pixel becomes n x n screen pixels, never smoothed. Between whole
-    // ratios (150 %) it is enlarged to the next whole one first and smoothed down from there:
-    // every picture pixel then keeps its share of the screen with edges at most a pixel soft,
-    // where nearest-neighbour scaling would draw the strip's dots one and two pixels wide by
-    // turns.
+    // One picture pixel per logical pixel, so the art scales with the rest of the note: at a
+    // whole ratio each picture pixel becomes n x n screen pixels; between whole ratios (150 %)
+    // one or two screen pixels by turns. Never smoothed: the art keeps its own few colours and
+    // hard edges at every scale, where smoothing would grey the strip's dots into the yellow.
     const qreal ratio = devicePixelRatioF();
-    const qreal whole = std::ceil(ratio - 1e-6);
-    const bool fractional = std::abs(whole - ratio) > 1e-6;
-    if (fractional && enlargedBy_ != whole) {
-        enlarged_ =
-            pixmap_.scaled(pixmap_.size() * whole, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        enlargedBy_ = whole;
-    }
-    const QPixmap& source = fractional ? enlarged_ : pixmap_;
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, fractional);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     const qreal drawnWidth = pixmap_.width();
     qreal left = 0;
     if (alignment_ & Qt::AlignHCenter) {
@@ -54,8 +44,8 @@ void Picture::paintEvent(QPaintEvent*) {
         left = std::floor((width() - drawnWidth) / 2 * ratio) / ratio;
         left = std::max<qreal>(0, left);
     }
-    painter.drawPixmap(QRectF(left, 0, drawnWidth, pixmap_.height()), source,
-                       QRectF(source.rect()));
+    painter.drawPixmap(QRectF(left, 0, drawnWidth, pixmap_.height()), pixmap_,
+                       QRectF(pixmap_.rect()));
 }
 
 QPointF Picture::ToTwips(const QPointF& logical) const {

@@ -6,9 +6,8 @@
 // One of the program's PNG pictures, decoded; null if it cannot be read.
 QPixmap LoadPicture(const QString& resource);
 
-// A picture control: shows pixel art at one picture pixel per logical pixel (whole screen pixels
-// per picture pixel at whole scales), with transparent pixels showing the window behind, and
-// reports
+// A picture control: shows pixel art at one picture pixel per logical pixel, never smoothed,
+// with transparent pixels showing the window behind, and reports
 // pointer press, move and release in twips of its own coordinates. Moves keep
 // coming until the release, also when the pointer leaves the control.
 class Picture : public QWidget {
@@ -38,7 +37,4 @@ private:
     QString resource_;
     Qt::Alignment alignment_;
     QPixmap pixmap_;
-    // The picture enlarged to the next whole factor above a fractional scale, and that factor.
-    QPixmap enlarged_;
-    qreal enlargedBy_ = 0;
 };

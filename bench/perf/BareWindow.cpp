@@ -16,6 +16,8 @@ int main(int argc, char* argv[]) {
     QWidget window(nullptr, Qt::Tool | Qt::FramelessWindowHint);
     window.setAttribute(Qt::WA_ShowWithoutActivating);
     window.resize(245, 139);
+    // Found by its title under Wine (bench/wine/first-paint.sh).
+    window.setWindowTitle(QStringLiteral("Bare window"));
     if (argc > 1 && std::strcmp(argv[1], "--label") == 0) {
         auto* label = new QLabel(QStringLiteral("Some text"), &window);
         QFont font;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # At the session's dpi (XSESSION_DPI, published as Xft.dpi) the note keeps its
-# size in inches, its pixel art stays sharp, and the offset rule holds in the
+# size in inches, its pixel art stays sharp at whole ratios, and the offset rule holds in the
 # screen's own pixels: a target moved by (10, 20) pixels moves the note by as much.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
@@ -19,20 +19,26 @@ read -r nx ny nw nh < <(geometry_of "$note")
     [ $((nh - $(scaled 139))) -ge -1 ] && [ $((nh - $(scaled 139))) -le 1 ] ||
     fail "note is ${nw}x$nh at $dpi dpi, expected about $(scaled 245)x$(scaled 139)"
 
-# The strip and the buttons are drawn from their palette alone: no blended
-# colours from smooth scaling (the thin frame around the note is left out).
+# At a whole ratio (192 dpi: 2) the strip and the buttons are drawn from their palette alone: no
+# blended colours from smooth scaling (the thin frame around the note is left out). Between whole
+# ratios (144 dpi: 1.5) the pictures are enlarged to the next whole ratio and smoothed down, as
+# Windows draws them at 150 %: blends there are meant, and the strip must still show its yellow
+# and its dark lettering.
 import -window root "$E2E_DIR/shot.png"
 m=$(scaled 1)
 colours=$(convert "$E2E_DIR/shot.png" -crop "$((nw - 3 * m))x$(scaled 10)+$((nx + m))+$((ny + m))" \
     -unique-colors -depth 8 txt:- | grep -o '^[0-9]*,0: ([0-9,]*)' | sed 's/.*(//; s/)//' | tr '\n' ' ')
 # A picture of anything but the painted note would hold none of the strip's yellow.
 [[ " $colours" == *" 255,255,0 "* ]] || fail "the title strip shows no yellow at $dpi dpi (all: $colours)"
-for c in $colours; do
-    case "$c" in
-    255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
-    *) fail "the title strip holds a blended colour $c at $dpi dpi (all: $colours)" ;;
-    esac
-done
+[[ " $colours" == *" 51,51,51 "* ]] || fail "the title strip shows no dark lettering at $dpi dpi (all: $colours)"
+if [ $((dpi % 96)) = 0 ]; then
+    for c in $colours; do
+        case "$c" in
+        255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
+        *) fail "the title strip holds a blended colour $c at $dpi dpi (all: $colours)" ;;
+        esac
+    done
+fi
 
 # Attach through the dialog.
 xdotool mousemove $((nx + $(scaled 217))) $((ny + $(scaled 5))) click 1

@@ -164,7 +164,9 @@ read_geometry "$note"
 # black: the picture is taken once the note's yellow is on the screen and stays the same.
 wait_for "the note's first paint" -- note_painted || die "the note is not painted: see $work/start.png"
 painted=$EPOCHREALTIME
-echo "note: window $(((${mapped/./} - ${launched/./}) / 1000)) ms after the launch, painted $(((${painted/./} - ${mapped/./}) / 1000)) ms after that"
+# Also into the artifacts (first-paint.log), where a passing run leaves its figures.
+echo "note: window $(((${mapped/./} - ${launched/./}) / 1000)) ms after the launch, painted $(((${painted/./} - ${mapped/./}) / 1000)) ms after that" |
+    tee "$work/first-paint.log"
 read_geometry "$note"
 read -r sw sh < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
 # The note's client area is 3675 x 2085 twips: 2.55 x 1.45 inches at any dpi.

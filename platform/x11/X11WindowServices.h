@@ -164,6 +164,7 @@ private:
     std::size_t counted_ = 0;
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
+    std::chrono::steady_clock::time_point pausedUntil_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

@@ -237,14 +237,6 @@ std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
     return stamp;
 }
 
-void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
-    if (!connection_->Up() || !IsXid(ownWindow)) {
-        return;
-    }
-    events_->TakeQueued();
-    hints_->Activate(ToXid(ownWindow));
-}
-
 void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;

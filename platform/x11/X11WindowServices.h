@@ -100,9 +100,6 @@ public:
     // its time to every client that listens, the toolkit among them. No round trip.
     std::uint32_t SendTimeStamp(WindowHandle ownWindow) override;
 
-    // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
-    void ActivateOwnWindow(WindowHandle ownWindow) override;
-
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 

@@ -48,9 +48,8 @@ cmake --build --preset asan -j"$jobs" >/dev/null
 )
 
 phase "the decoders of what other programs write (titles, properties), fuzzed for 10 s each"
-# A project of its own, with its preset beside it.
-cmake -S tests/fuzz --preset fuzz >/dev/null
-cmake --build build/fuzz -j"$jobs" >/dev/null
+# The fuzz targets are a project of their own (clang's libFuzzer), with their presets beside them.
+(cd tests/fuzz && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs" >/dev/null)
 tests/fuzz/run.sh build/fuzz 10
 
 phase "Windows: Qt for Windows (once, into ~/.cache/kleevo), kleevo.exe and its installer"

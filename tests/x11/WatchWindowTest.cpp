@@ -60,11 +60,17 @@ bool WaitUntil(const std::function<bool()>& condition) {
 // takes to get to the pointer on a loaded machine.
 class AltDrag {
 public:
-    AltDrag(xcb_window_t window, int x, int y) {
+    // Takes the window by its middle: openbox places a new window where it finds room, not
+    // always where the window asked to be.
+    explicit AltDrag(xcb_window_t window) {
         const std::optional<PixelRect> start = XwininfoRect(window);
+        if (!start)
+            return;
+        const int x = (start->Left + start->Right) / 2;
+        const int y = (start->Top + start->Bottom) / 2;
         const auto moved = [&] {
             const std::optional<PixelRect> now = XwininfoRect(window);
-            return start && now && (now->Left != start->Left || now->Top != start->Top);
+            return now && (now->Left != start->Left || now->Top != start->Top);
         };
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                    " keydown alt mousedown 1");
@@ -193,7 +199,7 @@ TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
     CatchUp(desktop_, services_, window);
     changes = 0;
 
-    AltDrag drag(window, 250, 200);
+    AltDrag drag(window);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the frame";
     EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; }));
 }
@@ -254,7 +260,7 @@ TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComes
     CatchUp(desktop_, services_, window);
     changes = 0;
 
-    AltDrag drag(window, 250, 200);
+    AltDrag drag(window);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the new frame";
     EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << "a move of the new frame";
 }

@@ -234,7 +234,6 @@ void config::Open() {
     show();
     raise();
     activateWindow();
-    services_.ActivateOwnWindow(static_cast<WindowHandle>(winId()));
 }
 
 void config::TakeListNowOnScreen() {

@@ -254,6 +254,11 @@ void Form1::ShowNote() {
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
+    // A window manager that takes in the last hide only now forgets the marks just written
+    // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
+    // for again.
+    remarkDue_ = true;
+    watchdog_->Watch();
 }
 
 bool Form1::TimeStampReady() {
@@ -308,6 +313,18 @@ bool Form1::NoteShown() const {
 }
 
 void Form1::OnExposeSeen() {
+    if (remarkDue_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!remarkDue_ || !isVisible() || !windowHandle() ||
+                    !windowHandle()->isExposed())
+                    return;
+                remarkDue_ = false;
+                services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
+            },
+            Qt::QueuedConnection);
+    }
     if (!showWaiting_)
         return;
     // After the toolkit has handled the expose.

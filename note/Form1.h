@@ -173,6 +173,8 @@ private:
     std::uint32_t stampMark_ = 0;
     std::chrono::steady_clock::time_point stampSent_;
     bool stampSeen_ = false;
+    // The marks are to be asked for again once the note shown is on the screen.
+    bool remarkDue_ = false;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
 };

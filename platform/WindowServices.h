@@ -160,15 +160,6 @@ public:
     // attention. Shown once the event has come, the window carries the time it is shown at.
     virtual std::uint32_t SendTimeStamp(WindowHandle /*ownWindow*/) { return 0; }
 
-    // Asks the window manager to show one of the program's own windows, already shown by the
-    // toolkit, and make it the active window, as a taskbar or pager asks on the user's behalf.
-    // For a window the user asked for through a window of ours that never takes the focus: a
-    // window manager that keeps other programs from stealing the focus takes the toolkit's own
-    // request as one of those, since the program was not the active one, and some hide a
-    // program's tool windows while it is not active. Does nothing where the toolkit's activation
-    // is enough, or for a handle that names no window.
-    virtual void ActivateOwnWindow(WindowHandle /*ownWindow*/) {}
-
     // Puts one of the program's own windows on a virtual desktop (AllDesktops: on every one), as
     // a placement's desktop numbers it. Does nothing where desktops are not numbered so.
     virtual void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) = 0;

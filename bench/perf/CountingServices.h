@@ -55,7 +55,6 @@ public:
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override {
         real_.MarkOwnWindow(ownWindow, role);
     }
-    void ActivateOwnWindow(WindowHandle ownWindow) override { real_.ActivateOwnWindow(ownWindow); }
     std::uint32_t SendTimeStamp(WindowHandle ownWindow) override {
         return real_.SendTimeStamp(ownWindow);
     }

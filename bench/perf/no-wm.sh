@@ -9,7 +9,8 @@
 #   bench/perf/no-wm.sh OUT SIZE...
 #
 # Reads from the environment (run-all.sh sets them): KLEEVO, PERF_WINDOWS_TOOL, PERF_NOTE_BENCH,
-# PERF_SNAPSHOT_BENCH, PERF_PROBE and PERF_RUNS. Writes into OUT: dialog.nowm.N.json,
+# PERF_SNAPSHOT_BENCH, PERF_PROBE, PERF_PROBE_PRIORITY, PERF_MIRROR, PERF_MOVES and PERF_RUNS.
+# First the follow lag beside kleevo-mirror (lag.nowm.R). Writes into OUT: dialog.nowm.N.json,
 # snapshot.nowm.N.json, rss.nowm.N, nowm.sizes. Ends everything it started by PID, also when it
 # fails or is stopped.
 set -euo pipefail
@@ -52,6 +53,35 @@ open_apply_rss() {
 
 # The real program first, so that the desktop's windows go up above it, clear of its note.
 start_note
+
+# The follow lag with nothing between the followers and the X server: the note follows one
+# window, kleevo-mirror another, and the probe moves each in turn by a configure request of its
+# own, as there is no window manager to ask.
+echo "  no window manager, follow lag ..."
+# The mirror and its target lie below the note's, so that it never covers the note's star.
+"$PERF_WINDOWS_TOOL" --count 1 --net-name "lag target note" --geometry 300x200+60+60 --wm-state \
+    >"$out/nowm-lag-note.id" &
+lag_pids=($!)
+"$PERF_WINDOWS_TOOL" --count 1 --net-name "lag target mirror" --geometry 300x200+60+560 \
+    --wm-state >"$out/nowm-lag-mirror.id" &
+lag_pids+=($!)
+wait_until 30 has_lines "$out/nowm-lag-note.id" 1 || fail "no target for the note"
+wait_until 30 has_lines "$out/nowm-lag-mirror.id" 1 || fail "no target for the mirror"
+attach_to "lag target note"
+"$PERF_MIRROR" "$(cat "$out/nowm-lag-mirror.id")" 450 0 >"$out/nowm-mirror.id" &
+lag_pids+=($!)
+E2E_PIDS+=("${lag_pids[@]}")
+wait_until 5 test -s "$out/nowm-mirror.id" || fail "the mirror did not come up"
+sleep 1
+for ((r = 0; r < PERF_RUNS; r++)); do
+    # shellcheck disable=SC2086 # the probe's priority, a command line or nothing
+    $PERF_PROBE_PRIORITY "$PERF_PROBE" lag "$PERF_MOVES" "$(cat "$out/nowm-lag-note.id")" "$NOTE" \
+        "$(cat "$out/nowm-lag-mirror.id")" "$(cat "$out/nowm-mirror.id")" >"$out/lag.nowm.$r" ||
+        fail "the follow lag probe failed"
+done
+# The desktop's own windows come next: the targets and the mirror go.
+for pid in "${lag_pids[@]}"; do { kill "$pid" && wait "$pid"; } 2>/dev/null || true; done
+
 have=0
 attached=0
 for size in "${sizes[@]}"; do

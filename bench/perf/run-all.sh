@@ -202,11 +202,17 @@ sleep $((started + 5 - SECONDS > 0 ? started + 5 - SECONDS : 0))
 rss_of "$kleevo_pid" >"$out/rss.start"
 
 pin=()
+# The probe runs at a real-time priority where it may: woken at once by each frame's event, it
+# then times both followers from the moment the server reported the move, also on a busy
+# machine where an ordinary process may wait for a CPU longer than a follower takes to answer.
+priority=()
+! chrt -f 50 true 2>/dev/null || priority=(chrt -f 50)
+echo "${priority[*]:-none}" >"$out/probe-priority"
 # $1: the name of the figures. One file a run, a line a round: the note's lag, the mirror's.
 follow_lag() {
     local r
     for ((r = 0; r < runs; r++)); do
-        "${pin[@]}" "$probe" lag "$moves" "$note_target" "$NOTE" "$mirror_target" "$mirror_window" \
+        "${pin[@]}" "${priority[@]}" "$probe" lag "$moves" "$note_target" "$NOTE" "$mirror_target" "$mirror_window" \
             >"$out/lag.$1.$r" || fail "the follow lag probe failed ($1)"
     done
 }
@@ -342,12 +348,12 @@ read -r above_home_x above_home_y < <(corner_of "$above_window")
 for ((r = 0; r < runs; r++)); do
     put_follower_at "$note_target" "$NOTE" "$path_x" "$path_y"
     echo "note $(corner_of "$NOTE")" >>"$out/path.where"
-    "$probe" lag "$moves" "$note_target" "$NOTE" >"$out/path.note.$r" ||
+    "${priority[@]}" "$probe" lag "$moves" "$note_target" "$NOTE" >"$out/path.note.$r" ||
         fail "the follow lag probe failed (path)"
     put_follower_at "$note_target" "$NOTE" "$note_home_x" "$note_home_y"
     put_follower_at "$mirror_target" "$above_window" "$path_x" "$path_y"
     echo "mirror $(corner_of "$above_window")" >>"$out/path.where"
-    "$probe" lag "$moves" "$mirror_target" "$above_window" >"$out/path.mirror.$r" ||
+    "${priority[@]}" "$probe" lag "$moves" "$mirror_target" "$above_window" >"$out/path.mirror.$r" ||
         fail "the follow lag probe failed (path)"
     put_follower_at "$mirror_target" "$above_window" "$above_home_x" "$above_home_y"
     paste -d' ' "$out/path.note.$r" "$out/path.mirror.$r" >"$out/lag.path.$r"
@@ -368,6 +374,7 @@ nowm_sizes=(50 500 2000)
 phase "No window manager: the dialog at ${nowm_sizes[*]} windows, memory, $dialog_runs runs"
 KLEEVO=$KLEEVO PERF_WINDOWS_TOOL=$windows_tool PERF_NOTE_BENCH=$note_bench \
     PERF_SNAPSHOT_BENCH=$snapshot_bench PERF_PROBE=$probe PERF_RUNS=$dialog_runs \
+    PERF_MIRROR=$mirror PERF_MOVES=$moves PERF_PROBE_PRIORITY="${priority[*]}" \
     "$here/no-wm.sh" "$out" "${nowm_sizes[@]}" &
 nowm_pid=$!
 E2E_PIDS+=("$nowm_pid")

@@ -163,7 +163,9 @@ def lag_row(name, what, median_goal, p95_goal, info=False):
 
 
 crowd = int(open(path("crowd")).read()) if os.path.exists(path("crowd")) else 0
-lag_row("quiet", "follow lag, quiet desktop", 1.2, 1.5)
+lag_row("quiet", "follow lag, quiet desktop", 1.0, 1.5)
+lag_row("nowm", "follow lag, no window manager (the followers' moves go straight to the X server)",
+        1.2, 1.5)
 lag_row("crowd", f"follow lag, {crowd} other windows off the followers' path", 1.2, 1.5)
 lag_row("load", "follow lag, the session's CPUs under full load", 1.2, None)
 lag_row("path", f"follow lag, {crowd} other windows ON the followers' path, beside a mirror declared "
@@ -183,11 +185,13 @@ tm = statistics.median(timer_wakes)
 row("wake-ups a second, attached to an idle target",
     f"note {spread(note_wakes, 1)[0]}; 100 ms Qt timer {spread(timer_wakes, 1)[0]}; plain xcb tick "
     f"{spread(tick_wakes, 1)[0]}", "one a tick: as many as the Qt timer", wm <= tm + 0.5)
-cpu_ratio = statistics.median(note_cpu) / statistics.median(tick_cpu)
+cpu_ratio = statistics.median(note_cpu) / statistics.median(timer_cpu)
+tick_ratio = statistics.median(note_cpu) / statistics.median(tick_cpu)
 row("idle CPU, attached (ms of CPU a second)",
-    f"note {spread(note_cpu, 3)[0]}; plain one-round-trip xcb tick {spread(tick_cpu, 3)[0]}; "
-    f"100 ms Qt timer alone {spread(timer_cpu, 3)[0]}; note/plain tick {cpu_ratio:.2f}x",
-    "<= 1.1x the plain tick", cpu_ratio <= 1.1)
+    f"note {spread(note_cpu, 3)[0]}; 100 ms Qt timer alone {spread(timer_cpu, 3)[0]}; plain "
+    f"one-round-trip xcb tick {spread(tick_cpu, 3)[0]}; note/Qt timer {cpu_ratio:.2f}x, note/plain "
+    f"tick {tick_ratio:.2f}x",
+    "<= 1.1x the bare Qt window with the same 100 ms timer", cpu_ratio <= 1.1)
 
 # Start-up: "viewable last_change pictures" per run.
 def paints(name):

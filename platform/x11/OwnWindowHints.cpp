@@ -149,13 +149,6 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     connection_.Take(&xcb_get_input_focus_reply, sync);
 }
 
-void OwnWindowHints::Activate(xcb_window_t window) {
-    xcb_ewmh_request_change_active_window(connection_.Ewmh(), connection_.Screen(), window,
-                                          XCB_EWMH_CLIENT_SOURCE_TYPE_OTHER, XCB_CURRENT_TIME,
-                                          XCB_WINDOW_NONE);
-    xcb_flush(connection_.Xcb());
-}
-
 void OwnWindowHints::SetDesktop(xcb_window_t window, std::uint32_t desktop) {
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
     xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_DESKTOP,

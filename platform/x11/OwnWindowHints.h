@@ -28,10 +28,6 @@ public:
     // asked for afterwards on another connection finds the marks in place.
     void Mark(xcb_window_t window, OwnWindowRole role);
 
-    // _NET_ACTIVE_WINDOW as a pager asks for it: the window manager shows the window and makes
-    // it the active one whichever program is active now. No round trip.
-    void Activate(xcb_window_t window);
-
     // _NET_WM_DESKTOP: the property for the next map, and the request for a mapped window. No
     // round trip.
     void SetDesktop(xcb_window_t window, std::uint32_t desktop);

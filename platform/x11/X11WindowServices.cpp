@@ -42,12 +42,14 @@ constexpr std::size_t LargeListing = 1000;
 
 // A desktop sends the watch a few events at a time: a move is a few of the frame's and one of the
 // window manager's, a maximize a dozen, a resize with the mouse a few dozen in a tenth of a
-// second. More than 256 in the while of a pause is someone else's flood, made up (every one
+// second. More than 512 in the while of a pause is someone else's flood, made up (every one
 // dropped) or real changes by the hundred thousand a second; read as they come, a few at a time,
-// they would keep the loop busy. The socket is then left for a pause, and the next read takes
-// all that came meanwhile. The watch reports a real change at most that much later, which is half
-// a follow tick.
+// they would keep the loop busy, and each report of a change the watch believes costs a reading.
+// The socket is then left for a pause, and the next read takes all that came meanwhile: the
+// watch reports a real change at most a follow tick later, as often as the note would look
+// without a watch.
 constexpr std::size_t FloodEvents = 256;
+constexpr std::size_t FloodGoesOn = 64;
 constexpr std::chrono::milliseconds FloodPause{50};
 
 } // namespace
@@ -235,14 +237,6 @@ std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
     return stamp;
 }
 
-void X11WindowServices::ActivateOwnWindow(WindowHandle ownWindow) {
-    if (!connection_->Up() || !IsXid(ownWindow)) {
-        return;
-    }
-    events_->TakeQueued();
-    hints_->Activate(ToXid(ownWindow));
-}
-
 void X11WindowServices::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
     if (!connection_->Up() || !IsXid(ownWindow)) {
         return;
@@ -325,16 +319,28 @@ void X11WindowServices::Dispatch(bool readSocket) {
             countSince_ = now;
             counted_ = 0;
         }
-        // All that has arrived: a read that left some of a flood behind would fall further
-        // behind at every pause.
-        counted_ += events_->TakeArrived();
-        flooded_ = counted_ > FloodEvents;
+        const std::size_t taken = events_->TakeArrived();
+        counted_ += taken;
+        // Once it has begun, a flood goes on as long as the first read after a pause finds more
+        // than a desktop's few events waiting.
+        flooded_ = flooded_ ? taken > FloodGoesOn : counted_ > FloodEvents;
         if (flooded_) {
+            // One read takes what the socket holds at the moment, a few kilobytes of a flood:
+            // before a pause, all of it, or the reads would fall further behind at every pause.
+            while (events_->TakeArrived() > 0) {
+            }
             counted_ = 0;
             countSince_ = now;
+            pausedUntil_ = now + FloodPause;
         }
     } else {
         events_->TakeQueued();
+    }
+    // While a flood lasts, the follow tick's own reading sees the window ten times a second.
+    // Reported as they come, the changes in it would each bring on a reading more, whose wait for
+    // its reply reads more of the flood, and so on for ever. Reported once the flood is over.
+    if (flooded_ || std::chrono::steady_clock::now() < pausedUntil_) {
+        return;
     }
     watch_->Report();
 }

@@ -100,9 +100,6 @@ public:
     // its time to every client that listens, the toolkit among them. No round trip.
     std::uint32_t SendTimeStamp(WindowHandle ownWindow) override;
 
-    // _NET_ACTIVE_WINDOW by request with the source of a pager (2). No round trip.
-    void ActivateOwnWindow(WindowHandle ownWindow) override;
-
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 
@@ -164,6 +161,7 @@ private:
     std::size_t counted_ = 0;
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
+    std::chrono::steady_clock::time_point pausedUntil_;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # At the session's dpi (XSESSION_DPI, published as Xft.dpi) the note keeps its
-# size in inches, its pixel art stays sharp at whole ratios, and the offset rule holds in the
+# size in inches, its pixel art scales with it and stays sharp, and the offset rule holds in the
 # screen's own pixels: a target moved by (10, 20) pixels moves the note by as much.
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
@@ -19,11 +19,9 @@ read -r nx ny nw nh < <(geometry_of "$note")
     [ $((nh - $(scaled 139))) -ge -1 ] && [ $((nh - $(scaled 139))) -le 1 ] ||
     fail "note is ${nw}x$nh at $dpi dpi, expected about $(scaled 245)x$(scaled 139)"
 
-# At a whole ratio (192 dpi: 2) the strip and the buttons are drawn from their palette alone: no
-# blended colours from smooth scaling (the thin frame around the note is left out). Between whole
-# ratios (144 dpi: 1.5) the pictures are enlarged to the next whole ratio and smoothed down, as
-# Windows draws them at 150 %: blends there are meant, and the strip must still show its yellow
-# and its dark lettering.
+# The strip and the buttons are drawn from their palette alone at every ratio (192 dpi: 2, and
+# 144 dpi: 1.5, where picture pixels are one and two screen pixels wide by turns): no blended
+# colours from smooth scaling (the thin frame around the note is left out).
 import -window root "$E2E_DIR/shot.png"
 m=$(scaled 1)
 colours=$(convert "$E2E_DIR/shot.png" -crop "$((nw - 3 * m))x$(scaled 10)+$((nx + m))+$((ny + m))" \
@@ -31,14 +29,21 @@ colours=$(convert "$E2E_DIR/shot.png" -crop "$((nw - 3 * m))x$(scaled 10)+$((nx 
 # A picture of anything but the painted note would hold none of the strip's yellow.
 [[ " $colours" == *" 255,255,0 "* ]] || fail "the title strip shows no yellow at $dpi dpi (all: $colours)"
 [[ " $colours" == *" 51,51,51 "* ]] || fail "the title strip shows no dark lettering at $dpi dpi (all: $colours)"
-if [ $((dpi % 96)) = 0 ]; then
-    for c in $colours; do
-        case "$c" in
-        255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
-        *) fail "the title strip holds a blended colour $c at $dpi dpi (all: $colours)" ;;
-        esac
-    done
-fi
+for c in $colours; do
+    case "$c" in
+    255,255,0 | 0,0,0 | 51,51,51 | 102,102,102 | 153,153,153 | 204,204,204) ;;
+    *) fail "the title strip holds a blended colour $c at $dpi dpi (all: $colours)" ;;
+    esac
+done
+
+# The star and the cross scale with the note: their dark frames and symbols span the two 10-pixel
+# buttons and the 3-pixel gap, 23 picture pixels, at every dpi.
+span=$(convert "$E2E_DIR/shot.png" -crop "$(scaled 40)x$(scaled 11)+$((nx + nw - $(scaled 40)))+$ny" \
+    +repage -depth 8 txt:- | awk 'NR > 1 { split($2, c, /[(),]/); split($1, p, /[,:]/)
+        if (c[2] < 100 && c[2] == c[3] && c[3] == c[4]) { if (min == "" || p[1] < min) min = p[1]
+        if (p[1] > max) max = p[1] } } END { print (min == "" ? 0 : max - min + 1) }')
+[ "$span" -ge $(($(scaled 23) - 2)) ] && [ "$span" -le $(($(scaled 23) + 2)) ] ||
+    fail "the star and the cross span $span pixels at $dpi dpi, expected about $(scaled 23)"
 
 # Attach through the dialog.
 xdotool mousemove $((nx + $(scaled 217))) $((ny + $(scaled 5))) click 1

@@ -268,7 +268,10 @@ for round in 1 2 3; do
     fi
 done
 
-if [ "$can_minimize" = 1 ]; then
+if [ "$wm" = mutter ]; then
+    # It offers no minimize on a utility window, and does not carry out a request for one.
+    skip "the dialog minimized and brought back" "$wm does not minimize the dialog"
+elif [ "$can_minimize" = 1 ]; then
     step_name="the dialog minimized and brought back"
     step "$step_name"
     open_dialog

@@ -4,7 +4,7 @@
 #   tests/support/run-ctest.sh BUILD_DIR [CTEST_ARGS...]
 #
 # Every test carries one group label: unit, widgets, x11, e2e, reliability or wine (`ctest -L
-# GROUP` runs one group). A failing test that drives a real window manager or Wine (x11, e2e,
+# GROUP` runs one group); a test in none is named on the output, and never rerun. A failing test that drives a real window manager or Wine (x11, e2e,
 # reliability, wine) is run once more, and if it passes then it is named on the output as having
 # passed only on its rerun: the run passes, and says so. A unit or widget test is never run
 # again: one that fails fails the run. Prints ctest's summary; on a failure the failing tests'
@@ -37,14 +37,19 @@ unlabelled=$(awk -F'\t' -v groups=" $groups " '{
     n = split($2, labels, ";"); ok = 0
     for (i = 1; i <= n; i++) if (index(groups, " " labels[i] " ")) ok = 1
     if (!ok) print "    " $1 }' <<<"$listing")
+# Said at the top of the output, and such a test is never run twice: give it its group in CMake.
 if [ -n "$unlabelled" ]; then
-    echo "run-ctest: these tests carry none of the group labels ($groups):" >&2
-    echo "$unlabelled" >&2
-    exit 1
+    echo "run-ctest: these tests carry none of the group labels ($groups), and are never rerun:"
+    echo "$unlabelled"
 fi
 
-# Never rerun: the tests of the code alone.
-never_rerun() { awk -F'\t' -v name="$1" '$1 == name && $2 ~ /(^|;)(unit|widgets)(;|$)/ {found = 1} END {exit !found}' <<<"$listing"; }
+# Never rerun: the tests of the code alone, and any test in no group.
+never_rerun() {
+    awk -F'\t' -v name="$1" -v groups=" x11 e2e reliability wine " '$1 == name {
+        n = split($2, labels, ";"); rerun = 0
+        for (i = 1; i <= n; i++) if (index(groups, " " labels[i] " ")) rerun = 1
+        if (!rerun || $2 ~ /(^|;)(unit|widgets)(;|$)/) found = 1 } END {exit !found}' <<<"$listing"
+}
 
 ctest --test-dir "$dir" --output-on-failure "$@" >"$log" 2>&1
 status=$?

@@ -274,12 +274,13 @@ TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
         EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition) << "made-up moves are not moves";
         EXPECT_EQ(after.showCmd, before.showCmd);
 
+        // Reported once a flood is over.
         desktop_.Destroy(window);
-        services_.GetWindowText(handle, title);
-        services_.DispatchEvents();
-        EXPECT_GE(reports, 1) << "the real end was not reported";
-        EXPECT_FALSE(services_.GetWindowPlacement(handle, after))
-            << "the real end was not believed";
+        EXPECT_TRUE(WaitUntil([&] {
+            services_.DispatchEvents();
+            return reports >= 1;
+        })) << "the real end was not reported";
+        EXPECT_FALSE(services_.GetWindowPlacement(handle, after)) << "the real end was not believed";
         services_.WatchWindow(0, {});
     }
 }

@@ -335,6 +335,10 @@ void X11WindowServices::Dispatch(bool readSocket) {
         }
     } else {
         events_->TakeQueued();
+        // A socket that stays quiet for a pause after a pause has no flood left to read.
+        if (flooded_ && std::chrono::steady_clock::now() >= pausedUntil_ + FloodPause) {
+            flooded_ = false;
+        }
     }
     // While a flood lasts, the follow tick's own reading sees the window ten times a second.
     // Reported as they come, the changes in it would each bring on a reading more, whose wait for

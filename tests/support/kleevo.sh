@@ -310,9 +310,14 @@ expect_put_back_on_top() {
     watcher=$!
     wait_for "xprop -spy to report" -- test -s "$spy" || fail "cannot watch the state of window $window"
     wmctrl -i -r "$window" -b remove,above
+    # Seen gone and then back; or, when it comes back before xprop reads the removal (the two
+    # changes then both read as above), two changes since the first reading and in the band now.
+    put_back() {
+        awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" ||
+            { [ "$(wc -l <"$spy")" -ge 3 ] && tail -n 1 "$spy" | grep -q ABOVE && above "$window"; }
+    }
     local back=0
-    wait_for "the note back on top" -- awk '!/ABOVE/ {gone = 1} /ABOVE/ && gone {back = 1} END {exit !back}' "$spy" &&
-        back=1
+    wait_for "window $window back on top" -- put_back && back=1
     kill "$watcher" 2>/dev/null
     wait "$watcher" 2>/dev/null
     [ "$back" = 1 ] || fail "nothing put window $window back on top: is the follow timer running? ($(tr '\n' '|' <"$spy"))"

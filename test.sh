@@ -48,8 +48,8 @@ cmake --build --preset asan -j"$jobs" >/dev/null
 )
 
 phase "the decoders of what other programs write (titles, properties), fuzzed for 10 s each"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j"$jobs" >/dev/null
+# The fuzz targets are a project of their own (clang's libFuzzer), with their presets beside them.
+(cd tests/fuzz && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz -j"$jobs" >/dev/null)
 tests/fuzz/run.sh build/fuzz 10
 
 phase "Windows: Qt for Windows (once, into ~/.cache/kleevo), kleevo.exe and its installer"

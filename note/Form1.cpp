@@ -251,6 +251,15 @@ void Form1::ShowNote() {
         return;
     }
     showWaiting_ = false;
+    // A tiling Wayland compositor (sway) tiles every window it is not told to float, and floats
+    // one whose smallest and largest sizes are the same when it first comes up: the note comes
+    // up so, keeping its size, and can be resized again once it is on the screen. (There the
+    // compositor draws no title bar on a floating window that draws its own frame.)
+    if (!shownOnce_ && QGuiApplication::platformName() == QLatin1String("wayland")) {
+        freeSizeDue_ = true;
+        freeMinimum_ = minimumSize();
+        setFixedSize(size());
+    }
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
@@ -313,6 +322,18 @@ bool Form1::NoteShown() const {
 }
 
 void Form1::OnExposeSeen() {
+    if (freeSizeDue_) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!freeSizeDue_ || !windowHandle() || !windowHandle()->isExposed())
+                    return;
+                freeSizeDue_ = false;
+                setMinimumSize(freeMinimum_);
+                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+            },
+            Qt::QueuedConnection);
+    }
     if (remarkDue_) {
         QMetaObject::invokeMethod(
             this,

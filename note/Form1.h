@@ -175,6 +175,10 @@ private:
     bool stampSeen_ = false;
     // The marks are to be asked for again once the note shown is on the screen.
     bool remarkDue_ = false;
+    // On Wayland the note comes up fixed in size, and its own limits are given back once it is
+    // on the screen.
+    bool freeSizeDue_ = false;
+    QSize freeMinimum_;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
 };

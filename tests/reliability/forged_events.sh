@@ -39,7 +39,7 @@ destroy)
     expect_shown "$NOTE" "the note of a restored target"
     # The window manager places the note it maps again where it likes, and the next tick puts it
     # back at its offset.
-    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+    wait_for "the note back at its offset" -- at "$NOTE" $((320 + dx)) $((260 + dy)) ||
         fail "the note of the restored target is at $(corner_of "$NOTE"), not at its offset"
     ;;
 messages)
@@ -70,9 +70,9 @@ sizes)
     "$KLEEVO_X11_FORGE" configure "$DIALOG" 1000 0.2 >/dev/null || fail "could not send the reports"
     choose_program "Forged Term "
     press_apply
-    wait_until 5 hidden "$DIALOG" || fail "Apply was out of reach after made-up sizes of the dialog"
+    wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply was out of reach after made-up sizes of the dialog"
     move_client_to "$TERM_WINDOW" 320 260 || fail "the target did not move"
-    wait_until 3 at "$NOTE" $((320 + dx)) $((260 + dy)) ||
+    wait_for "the note at its offset" -- at "$NOTE" $((320 + dx)) $((260 + dy)) ||
         fail "the note did not follow: at $(corner_of "$NOTE"), expected $((320 + dx)) $((260 + dy))"
     ;;
 flood)

@@ -39,7 +39,50 @@ TestDesktop::TestDesktop() {
 }
 
 TestDesktop::~TestDesktop() {
+    LetTheWindowManagerForgetTheWindows();
     xcb_disconnect(connection_);
+}
+
+// The server hands a closed connection's ids to the next connection, so the next test's first
+// window has the id of this one's first window. A window manager that is still behind with this
+// connection's windows then takes the new window for the old one: it puts it back where the old
+// one stood, or lets it go at the old one's end, right after taking it. So the windows are
+// destroyed here, and the connection is closed only once the window manager has answered a
+// request sent after their ends, which it reads after them: a request for the frame extents of
+// a window it never manages.
+void TestDesktop::LetTheWindowManagerForgetTheWindows() {
+    if (made_.empty() || xcb_connection_has_error(connection_)) {
+        return;
+    }
+    for (const xcb_window_t window : made_) {
+        xcb_destroy_window(connection_, window);
+    }
+    made_.clear();
+    const xcb_atom_t request = Atom("_NET_REQUEST_FRAME_EXTENTS");
+    const auto supported = Property32(root_, "_NET_SUPPORTED");
+    const auto check = Property32(root_, "_NET_SUPPORTING_WM_CHECK");
+    if (std::ranges::find(supported, request) == supported.end() || check.size() != 1 ||
+        Property32(check[0], "_NET_SUPPORTING_WM_CHECK") != check) {
+        return; // no window manager that would answer runs
+    }
+    const xcb_window_t probe = xcb_generate_id(connection_);
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, visual_, 0, nullptr);
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = probe;
+    message.type = request;
+    xcb_send_event(connection_, 0, root_,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&message));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (Property32(probe, "_NET_FRAME_EXTENTS").empty() &&
+           !xcb_connection_has_error(connection_) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    xcb_destroy_window(connection_, probe);
+    Sync();
 }
 
 xcb_atom_t TestDesktop::Atom(std::string_view name) {
@@ -78,6 +121,7 @@ xcb_window_t TestDesktop::Create(const WindowSpec& wanted) {
             connection_, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, Atom(wanted.WmNameType),
             8, static_cast<std::uint32_t>(wanted.WmName->size()), wanted.WmName->data());
     }
+    made_.push_back(window);
     if (wanted.Mapped) {
         xcb_map_window(connection_, window);
     }
@@ -118,6 +162,7 @@ bool TestDesktop::WaitManaged(std::span<const xcb_window_t> windows,
 }
 
 void TestDesktop::Destroy(xcb_window_t window) {
+    std::erase(made_, window);
     xcb_destroy_window(connection_, window);
     Sync();
 }

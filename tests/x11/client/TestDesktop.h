@@ -29,7 +29,8 @@ struct WindowSpec {
 
 // The other programs of a test desktop: a connection of its own (to $DISPLAY) that makes
 // windows, changes them and reads back what the window manager did. Every window it made goes
-// away with it.
+// away with it, and the window manager has forgotten them by the time it is gone (see the
+// destructor).
 class TestDesktop {
 public:
     // Throws std::runtime_error when $DISPLAY cannot be reached.
@@ -79,9 +80,12 @@ public:
     void SetWmState(xcb_window_t window, std::uint32_t state);
 
 private:
+    void LetTheWindowManagerForgetTheWindows();
+
     xcb_connection_t* connection_ = nullptr;
     xcb_window_t root_ = XCB_WINDOW_NONE;
     xcb_visualid_t visual_ = 0;
+    std::vector<xcb_window_t> made_; // made and not destroyed yet
 };
 
 } // namespace kleevo::test

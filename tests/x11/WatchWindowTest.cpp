@@ -3,11 +3,9 @@
 #include <poll.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace kleevo::test {
 namespace {
@@ -37,20 +35,6 @@ void CatchUp(TestDesktop& desktop, X11WindowServices& services, WindowHandle win
 std::string WithWindow(std::string command, xcb_window_t window) {
     command.replace(command.find("%w"), 2, Hex(window));
     return command;
-}
-
-// Polls the condition every 50 ms until it holds, for at most the tests' one deadline
-// (KLEEVO_WAIT_SECONDS, as the shell scripts' wait_for; default 60 s); returns its last answer.
-bool WaitUntil(const std::function<bool()>& condition) {
-    const char* seconds = std::getenv("KLEEVO_WAIT_SECONDS");
-    const auto deadline = std::chrono::steady_clock::now() +
-                          std::chrono::duration<double>(seconds ? std::atof(seconds) : 60.0);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return condition();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 // An interactive move with the window manager's own binding (Alt and the left button): while

@@ -40,34 +40,57 @@ void TopmostBand::Forget(xcb_window_t window) {
     }
 }
 
+std::size_t TopmostBand::Entry(xcb_window_t window) {
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                    [window](const Standing& s) { return s.Window == window; });
+    if (found != windows_.end()) {
+        return static_cast<std::size_t>(found - windows_.begin());
+    }
+    windows_.push_back({window});
+    connection_.SelectEvents(window, OwnWindowEvents);
+    return windows_.size() - 1;
+}
+
+void TopmostBand::KeepMarks(xcb_window_t window) {
+    Standing& standing = windows_[Entry(window)];
+    standing.Marked = true;
+    standing.Known = false;
+}
+
 void TopmostBand::Keep(xcb_window_t window) {
     // The window manager answers every request by writing _NET_WM_STATE anew, even when the
     // window is in the band already, and the toolkit reads the property back at each write: ten
     // requests a second were most of what an idle note cost. So the request goes out only when
-    // the window is not known to be in the band; then one read tells.
-    auto standing = std::find_if(windows_.begin(), windows_.end(),
-                                 [window](const Standing& s) { return s.Window == window; });
-    if (standing != windows_.end() && standing->Known && (standing->Above || standing->Asked)) {
+    // the window is not known to have what it needs; then one read tells.
+    const auto settled = [](const Standing& s) {
+        return s.Asked || (s.Above && (!s.Marked || s.Skipped));
+    };
+    const bool isNew = std::none_of(windows_.begin(), windows_.end(),
+                                    [window](const Standing& s) { return s.Window == window; });
+    std::size_t index = Entry(window);
+    if (windows_[index].Known && settled(windows_[index])) {
         return;
     }
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
-    if (standing == windows_.end()) {
-        windows_.push_back({window});
-        connection_.SelectEvents(window, OwnWindowEvents);
-    } else if (!standing->Known) {
+    if (!isNew && !windows_[index].Known) {
         const auto reply =
             connection_.TakeProperty(property::NetWmState.Request(connection_, window));
         if (!reply) {
-            windows_.erase(standing); // gone: a window made later may get its id
-            return;
+            windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(index)); // gone: a
+            return; // window made later may get its id
         }
         const auto states = property::NetWmState.Read(connection_, reply.get());
-        standing->Above =
-            std::find(states.begin(), states.end(), ewmh->_NET_WM_STATE_ABOVE) != states.end();
-        standing->Known = true;
+        const auto has = [&](xcb_atom_t atom) {
+            return std::find(states.begin(), states.end(), atom) != states.end();
+        };
+        Standing& standing = windows_[index];
+        standing.Above = has(ewmh->_NET_WM_STATE_ABOVE);
+        standing.Skipped =
+            has(ewmh->_NET_WM_STATE_SKIP_TASKBAR) && has(ewmh->_NET_WM_STATE_SKIP_PAGER);
+        standing.Known = true;
         // Whatever arrived along with the reply is newer than the reading.
         events_.TakeQueued();
-        if (standing->Above || standing->Asked) {
+        if (settled(standing)) {
             return;
         }
     }
@@ -77,14 +100,22 @@ void TopmostBand::Keep(xcb_window_t window) {
     // by writing the state, which makes it unknown again, as a map or an unmap does; with no
     // window manager nobody answers, and a message on every tick would only wake whoever
     // listens on the root.
-    xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
-                                     ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
-                                     XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
-    for (Standing& entry : windows_) {
-        if (entry.Window == window) {
-            entry.Asked = true;
-        }
+    Standing& standing = windows_[index];
+    if (!standing.Above) {
+        xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
+                                         ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     }
+    // A window manager that takes in a hide only after the show that follows it (KWin, when
+    // the hide came while it hid the window for another desktop) resets the state then, marks
+    // and all, long after the show asked for them.
+    if (standing.Marked && !standing.Skipped) {
+        xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
+                                         ewmh->_NET_WM_STATE_SKIP_TASKBAR,
+                                         ewmh->_NET_WM_STATE_SKIP_PAGER,
+                                         XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
+    }
+    standing.Asked = true;
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
     xcb_flush(connection_.Xcb());

@@ -8,6 +8,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace kleevo::x11 {
@@ -21,10 +22,15 @@ public:
 
     // Asks for _NET_WM_STATE_ABOVE unless the window is known to have it. From the first call on,
     // the window's _NET_WM_STATE is watched; after each change it is read once, one round trip.
+    // The taskbar and pager marks too, for a window given them (KeepMarks): a window manager
+    // may drop them well after the window is shown again.
     void Keep(xcb_window_t window);
+    void KeepMarks(xcb_window_t window);
 
 private:
     void Forget(xcb_window_t window);
+    // The window's entry, made (and its events selected) at the first call.
+    std::size_t Entry(xcb_window_t window);
 
     // Whether a window is known to be in the band still, and whether it has been asked for
     // since its state last changed.
@@ -32,6 +38,8 @@ private:
         xcb_window_t Window = XCB_WINDOW_NONE;
         bool Known = false;
         bool Above = false;
+        bool Marked = false;  // to carry _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER
+        bool Skipped = false; // carries both
         bool Asked = false;
     };
 

@@ -221,6 +221,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
+    band_->KeepMarks(ToXid(ownWindow));
     events_->TakeQueued();
 }
 

@@ -96,5 +96,32 @@ TEST_F(TopmostTest, AsksOnlyWhileTheWindowIsOutOfTheBand) {
     })) << "not put back in the band";
 }
 
+// A window manager may reset a shown window's state long after the show (KWin does when it takes
+// in a hide only then): the program's own window gets its taskbar and pager marks back at the
+// next tick, as it gets the band back.
+TEST_F(TopmostTest, AMarkedWindowGetsItsMarksBackWhenTheWindowManagerDropsThem) {
+    const xcb_window_t note = Open({.NetWmName = "note"});
+    services_.MarkOwnWindow(note, OwnWindowRole::Note);
+    const auto tick = [&] {
+        services_.DispatchEvents();
+        services_.SetTopmost(note);
+    };
+    const auto marked = [&] {
+        return desktop_.HasNetWmState(note, "_NET_WM_STATE_SKIP_TASKBAR") &&
+               desktop_.HasNetWmState(note, "_NET_WM_STATE_SKIP_PAGER");
+    };
+    ASSERT_TRUE(WaitUntil([&] {
+        tick();
+        return XpropShowsAbove(note) && marked();
+    }));
+    RunCommand("wmctrl -i -r " + Hex(note) + " -b remove,skip_taskbar,skip_pager");
+    ASSERT_TRUE(WaitUntil([&] { return !marked(); })) << "openbox kept the marks";
+    EXPECT_TRUE(WaitUntil([&] {
+        tick();
+        return marked();
+    })) << "the marks were not asked for again";
+    EXPECT_TRUE(XpropShowsAbove(note));
+}
+
 } // namespace
 } // namespace kleevo::test

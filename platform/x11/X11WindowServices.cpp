@@ -221,7 +221,11 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
     hints_->Mark(ToXid(ownWindow), role);
-    band_->KeepMarks(ToXid(ownWindow));
+    // The note's alone: it is hidden and shown by the program as its target goes and comes, the
+    // window a window manager was seen to strip of its marks; the dialog is left as it was.
+    if (role == OwnWindowRole::Note) {
+        band_->KeepMarks(ToXid(ownWindow));
+    }
     events_->TakeQueued();
 }
 

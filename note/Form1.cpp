@@ -299,14 +299,18 @@ void Form1::OnTimeStampSeen() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!showWaiting_)
-                return;
-            if (appMove_->isActive())
-                ScheduleFollowTick();
-            else
-                ShowNote();
+            if (showWaiting_)
+                ShowWaitedFor();
         },
         Qt::QueuedConnection);
+}
+
+void Form1::ShowWaitedFor() {
+    // A follow tick decides anew: the target may have been hidden meanwhile.
+    if (appMove_->isActive())
+        ScheduleFollowTick();
+    else
+        ShowNote();
 }
 
 void Form1::HideNote() {
@@ -352,13 +356,8 @@ void Form1::OnExposeSeen() {
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!showWaiting_ || (windowHandle() && windowHandle()->isExposed()))
-                return;
-            // A follow tick decides anew: the target may have been hidden meanwhile.
-            if (appMove_->isActive())
-                ScheduleFollowTick();
-            else
-                ShowNote();
+            if (showWaiting_ && !(windowHandle() && windowHandle()->isExposed()))
+                ShowWaitedFor();
         },
         Qt::QueuedConnection);
 }

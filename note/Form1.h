@@ -136,6 +136,9 @@ private:
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
+    // The show that waited can happen now: the note shows, or a follow tick shows it where it
+    // belongs.
+    void ShowWaitedFor();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
     // Whether a show may go ahead as far as the window system's time stamp goes: it has come,

@@ -21,21 +21,8 @@ setup=${KLEEVO_SETUP:?the installer kleevo-setup.exe}
 [ -f "$setup" ] || { echo "no installer at $setup (scripts/build-windows.sh makes it)" >&2; exit 1; }
 [ -n "${DISPLAY-}" ] || { echo "no X display: run this through tests/support/with-xsession.sh" >&2; exit 1; }
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-die() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/wine-e2e/checks.sh
+source "$here/checks.sh"
 
 kleevo_pid=
 cleanup() {
@@ -107,5 +94,5 @@ status=$(silently "$folder_win\\Uninstall.exe" "_?=$folder_win")
 check "the uninstall succeeds (it exited $status)" test "$status" = 0
 check "and removes the program" test ! -e "$folder/kleevo.exe"
 
-[ "$failures" = 0 ] || exit 1
+checks_passed
 echo "ok"

@@ -29,21 +29,8 @@ dpi=${KLEEVO_DPI:-96}
 source "$here/../support/kleevo.sh"
 set -euo pipefail
 
-failures=0
-check() {
-    local what=$1
-    shift
-    if "$@"; then
-        echo "ok: $what"
-    else
-        echo "FAILED: $what" >&2
-        failures=$((failures + 1))
-    fi
-}
-die() {
-    echo "FAILED: $*" >&2
-    exit 1
-}
+# shellcheck source=tests/wine-e2e/checks.sh
+source "$here/checks.sh"
 
 kleevo_pid=
 cleanup() {
@@ -333,5 +320,5 @@ timeout 60 wine "$folder_win\\Uninstall.exe" /S </dev/null >"$work/uninstall.log
 check "the uninstaller removes the program's folder" wait_for "the program's folder to go" -- test ! -e "$folder"
 check "the uninstaller removes the Start-menu entry" test ! -e "$menu"
 
-[ "$failures" -eq 0 ] || { echo "$failures checks failed" >&2; exit 1; }
+checks_passed
 echo "all checks passed at $dpi dpi"

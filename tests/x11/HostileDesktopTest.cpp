@@ -227,8 +227,8 @@ const MadeUpEvent madeUpEvents[] = {
 TEST_F(HostileDesktopTest, MadeUpEventsAreNotBelieved) {
     for (const MadeUpEvent& c : madeUpEvents) {
         SCOPED_TRACE(c.name);
-        const WindowSpec spec{.NetWmName = c.name, .X = 217, .Y = 130, .Mapped = c.toFrame};
-        const xcb_window_t window = c.toFrame ? Open(spec) : desktop_.Create(spec);
+        const WindowSpec wanted{.NetWmName = c.name, .X = 217, .Y = 130, .Mapped = c.toFrame};
+        const xcb_window_t window = c.toFrame ? Open(wanted) : desktop_.Create(wanted);
         desktop_.Sync();
         const auto handle = static_cast<WindowHandle>(window);
         int reports = 0;

@@ -27,10 +27,7 @@ second_pid=$TERM_PID
 start_note
 open_dialog
 # Out of both terminals' way.
-xdotool windowmove "$DIALOG" 700 40
-dialog_moved() { [ "$(corner_of "$DIALOG")" != "$DX $DY" ]; }
-wait_for "the dialog to move" -- dialog_moved || fail "the dialog did not move"
-read -r DX DY < <(corner_of "$DIALOG")
+move_dialog_to 700 40
 
 # "x y" of the middle of a window.
 middle_of() {

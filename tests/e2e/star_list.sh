@@ -15,10 +15,7 @@ term=$TERM_WINDOW
 open_note_and_dialog() {
     start_note
     open_dialog
-    xdotool windowmove "$DIALOG" 40 40
-    moved_away() { [ "$(corner_of "$DIALOG")" != "$DX $DY" ]; }
-    wait_for "the dialog to move" -- moved_away || fail "the dialog did not move"
-    read -r DX DY < <(corner_of "$DIALOG")
+    move_dialog_to 40 40
 }
 
 # Types a title into the chooser (the dialog being active already) and presses Apply; succeeds

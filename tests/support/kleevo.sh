@@ -207,6 +207,15 @@ open_dialog() {
     read -r DX DY < <(corner_of "$DIALOG")
 }
 
+# Moves the open dialog so that its frame lands at ($1, $2), out of the way of other windows, and
+# waits for the move; updates DX and DY.
+move_dialog_to() {
+    xdotool windowmove "$DIALOG" "$1" "$2"
+    dialog_moved() { [ "$(corner_of "$DIALOG")" != "$DX $DY" ]; }
+    wait_for "the dialog to move" -- dialog_moved || fail "the dialog did not move"
+    read -r DX DY < <(corner_of "$DIALOG")
+}
+
 # The program's pop-ups on screen (a drop-down list, a menu): its viewable windows that the
 # window manager does not manage.
 popups() {

@@ -4,10 +4,15 @@
 
 #include "platform/x11/X11Handles.h"
 
-#include <sys/socket.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <utility>
 
@@ -24,30 +29,96 @@ MoveFollower::MoveFollower(const char* displayName)
     : display_(displayName ? displayName : ""), displayGiven_(displayName != nullptr) {}
 
 MoveFollower::~MoveFollower() {
-    if (!connection_)
-        return;
-    // Wakes the thread out of its read: the connection breaks, and the read returns nothing.
-    shutdown(xcb_get_file_descriptor(connection_), SHUT_RDWR);
-    thread_.join();
-    xcb_disconnect(connection_);
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(mutex_);
+            quit_ = true;
+        }
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
+        thread_.join();
+    }
+    if (wake_ >= 0)
+        close(wake_);
+    if (connection_)
+        xcb_disconnect(connection_);
 }
 
 bool MoveFollower::Connect() {
     if (connection_)
-        return !xcb_connection_has_error(connection_);
+        return thread_.joinable();
     connection_ = xcb_connect(displayGiven_ ? display_.c_str() : nullptr, nullptr);
-    if (xcb_connection_has_error(connection_))
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (xcb_connection_has_error(connection_) || wake_ < 0)
         return false;
     thread_ = std::thread([this] { Run(); });
     return true;
 }
 
 void MoveFollower::Run() {
-    // Blocks in the library, which another thread's flush can read events for: it then wakes
-    // this one, where a poll of the socket would sleep on.
-    while (xcb_generic_event_t* event = xcb_wait_for_event(connection_)) {
-        OnEvent(*event);
-        std::free(event);
+    std::array<pollfd, 2> descriptors{pollfd{xcb_get_file_descriptor(connection_), POLLIN, 0},
+                                      pollfd{wake_, POLLIN, 0}};
+    for (;;) {
+        if ((descriptors[1].revents & POLLIN) != 0) {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+            {
+                const std::lock_guard lock(mutex_);
+                if (quit_)
+                    return;
+            }
+            TakeRule();
+        }
+        // One read takes all that has arrived.
+        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            OnEvent(*event);
+            std::free(event);
+        }
+        TakeAnswer();
+        if (xcb_connection_has_error(connection_))
+            return;
+        if (poll(descriptors.data(), descriptors.size(), -1) < 0)
+            descriptors[0].revents = descriptors[1].revents = 0;
+    }
+}
+
+// On the thread: the rule holds for what the server does once it has our next request, which
+// has a reply, so that the thread knows when that is.
+void MoveFollower::TakeRule() {
+    const std::lock_guard lock(mutex_);
+    if (!handed_)
+        return;
+    if (handed_->Frame != selected_) {
+        const std::uint32_t none = 0;
+        const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        if (selected_ != XCB_WINDOW_NONE)
+            xcb_change_window_attributes(connection_, selected_, XCB_CW_EVENT_MASK, &none);
+        xcb_change_window_attributes(connection_, handed_->Frame, XCB_CW_EVENT_MASK, &structure);
+        selected_ = handed_->Frame;
+    }
+    if (answerDue_)
+        xcb_discard_reply(connection_, since_);
+    since_ = xcb_get_input_focus(connection_).sequence;
+    answerDue_ = true;
+    xcb_flush(connection_);
+    taking_ = std::move(handed_);
+    handed_.reset();
+}
+
+void MoveFollower::TakeAnswer() {
+    if (!answerDue_)
+        return;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(connection_, since_, &reply, &error) == 0)
+        return;
+    std::free(reply);
+    std::free(error);
+    answerDue_ = false;
+    const std::lock_guard lock(mutex_);
+    if (taking_) {
+        rule_ = std::move(taking_);
+        taking_.reset();
     }
 }
 
@@ -57,24 +128,21 @@ bool MoveFollower::Follow(Rule rule) {
         EndLocked();
         return false;
     }
-    if (rule.Frame != selected_) {
-        const std::uint32_t none = 0;
-        const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
-        if (selected_ != XCB_WINDOW_NONE)
-            xcb_change_window_attributes(connection_, selected_, XCB_CW_EVENT_MASK, &none);
-        xcb_change_window_attributes(connection_, rule.Frame, XCB_CW_EVENT_MASK, &structure);
-        selected_ = rule.Frame;
-    }
     if (rule.Follower != sentFor_)
         sent_.clear();
-    since_ = xcb_no_operation(connection_).sequence;
-    xcb_flush(connection_);
-    rule_ = std::move(rule);
+    // A rule not yet in force when a move comes leaves that move to the program.
+    rule_.reset();
+    taking_.reset();
+    handed_ = std::move(rule);
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
     return true;
 }
 
 void MoveFollower::EndLocked() {
     rule_.reset();
+    taking_.reset();
+    handed_.reset();
 }
 
 void MoveFollower::Stop() {

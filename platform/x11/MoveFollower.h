@@ -38,12 +38,14 @@ public:
     MoveFollower(const MoveFollower&) = delete;
     MoveFollower& operator=(const MoveFollower&) = delete;
 
-    // Follows by rule from now on: the frame's moves that the X server makes after this call,
-    // keeping its size, move the follower to rule.Place(the corner the move brings). Any other
-    // change of the frame, or a corner Place gives nothing for, ends the rule. Returns false,
-    // following nothing, where the display cannot be reached.
+    // Follows by rule: once the thread has taken it up (Following), the frame's moves that keep
+    // its size move the follower to rule.Place(the corner the move brings). Any other change of
+    // the frame, or a corner Place gives nothing for, ends the rule. Returns false, following
+    // nothing, where the display cannot be reached.
     bool Follow(Rule rule);
     void Stop();
+    // Whether a rule is in force: the server has had the thread's request that the rule holds
+    // from, so every change it makes from now on is followed by it.
     bool Following() const;
 
     // The program itself is about to move window to `to`: true where this thread has sent that
@@ -57,19 +59,30 @@ public:
 private:
     bool Connect();
     void Run();
+    void TakeRule();
+    void TakeAnswer();
     void OnEvent(const xcb_generic_event_t& event);
     void EndLocked();
 
     std::string display_;
     bool displayGiven_ = false;
+    // Only the thread uses the connection once it runs: xcb lets one thread sleep in poll() on
+    // the socket while another's flush reads the event it waits for, and the event would then
+    // wait in the queue for the next one. The program hands its rules over through the mutex and
+    // wakes the thread with the eventfd.
     xcb_connection_t* connection_ = nullptr;
+    int wake_ = -1;
     std::thread thread_;
 
     mutable std::mutex mutex_;
-    std::optional<Rule> rule_;
-    // The first of our requests the rule holds from: an event made before the server had it was
+    bool quit_ = false;
+    std::optional<Rule> handed_; // a rule the thread has still to take up
+    std::optional<Rule> taking_; // taken up, and in force once the server has answered since_
+    std::optional<Rule> rule_;   // in force
+    // The request the rule holds from: an event made before the server had it may have been
     // made before the program read what the rule was made of, and the program answers it.
     std::uint32_t since_ = 0;
+    bool answerDue_ = false;
     xcb_window_t selected_ = XCB_WINDOW_NONE;
     // The moves sent and not yet met by the program's own, oldest first.
     xcb_window_t sentFor_ = XCB_WINDOW_NONE;

@@ -59,10 +59,14 @@ target() {
     wait_until 30 has_lines "$out/$1.id" 1 || fail "no window $1"
 }
 
+# Each note to the right of its target, in a row of its own, so that no follower's move uncovers
+# another's window: the server's work for that would count in its lag.
 pairs=()
 for ((n = 0; n < ${#notes[@]}; n++)); do
-    target "lag target $n" 300x120+$((40 + 420 * (n % 2)))+$((40 + 200 * (n / 2)))
+    target "lag target $n" 300x120+40+$((40 + 160 * n))
     KLEEVO=${notes[n]} start_note
+    xdotool windowmove "$NOTE" 500 $((40 + 160 * n))
+    wait_for "note $n in its row" -- at "$NOTE" 500 $((40 + 160 * n))
     attach_to "lag target $n"
     pairs+=("$(cat "$out/lag target $n.id")" "$NOTE")
 done

@@ -13,11 +13,10 @@ bool SizeReports::Believe(const ReportedSize& report, std::optional<std::pair<in
     if (const auto known = known_.find(report.Window); known != known_.end()) {
         if (known->second == reported)
             return true;
-    } else if (!held) {
-        // Not one of the program's windows: nothing of ours is laid out for it.
-        return true;
-    } else if (std::abs(held->first - report.Width) <= 1 &&
-               std::abs(held->second - report.Height) <= 1) {
+    } else if (!held || (std::abs(held->first - report.Width) <= 1 &&
+                         std::abs(held->second - report.Height) <= 1)) {
+        // Not one of the program's windows (nothing of ours is laid out for it), or a move of
+        // the size the toolkit holds.
         return true;
     }
     std::int32_t width = 0;

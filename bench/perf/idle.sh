@@ -3,7 +3,7 @@
 # a Qt window with a 100 ms timer that does nothing and a plain xcb tick of one round trip, all
 # at once on a private Xvfb 1280x800 with openbox, read over windows of 5 s (every context switch
 # of every thread, and the threads' run time from schedstat). Prints each program's medians with
-# their range and each note's ratio to the plain tick.
+# their range and each note's ratio to the Qt timer and to the plain tick.
 #
 #   bench/perf/idle.sh [[LABEL=]NOTE...]
 #
@@ -111,9 +111,11 @@ def fig(v, f):
 print(f"{'program':<14} {'wake-ups/s':<20} CPU ms/s")
 for l in labels:
     print(f"{l:<14} {fig(wakes[l], '.1f'):<20} {fig(cpu[l], '.3f')}")
-tick = cpu["plain-tick"]
-for l in labels[:-2]:
-    per = [a / b for a, b in zip(cpu[l], tick)]
-    print(f"{l}/plain-tick: {statistics.median(cpu[l]) / statistics.median(tick):.2f}x of the"
-          f" medians; per window {fig(per, '.2f')}")
+# The ratio in each window apart as well: the programs run at the same time, so a window in
+# which the machine was busy moves them alike, and the spread of these ratios is the measure's.
+for ref in ("qt-timer", "plain-tick"):
+    for l in labels[:-2]:
+        per = [a / b for a, b in zip(cpu[l], cpu[ref])]
+        print(f"{l}/{ref}: {statistics.median(cpu[l]) / statistics.median(cpu[ref]):.2f}x of the"
+              f" medians; per window {fig(per, '.2f')}")
 EOF

@@ -238,7 +238,7 @@ std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
     events_->TakeQueued();
     xcb_change_property(connection_->Xcb(), XCB_PROP_MODE_APPEND, ToXid(ownWindow), stamp,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_flush(connection_->Xcb());
+    connection_->Flush();
     return stamp;
 }
 
@@ -312,6 +312,10 @@ void X11WindowServices::DispatchEvents() {
 
 void X11WindowServices::DispatchQueuedEvents() {
     Dispatch(false);
+}
+
+void X11WindowServices::OnEventsQueued(std::function<void()> queued) {
+    connection_->OnMayHaveQueued(std::move(queued));
 }
 
 void X11WindowServices::Dispatch(bool readSocket) {

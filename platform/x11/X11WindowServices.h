@@ -129,6 +129,8 @@ public:
 
     // The same for what earlier calls have read off the socket already; no system call.
     void DispatchQueuedEvents() override;
+    // Called whenever a wait or a flush may have read events along, once until they are taken.
+    void OnEventsQueued(std::function<void()> queued) override;
 
     // A while after the reads of a while have taken a flood (more events than a desktop makes),
     // so that 100,000 events a second cost a few reads a second and not thousands.

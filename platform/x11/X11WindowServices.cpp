@@ -132,10 +132,6 @@ int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
 }
 
 bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
-    if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
-        placement = entry->Placement.Placement;
-        return true;
-    }
     if (!connection_->Up() || !IsXid(window)) {
         return false;
     }

@@ -2,6 +2,7 @@
 // loads nothing into a real compositor, but plays the script's side of the conversation, as
 // kleevo-kwin.js does, and checks what the program makes of it and what it asks in return.
 #include "platform/kwin/KWinWindowServices.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -76,8 +77,9 @@ QJsonArray AskNext(const QString& service) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/Kleevo"),
                                                        QStringLiteral("org.kleevo.Kleevo1"),
                                                        QStringLiteral("Next"));
-    QDBusPendingReply<QString> reply = script.asyncCall(call, 5000);
-    if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
+    const int deadline = static_cast<int>(kleevo::test::WaitDeadline().count());
+    QDBusPendingReply<QString> reply = script.asyncCall(call, deadline);
+    if (!QTest::qWaitFor([&] { return reply.isFinished(); }, deadline))
         return {};
     return QJsonDocument::fromJson(reply.value().toUtf8()).array();
 }
@@ -238,7 +240,8 @@ TEST_F(KWinServices, KnowsItsOwnWindowsAndAsksKWinToMoveThem) {
     EXPECT_EQ(asked[0].toObject()["note"].toString(), "{n}");
     EXPECT_EQ(asked[0].toObject()["target"].toString(), "{t}");
     services->Update(Json(Window("{t}", "Target", 560, 440)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes > 0; },
+                                static_cast<int>(kleevo::test::WaitDeadline().count())));
 
     // Kept above: asked once, not again while KWin has it above.
     services->SetTopmost(handle);

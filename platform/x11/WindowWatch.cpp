@@ -87,6 +87,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
         return;
     }
     ++structureSeen_;
+    answer_.reset();
     CarryOrigin(event);
     pending_ = true;
     switch (event.Type) {
@@ -123,6 +124,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
 void WindowWatch::OnStateProperty(xcb_window_t window) {
     if (window == window_) {
         pending_ = true;
+        answer_.reset();
         shape_.reset();
         origin_.reset();
     }
@@ -136,7 +138,7 @@ void WindowWatch::StopSelecting() {
         connection_.SelectEvents(ancestor, 0);
     }
     ancestors_.clear();
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 // Selects on every ancestor below the root, one level a round trip (two under openbox). Each
@@ -186,13 +188,14 @@ void WindowWatch::Forget() {
     frameAt_.reset();
     frameSequence_ = 0;
     reading_.reset();
+    answer_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
     StopSelecting();
     Forget();
     if (window == XCB_WINDOW_NONE || !changed) {
-        xcb_flush(connection_.Xcb());
+        connection_.Flush();
         return;
     }
     window_ = window;
@@ -205,13 +208,13 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
     } else {
         ReadFrame();
     }
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     const xcb_window_t window = window_;
-    reading_.reset();
     if (destroyed_) {
+        reading_.reset();
         return std::nullopt;
     }
     const std::uint64_t structureBefore = structureSeen_;
@@ -222,11 +225,22 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
     // this costs one, and an idle tick none.
     if (shape_ && origin_) {
+        // The reading the answer was made of holds as long as the answer.
+        if (answer_) {
+            return answer_;
+        }
         const WindowPlacement read =
             Placed(ComposePlacement(*shape_, origin_->X, origin_->Y).Placement);
-        return Remembered(WithNormalRectangle(read, *shape_), read.rcNormalPosition,
-                          structureBefore);
+        answer_ = Remembered(WithNormalRectangle(read, *shape_), read.rcNormalPosition,
+                             structureBefore);
+        const std::optional<WindowPlacement> answer = answer_;
+        if (resized_) {
+            answer_.reset();
+        }
+        return answer;
     }
+    answer_.reset();
+    reading_.reset();
     if (shape_) {
         const auto cookie = connection_.Sent(
             xcb_translate_coordinates(connection_.Xcb(), window, connection_.Root(), 0, 0));
@@ -283,6 +297,8 @@ WindowPlacement WindowWatch::Remembered(const WindowPlacement& placement, const 
         !placement.rcWindow && placement.rcNormalPosition == read) {
         reading_ = FramedCorner{Outermost(), frameAt_->X, frameAt_->Y, frameAt_->Width,
                                 frameAt_->Height, PixelPoint{read.Left, read.Top}};
+    } else {
+        reading_.reset();
     }
     return placement;
 }
@@ -345,7 +361,7 @@ void WindowWatch::Report() {
         if (SelectOnAncestors()) {
             ReadFrame();
         }
-        xcb_flush(connection_.Xcb());
+        connection_.Flush();
         // The lookup's wait may have read more of the watch's events.
         events_.TakeQueued();
     }

@@ -115,6 +115,10 @@ private:
     std::uint32_t frameSequence_ = 0; // the request that read it, when it was read
     std::uint64_t structureSeen_ = 0; // the believed structure events so far
     std::optional<FramedCorner> reading_;
+    // The last answer made from the kept shape and origin, given again while no event of the
+    // window or its frames has come since (and no size is settling, which the clock decides):
+    // an idle tick then composes nothing.
+    std::optional<WindowPlacement> answer_;
 };
 
 } // namespace kleevo::x11

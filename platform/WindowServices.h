@@ -201,14 +201,17 @@ public:
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the
     // watch's changed for it. The event loop calls DispatchEvents when the
-    // descriptor is readable, and DispatchQueuedEvents before it goes to sleep:
-    // a reply read by any other call may have brought notifications along,
-    // which then wait in the backend with the descriptor quiet. -1, and
-    // dispatch calls that do nothing, where notifications come through the
-    // thread's message queue (Windows) or the desktop cannot be reached.
+    // descriptor is readable, and DispatchQueuedEvents once it can after
+    // queued has been called: a call that waited for a reply (or wrote to the
+    // descriptor) may have read notifications along with it, which then wait in
+    // the backend with the descriptor quiet. queued is called from inside such
+    // a call, and does no more than ask for that dispatch. -1, and dispatch
+    // calls that do nothing, where notifications come through the thread's
+    // message queue (Windows) or the desktop cannot be reached.
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
     virtual void DispatchQueuedEvents() {}
+    virtual void OnEventsQueued(std::function<void()> /*queued*/) {}
 
     // After DispatchEvents: how long the event loop may leave the descriptor unread before it
     // waits on it again. Zero while what arrives is news. Other programs can send the backend

@@ -64,6 +64,9 @@ public:
     int EventDescriptor() const override { return real_.EventDescriptor(); }
     void DispatchEvents() override { real_.DispatchEvents(); }
     void DispatchQueuedEvents() override { real_.DispatchQueuedEvents(); }
+    void OnEventsQueued(std::function<void()> queued) override {
+        real_.OnEventsQueued(std::move(queued));
+    }
 
 private:
     WindowServices& real_;

@@ -77,8 +77,9 @@ TEST_F(VanishingWindowTest, HandlesThatNameNoWindowAreFailures) {
     EXPECT_EQ(stderrText.Stop(), "");
 }
 
-// Closed while the program walks the list: the walk goes on from its snapshot, and reads of
-// the window after the walk fail.
+// Closed while the program walks the list: the walk goes on from its snapshot, which holds the
+// titles; where the window stands is read from the server, and that read fails at once, as do
+// all reads of the window after the walk.
 TEST_F(VanishingWindowTest, ClosedDuringAVisitIsAnsweredFromTheSnapshot) {
     const auto windows = OpenMany(3, "walk");
     StderrCapture stderrText;
@@ -89,7 +90,12 @@ TEST_F(VanishingWindowTest, ClosedDuringAVisitIsAnsweredFromTheSnapshot) {
             destroyed = true;
         }
         if (destroyed && handle == static_cast<WindowHandle>(windows[2])) {
-            ExpectReadable(services_, handle, "walk 3");
+            std::string title;
+            EXPECT_EQ(services_.GetWindowText(handle, title), 6);
+            EXPECT_EQ(title, "walk 3");
+            WindowPlacement placement = untouched;
+            EXPECT_FALSE(services_.GetWindowPlacement(handle, placement));
+            EXPECT_EQ(placement.showCmd, untouched.showCmd);
         }
         return true;
     });

@@ -126,6 +126,13 @@ public:
     // nothing, when the window cannot be reached.
     virtual bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) = 0;
 
+    // Stores the size of the window's client area (the window itself, without the window
+    // manager's frame) as the window system has it now, in those pixels, and returns true: what
+    // a report of one of the program's own windows' size is checked against, since another
+    // program may make one up. Returns false and leaves width and height as they were when the
+    // window cannot be read (for instance, closed).
+    virtual bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) = 0;
+
     // Calls changed whenever the window moves, is resized, or is minimized or
     // restored, so that a follower need not wait for its next poll; a poll is
     // still needed for whatever the window system does not report. One window

@@ -201,6 +201,22 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
     return true;
 }
 
+bool X11WindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
+                                      std::int32_t& height) {
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    const auto geometry =
+        connection_->Take(&xcb_get_geometry_reply,
+                          connection_->Sent(xcb_get_geometry(connection_->Xcb(), ToXid(window))));
+    if (!geometry) {
+        return false;
+    }
+    width = geometry->width;
+    height = geometry->height;
+    return true;
+}
+
 void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> changed) {
     if (!connection_->Up()) {
         return;

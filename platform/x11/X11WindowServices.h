@@ -84,6 +84,9 @@ public:
     // A configure request for the new size, like MoveWindow; no round trip.
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
 
+    // The window's own geometry (one GetGeometry): one round trip.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
+
     // Selects structure and property events on the window and on its ancestors below the root
     // (the window manager's frame, which is what moves), and again on a new frame when the
     // window is reparented. Reports moves, resizes, maps, unmaps, the window's end and changes

@@ -59,14 +59,16 @@ target() {
     wait_until 30 has_lines "$out/$1.id" 1 || fail "no window $1"
 }
 
-# Each note to the right of its target, in a row of its own, so that no follower's move uncovers
-# another's window: the server's work for that would count in its lag.
+# The targets in a column on the left, the notes side by side below the first, so that no
+# follower's move (60 pixels at most each way) uncovers another follower's window, which would
+# count the server's work for the exposure in its lag, and no note ever has to be kept on the
+# screen away from its offset. Room for two notes beside the mirror.
 pairs=()
 for ((n = 0; n < ${#notes[@]}; n++)); do
-    target "lag target $n" 300x120+40+$((40 + 160 * n))
+    target "lag target $n" 300x120+40+$((60 + 180 * n))
     KLEEVO=${notes[n]} start_note
-    xdotool windowmove "$NOTE" 500 $((40 + 160 * n))
-    wait_for "note $n in its row" -- at "$NOTE" 500 $((40 + 160 * n))
+    xdotool windowmove "$NOTE" $((400 + 320 * n)) 300
+    wait_for "note $n in its place" -- at "$NOTE" $((400 + 320 * n)) 300
     attach_to "lag target $n"
     pairs+=("$(cat "$out/lag target $n.id")" "$NOTE")
 done

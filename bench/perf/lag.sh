@@ -10,7 +10,7 @@
 # build/perf (built if missing). Prints one line a build: the note's median, p95 and median
 # ratio to the mirror over all moves, and the median of the runs' ratios; keeps the probe's
 # lines in $KLEEVO_PERF_OUT (a fresh temporary folder by default). KLEEVO_PERF_MOVES: moves a
-# run (10).
+# run (10); KLEEVO_PERF_MIRROR_ABOVE=1: the mirror declared always-on-top, as the note is.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -73,7 +73,9 @@ for ((n = 0; n < ${#notes[@]}; n++)); do
     pairs+=("$(cat "$out/lag target $n.id")" "$NOTE")
 done
 target "lag target mirror" 300x120+40+640
-"$mirror" "$(cat "$out/lag target mirror.id")" 450 0 >"$out/mirror.id" &
+# shellcheck disable=SC2086 # --above or nothing
+"$mirror" "$(cat "$out/lag target mirror.id")" 450 0 ${KLEEVO_PERF_MIRROR_ABOVE:+--above} \
+    >"$out/mirror.id" &
 E2E_PIDS+=($!)
 wait_until 5 test -s "$out/mirror.id" || fail "the mirror did not come up"
 pairs+=("$(cat "$out/lag target mirror.id")" "$(cat "$out/mirror.id")")

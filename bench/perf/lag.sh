@@ -8,7 +8,8 @@
 # Without --openbox there is no window manager (as in no-wm.sh): the probe moves the targets by
 # configure requests of its own. The mirror, the probe and the targets' tool come from
 # build/perf (built if missing). Prints one line a build: the note's median, p95 and median
-# ratio to the mirror over all moves, and the median of the runs' ratios; keeps the probe's
+# ratio to the mirror over all moves, and the median of the runs' ratios, after each note's
+# resident set and threads at the end; keeps the probe's
 # lines in $KLEEVO_PERF_OUT (a fresh temporary folder by default). KLEEVO_PERF_MOVES: moves a
 # run (10); KLEEVO_PERF_MIRROR_ABOVE=1: the mirror declared always-on-top, as the note is.
 set -euo pipefail
@@ -64,6 +65,7 @@ target() {
 # count the server's work for the exposure in its lag, and no note ever has to be kept on the
 # screen away from its offset. Room for two notes beside the mirror.
 pairs=()
+pids=()
 for ((n = 0; n < ${#notes[@]}; n++)); do
     target "lag target $n" 300x120+40+$((60 + 180 * n))
     KLEEVO=${notes[n]} start_note
@@ -71,6 +73,7 @@ for ((n = 0; n < ${#notes[@]}; n++)); do
     wait_for "note $n in its place" -- at "$NOTE" $((400 + 320 * n)) 300
     attach_to "lag target $n"
     pairs+=("$(cat "$out/lag target $n.id")" "$NOTE")
+    pids+=("$KLEEVO_PID")
 done
 target "lag target mirror" 300x120+40+640
 # shellcheck disable=SC2086 # --above or nothing
@@ -89,6 +92,9 @@ for ((r = 0; r < runs; r++)); do
     cat "$out/lag.$r" >>"$out/lag.all"
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); probe priority: ${priority[*]:-none}; $out"
+for ((n = 0; n < ${#notes[@]}; n++)); do
+    echo "${notes[n]}: resident set $(rss_of "${pids[n]}") KiB, $(ls "/proc/${pids[n]}/task" | wc -l) threads"
+done
 python3 - "$out" "$runs" "${notes[@]}" <<'EOF'
 import statistics, sys
 out, runs, notes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]

@@ -5,6 +5,7 @@
 #include "platform/x11/PropertyTable.h"
 
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
@@ -93,7 +94,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
         atomCookie = connection_.Sent(
             xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
-    const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
+    const auto managedCookie = property::WmState.Request(connection_, window);
     const auto stateCookie = property::NetWmState.Request(connection_, window);
     std::optional<xcb_get_property_cookie_t> protocolsCookie;
     if (role == OwnWindowRole::Note) {
@@ -104,13 +105,13 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             motifHints_ = atom->atom;
         }
     }
-    const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
+    const auto managed = connection_.TakeProperty(managedCookie);
     const auto state = connection_.TakeProperty(stateCookie);
     Reply<xcb_get_property_reply_t> protocols{nullptr, &std::free};
     if (protocolsCookie) {
         protocols = connection_.TakeProperty(*protocolsCookie);
     }
-    if (!attributes || !state) {
+    if (!managed || !state) {
         return; // gone
     }
     if (protocols) {
@@ -124,7 +125,14 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+    // Unmapped is not enough to write the state ourselves: a minimized window is unmapped too,
+    // and the window manager, which owns its state, may be restoring it at this very moment. The
+    // state read above, written back over the window manager's, would put back the
+    // _NET_WM_STATE_HIDDEN that the restore had just taken off (KWin then showed the dialog
+    // still marked minimized). Only WM_STATE says whether a window manager has the window.
+    const auto wmState = property::WmState.Read(connection_, managed.get());
+    const bool withdrawn = !wmState || *wmState == XCB_ICCCM_WM_STATE_WITHDRAWN;
+    if (withdrawn) {
         if (role == OwnWindowRole::Dialog && WindowManagerHidesInactiveUtilities()) {
             const xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
             xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,

@@ -30,7 +30,10 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
 
     bool shownAgain = false;
     if (!ShownWhereTheUserLooks(placement.showCmd)) {
-        if (surface.IsVisible())
+        // A note the window manager minimized is hidden too: mutter marks the note minimized in
+        // the same desktop switch that takes its target away, and when the toolkit takes that in
+        // before we read the target's state, the note would be left mapped for good.
+        if (!surface.IsWithdrawn())
             surface.SetVisible(false);
         // The window system may forget a hidden window's desktop.
         note.NoteDesktop.reset();

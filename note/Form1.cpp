@@ -63,6 +63,7 @@ public:
         units_ = units;
     }
     bool IsVisible() const override { return note_.NoteShown(); }
+    bool IsWithdrawn() const override { return note_.NoteWithdrawn(); }
     void SetVisible(bool visible) override {
         if (visible)
             note_.ShowNote();
@@ -229,12 +230,16 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    // The toolkit remembers a minimized state that the window manager set (some minimize the
-    // windows of a desktop the user leaves), and would map the note minimized again: lost.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (isVisible())
+    // The toolkit remembers a minimized state that the window manager set (mutter marks the
+    // windows of a desktop the user leaves minimized and leaves them mapped), and would map the
+    // note minimized again: lost. It is taken off a shown note here, and off a hidden one only at
+    // its show below: the toolkit maps the window as it takes the state off, and a hidden note
+    // mapped so is on the screen while the toolkit counts it hidden, and no hide takes it off.
+    if (isVisible()) {
+        if (windowState() & Qt::WindowMinimized)
+            setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
+    }
     // Shown again before the toolkit has taken in the unmap of the last hide, the window would
     // get the state written for an unmapped one while the toolkit still has it mapped, which it
     // reports on stderr. The unmap comes with the end of the window's exposure.
@@ -262,6 +267,10 @@ void Form1::ShowNote() {
     }
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
+    // With no event taken in between, so that the toolkit still counts the window unmapped
+    // when it shows it.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
     // A window manager that takes in the last hide only now forgets the marks just written
     // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
@@ -323,6 +332,10 @@ void Form1::HideNote() {
 
 bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::NoteWithdrawn() const {
+    return !isVisible() && !showWaiting_;
 }
 
 void Form1::OnExposeSeen() {

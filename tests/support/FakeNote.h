@@ -9,7 +9,7 @@ class FakeNote : public NoteSurface {
 public:
     float LeftTwips = 0;
     float TopTwips = 0;
-    bool Visible = true;   // shown by the program
+    bool Visible = true;    // shown by the program
     bool Minimized = false; // by the window manager, while shown
     int PositionWrites = 0;
     int VisibilityWrites = 0;

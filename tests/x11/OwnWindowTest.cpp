@@ -100,7 +100,6 @@ TEST_F(DesktopTest, EveryWindowOfAConnectionTheProgramMadeAWindowOnIsItsOwn) {
     EXPECT_FALSE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
 }
 
-
 // The taskbar and pager marks on a window of ours, with the test playing the window manager (in a
 // session that has none): the state is written by the program only where no window manager has
 // the window, and asked for where one has it. A minimized window is unmapped as a withdrawn one
@@ -161,8 +160,8 @@ TEST_P(PlayedWindowManagerTest, MarksAreWrittenOnlyWhereNoWindowManagerHasTheWin
     while (xcb_generic_event_t* event = xcb_poll_for_event(manager)) {
         const auto type = event->response_type & 0x7F;
         if (type == XCB_PROPERTY_NOTIFY) {
-            writes += reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom ==
-                      netWmState;
+            writes +=
+                reinterpret_cast<const xcb_property_notify_event_t*>(event)->atom == netWmState;
         } else if (type == XCB_CLIENT_MESSAGE) {
             const auto* message = reinterpret_cast<const xcb_client_message_event_t*>(event);
             if (message->type == netWmState && message->window == dialog)

@@ -217,8 +217,7 @@ const WindowTypeCase windowTypeCases[] = {
     {"NoteUnderOpenbox", "Openbox", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
     {"DialogUnderOpenbox", "Openbox", OwnWindowRole::Dialog, "_NET_WM_WINDOW_TYPE_UTILITY"},
     // The name is read only as far as "KWin" goes and a little more.
-    {"NoteUnderANameThatBeginsSo", "KWinFork", OwnWindowRole::Note,
-     "_NET_WM_WINDOW_TYPE_UTILITY"},
+    {"NoteUnderANameThatBeginsSo", "KWinFork", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
 };
 
 class StandInWindowManagerTest : public NoWindowManagerTest,

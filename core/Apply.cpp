@@ -7,23 +7,23 @@ namespace kleevo {
 
 namespace {
 
-const WindowRecord* RecordOf(const AttachmentState& state, WindowHandle window) {
-    for (const WindowRecord& record : state.WindowList) {
+WindowRecord* RecordOf(AttachmentState& state, WindowHandle window) {
+    for (WindowRecord& record : state.WindowList) {
         if (record.hWnd == window)
             return &record;
     }
     return nullptr;
 }
 
-const WindowRecord* ChosenRecord(const AttachmentState& state, const ApplyChoices& choices) {
+WindowRecord* ChosenRecord(AttachmentState& state, const ApplyChoices& choices) {
     if (choices.Picked) {
-        if (const WindowRecord* picked = RecordOf(state, *choices.Picked))
+        if (WindowRecord* picked = RecordOf(state, *choices.Picked))
             return picked;
     }
     // The user left the choice alone: the note stays with its window even when that window has
     // been retitled since, or another window has taken the same title.
     if (!state.TargetCaption.empty() && choices.Program == state.TargetCaption) {
-        if (const WindowRecord* same = RecordOf(state, state.TargetWindow))
+        if (WindowRecord* same = RecordOf(state, state.TargetWindow))
             return same;
     }
     // The list shows every caption with a trailing space, which no one types, and a title's
@@ -54,7 +54,7 @@ ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyVie
         view.SetFollowing(false);
         state.TargetCaption.clear();
     } else {
-        const WindowRecord* record = ChosenRecord(state, choices);
+        WindowRecord* record = ChosenRecord(state, choices);
         // A note stuck to itself or to its own dialog chases its own corner into a screen corner at
         // the first drag. Untitled windows are refused too: among them are the note (listed with
         // the blank caption) and every other running note, and two notes stuck to each other
@@ -63,13 +63,14 @@ ApplyOutcome Apply(AttachmentState& state, const ApplyChoices& choices, ApplyVie
             return {ApplyOutcome::NoWindow};
         // A window closed since the list was taken would be followed to nowhere; one that has
         // moved since is measured where it is, or the note would jump by the move at the first
-        // tick.
-        WindowPlacement placement;
-        if (!services.GetWindowPlacement(record->hWnd, placement))
+        // tick. The listing did not read where the windows stand: the chosen one's record gets
+        // its place here.
+        const std::optional<WindowPlacement> placement = RecordPlacement(*record, services);
+        if (!placement)
             return {ApplyOutcome::NoWindow};
         // Where the follow tick will look for the window, so that the first tick finds it where
         // the offsets were measured from.
-        const PixelRect followed = FollowedRectangle(placement);
+        const PixelRect followed = FollowedRectangle(*placement);
         const Units units = unitsAt(followed);
         // Stored only once both fit: a failed apply keeps the offsets the note is placed by.
         if (!ComputeOffsets(state, view.NoteLeft(units), view.NoteTop(units), followed.Left,

@@ -10,7 +10,9 @@
 
 namespace kleevo {
 
-// One top-level window as the last snapshot saw it.
+// One top-level window as the last snapshot saw it. Where it stands (State and the rectangle)
+// is filled only for the window chosen at an apply, as the apply read it (RecordPlacement):
+// nothing reads it for the others, and the snapshot leaves it empty.
 struct WindowRecord {
     WindowHandle hWnd = 0;
     std::string Caption; // the title followed by one space; " " for an untitled window

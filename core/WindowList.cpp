@@ -70,8 +70,17 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
         services.GetWindowText(window, record.Caption);
     record.Caption += ' ';
 
+    // Written over what the last snapshot left in this record.
+    record.State.clear();
+    record.Left = record.Top = record.Right = record.Bottom = 0;
+    return state.WindowCount < MaxWindowCount;
+}
+
+std::optional<WindowPlacement> RecordPlacement(WindowRecord& record, WindowServices& services) {
     WindowPlacement placement;
-    services.GetWindowPlacement(window, placement);
+    const bool read = services.GetWindowPlacement(record.hWnd, placement);
+    if (!read)
+        placement = {};
     record.State = StateName(placement.showCmd);
     // The apply measures the note's offset from this corner, and the follow tick applies it to
     // the same one.
@@ -80,7 +89,9 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
     record.Top = rect.Top;
     record.Right = rect.Right;
     record.Bottom = rect.Bottom;
-    return state.WindowCount < MaxWindowCount;
+    if (!read)
+        return std::nullopt;
+    return placement;
 }
 
 void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note) {

@@ -15,10 +15,12 @@ inline constexpr std::string_view NotStickyEntry = "## Not Sticky ##";
 // The caption of a record whose window has no title, or is one of the program's own.
 inline constexpr std::string_view UntitledCaption = " ";
 
-// Appends the record of one enumerated window to the list. Returns whether the
-// enumeration may go on, which it may until the list is full. The program's own
-// windows, the note among them, are recorded without a title (see TakeWindowSnapshot).
-// The rectangle recorded is the one the follow tick follows (FollowedRectangle).
+// Appends the record of one enumerated window to the list: its handle and caption. Returns
+// whether the enumeration may go on, which it may until the list is full. The program's own
+// windows, the note among them, are recorded without a title (see TakeWindowSnapshot). Where
+// the window stands is left empty (state "", rectangle 0, 0, 0, 0): nothing reads it but the
+// apply, which reads the chosen window's place as it is then (RecordPlacement), and reading it
+// for every window would cost more than the titles themselves.
 bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHandle window,
                      WindowHandle note = 0);
 
@@ -29,6 +31,12 @@ bool EnumWindowsProc(AttachmentState& state, WindowServices& services, WindowHan
 // note stuck to itself or to its dialog would chase its own corner. The note is
 // named apart for window systems that cannot tell.
 void TakeWindowSnapshot(AttachmentState& state, WindowServices& services, WindowHandle note = 0);
+
+// Reads where the record's window stands now and writes it into the record: the show state's
+// name, and the rectangle the follow tick follows (FollowedRectangle). Returns the placement
+// read; empty, with the state "" and the rectangle 0, 0, 0, 0 recorded, when it cannot be read
+// (the window has closed).
+std::optional<WindowPlacement> RecordPlacement(WindowRecord& record, WindowServices& services);
 
 // A caption as the chooser shows it: each of the characters that reorder the text around them
 // (the bidirectional embeddings, overrides and isolates, U+202A to U+202E and U+2066 to U+2069)

@@ -2,9 +2,10 @@
 # The desktop without a window manager, for run-all.sh: a private Xvfb 1280x800 at 96 dpi and
 # nothing else, where the windows of kleevo-x11-windows carry WM_STATE as if a window manager had
 # taken them (the program then lists the root's children that carry it). The desktop grows to
-# each size in turn; at each, the dialog beside the snapshot it takes and the snapshot in a loop,
-# and, at the first size of 500 or more and at the last, the real program's resident set after
-# one dialog open with Apply.
+# each size in turn; at each, the dialog beside the snapshot it takes, the snapshot in a loop and
+# the minimal list of the same windows (plain xcb, three requests a window), and, at the first
+# size of 500 or more and at the last, the real program's resident set after one dialog open
+# with Apply.
 #
 #   bench/perf/no-wm.sh OUT SIZE...
 #
@@ -101,7 +102,8 @@ for size in "${sizes[@]}"; do
         --benchmark_repetitions="$PERF_RUNS" --benchmark_out="$out/dialog.nowm.$size.json" \
         --benchmark_out_format=json >"$out/dialog.nowm.log" 2>&1 ||
         { cat "$out/dialog.nowm.log" >&2; fail "the dialog benchmark failed ($size windows)"; }
-    KLEEVO_BENCH_WINDOWS=$size run "$PERF_SNAPSHOT_BENCH" --benchmark_filter="^BM_Snapshot/$size/" \
+    KLEEVO_BENCH_WINDOWS=$size run "$PERF_SNAPSHOT_BENCH" \
+        --benchmark_filter="^BM_(Snapshot|MinimalList)/$size/" \
         --benchmark_repetitions="$PERF_RUNS" --benchmark_out="$out/snapshot.nowm.$size.json" \
         --benchmark_out_format=json >"$out/snapshot.nowm.log" 2>&1 ||
         { cat "$out/snapshot.nowm.log" >&2; fail "the snapshot benchmark failed ($size windows)"; }

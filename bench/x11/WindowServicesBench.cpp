@@ -6,6 +6,7 @@
 #include "tests/x11/client/TestDesktop.h"
 
 #include <benchmark/benchmark.h>
+#include <xcb/xcb.h>
 
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -56,7 +58,8 @@ void SetRoundTrips(benchmark::State& state, std::uint64_t roundTrips) {
         benchmark::Counter(static_cast<double>(roundTrips), benchmark::Counter::kAvgIterations);
 }
 
-// Every top-level window with its title and placement, as the window chooser reads them.
+// Every top-level window with its title, as the window chooser reads them: whether it is one of
+// the program's own, and the title of every other.
 void BM_Snapshot(benchmark::State& state) {
     X11WindowServices services;
     if (!services.Connected()) {
@@ -74,11 +77,9 @@ void BM_Snapshot(benchmark::State& state) {
         windows = 0;
         services.EnumWindows([&](WindowHandle window) {
             std::string title;
-            WindowPlacement placement;
-            services.GetWindowText(window, title);
-            services.GetWindowPlacement(window, placement);
+            if (!services.IsProgramsOwnWindow(window))
+                services.GetWindowText(window, title);
             benchmark::DoNotOptimize(title.data());
-            benchmark::DoNotOptimize(placement);
             ++windows;
             return true;
         });
@@ -86,6 +87,85 @@ void BM_Snapshot(benchmark::State& state) {
     }
     state.counters["windows"] = windows;
     SetRoundTrips(state, roundTrips);
+}
+
+xcb_atom_t InternAtom(xcb_connection_t* c, std::string_view name) {
+    const auto cookie = xcb_intern_atom(c, 0, static_cast<std::uint16_t>(name.size()), name.data());
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return atom;
+}
+
+// The yardstick for the window list: the least a program can ask to list the same windows with
+// their titles, in plain xcb on a connection of its own, with no checks and no decoding. The
+// window manager's client list (without one, the root's children), then three requests a window
+// (the title, WM_STATE and the origin), all of them sent before the first reply is read.
+void BM_MinimalList(benchmark::State& state) {
+    {
+        X11WindowServices services;
+        if (!services.Connected()) {
+            state.SkipWithError("no X display");
+            return;
+        }
+        if (!EnsureWindows(services, static_cast<int>(state.range(0)))) {
+            state.SkipWithError("the window manager did not take the windows");
+            return;
+        }
+    }
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t clientList = InternAtom(c, "_NET_CLIENT_LIST");
+    const xcb_atom_t netWmName = InternAtom(c, "_NET_WM_NAME");
+    const xcb_atom_t wmState = InternAtom(c, "WM_STATE");
+    struct Cookies {
+        xcb_get_property_cookie_t title;
+        xcb_get_property_cookie_t state;
+        xcb_translate_coordinates_cookie_t origin;
+    };
+    std::vector<xcb_window_t> windows;
+    std::vector<Cookies> cookies;
+    int listed = 0;
+    for (auto _ : state) {
+        windows.clear();
+        xcb_get_property_reply_t* list = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 32767), nullptr);
+        if (list && xcb_get_property_value_length(list) > 0) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(list));
+            windows.assign(ids, ids + xcb_get_property_value_length(list) / 4);
+        } else {
+            xcb_query_tree_reply_t* tree =
+                xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+            if (tree) {
+                const xcb_window_t* children = xcb_query_tree_children(tree);
+                windows.assign(children, children + xcb_query_tree_children_length(tree));
+            }
+            std::free(tree);
+        }
+        std::free(list);
+        cookies.clear();
+        for (const xcb_window_t window : windows) {
+            cookies.push_back({xcb_get_property(c, 0, window, netWmName, XCB_GET_PROPERTY_TYPE_ANY,
+                                                0, 64),
+                               xcb_get_property(c, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY,
+                                                0, 2),
+                               xcb_translate_coordinates(c, window, root, 0, 0)});
+        }
+        listed = 0;
+        for (const Cookies& k : cookies) {
+            xcb_get_property_reply_t* title = xcb_get_property_reply(c, k.title, nullptr);
+            xcb_get_property_reply_t* managed = xcb_get_property_reply(c, k.state, nullptr);
+            xcb_translate_coordinates_reply_t* origin =
+                xcb_translate_coordinates_reply(c, k.origin, nullptr);
+            listed += title && managed && managed->value_len > 0 && origin;
+            benchmark::DoNotOptimize(title);
+            std::free(title);
+            std::free(managed);
+            std::free(origin);
+        }
+    }
+    state.counters["windows"] = listed;
+    xcb_disconnect(c);
 }
 
 xcb_window_t FollowedWindow() {
@@ -227,12 +307,19 @@ void BM_HostileTick(benchmark::State& state) {
 // list, so the run script can measure the desktop it has just made.
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    auto* snapshot = benchmark::RegisterBenchmark("BM_Snapshot", BM_Snapshot);
-    snapshot->Unit(benchmark::kMillisecond)->UseRealTime();
     const char* sizes = std::getenv("KLEEVO_BENCH_WINDOWS");
     std::istringstream list(sizes && *sizes ? sizes : "50 500 2000");
+    // Each size's snapshot beside the minimal list of the same desktop, before the next size's
+    // windows are made.
     for (long count; list >> count;) {
-        snapshot->Arg(count);
+        benchmark::RegisterBenchmark("BM_Snapshot", BM_Snapshot)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("BM_MinimalList", BM_MinimalList)
+            ->Arg(count)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     // After the snapshots, whose desktops their window must not join.
     benchmark::RegisterBenchmark("BM_PlacementRead", BM_PlacementRead)

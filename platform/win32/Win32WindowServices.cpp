@@ -195,7 +195,8 @@ public:
     // note once it is in the band. Raised to the very top, the note would go over the dialog's
     // drop-down lists (topmost windows of their own) and over the target's menus and tooltips,
     // ten times a second. So it goes up only when a window of another program covers it, just
-    // above that window, and our windows that stood above it before are put back above it.
+    // above that window, and our windows that stood above it before are put back above it; and
+    // down below the watched program's menus when something else raised it over them.
     void SetTopmost(WindowHandle ownWindow) override {
         const HWND hwnd = ToHwnd(ownWindow);
         if (!::IsWindow(hwnd))
@@ -209,8 +210,14 @@ public:
                 PlaceBelow(hwnd, above.lowestStaying);
             return;
         }
-        if (!above.covering)
+        if (!above.covering) {
+            // Wine puts a window of ours it shows, or that its window manager restacks, at the
+            // top of the band, over the menu the watched program had opened above it: back
+            // below that menu, once.
+            if (const HWND menu = LowestWatchedMenuBelow(hwnd))
+                PlaceBelow(hwnd, menu);
             return;
+        }
         PlaceBelow(hwnd, ::GetWindow(above.covering, GW_HWNDPREV));
         // From the lowest up, each one just above the last.
         HWND last = hwnd;
@@ -320,6 +327,15 @@ public:
                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
     }
 
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override {
+        RECT client{};
+        if (!::GetClientRect(ToHwnd(window), &client))
+            return false;
+        width = client.right - client.left;
+        height = client.bottom - client.top;
+        return true;
+    }
+
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
         // Screen coordinates, the space GetWindowPlacement reports in once its
         // workspace coordinates are converted.
@@ -413,6 +429,28 @@ private:
             return false;
         return process == ::GetCurrentProcessId() ||
                (targetProcess_ != 0 && process == targetProcess_ && above != target_);
+    }
+
+    // The lowest of the watched program's menus and tooltips that one of ours in the band
+    // stands above, or null. The walk ends with the band, and at the first window ours has to
+    // stay above (another program's, covering it): ours cannot go below that one, or the next
+    // tick would put it back above and the two would take turns ten times a second.
+    HWND LowestWatchedMenuBelow(HWND ours) const {
+        RECT rect{};
+        if (targetProcess_ == 0 || !::GetWindowRect(ours, &rect))
+            return nullptr;
+        HWND lowest = nullptr;
+        int steps = 0;
+        for (HWND below = ::GetWindow(ours, GW_HWNDNEXT); below && steps < MaxWalk;
+             below = ::GetWindow(below, GW_HWNDNEXT), ++steps) {
+            if (!(::GetWindowLongPtrW(below, GWL_EXSTYLE) & WS_EX_TOPMOST) || Covers(below, rect))
+                break;
+            DWORD process = 0;
+            if (StaysAbove(below) && ::GetWindowThreadProcessId(below, &process) != 0 &&
+                process == targetProcess_)
+                lowest = below;
+        }
+        return lowest;
     }
 
     struct Above {

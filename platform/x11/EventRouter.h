@@ -43,7 +43,7 @@ public:
     // The pointer's buttons, which reach us only while we hold the pointer.
     void OnButton(ButtonHandler handler);
 
-    // What earlier waits for replies have read along with them; no system call.
+    // What earlier waits for replies and flushes have read along with them; no system call.
     void TakeQueued();
     // What has arrived on the socket too, without waiting. Returns how many events it took.
     std::size_t TakeArrived();

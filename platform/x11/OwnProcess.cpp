@@ -47,22 +47,42 @@ bool OwnProcess::MadeOnOwnConnection(xcb_window_t window) const {
 }
 
 OwnProcess::Requests OwnProcess::Request(xcb_window_t window) {
-    return {window, property::NetWmPid.Request(connection_, window),
-            property::WmClientMachine.Request(connection_, window)};
+    return {window, RequestPid(window), RequestMachine(window)};
 }
 
 bool OwnProcess::Collect(const Requests& requests) {
-    const auto pidReply = connection_.TakeProperty(requests.Pid);
-    const auto machineReply = connection_.TakeProperty(requests.Machine);
-    if (!pidReply) // no such window
+    const PidSays pid = CollectPid(requests.Pid);
+    const std::optional<bool> thisHost = CollectMachine(requests.Machine);
+    if (pid == PidSays::Gone)
         return false;
     if (MadeOnOwnConnection(requests.Window))
         return true;
-    if (property::NetWmPid.Read(connection_, pidReply.get()) != pid_)
-        return false;
+    return pid == PidSays::ThisPid && thisHost.value_or(true);
+}
+
+xcb_get_property_cookie_t OwnProcess::RequestPid(xcb_window_t window) {
+    return property::NetWmPid.Request(connection_, window);
+}
+
+OwnProcess::PidSays OwnProcess::CollectPid(xcb_get_property_cookie_t cookie) {
+    const auto reply = connection_.TakeProperty(cookie);
+    if (!reply)
+        return PidSays::Gone;
+    return property::NetWmPid.Read(connection_, reply.get()) == pid_ ? PidSays::ThisPid
+                                                                    : PidSays::Others;
+}
+
+xcb_get_property_cookie_t OwnProcess::RequestMachine(xcb_window_t window) {
+    return property::WmClientMachine.Request(connection_, window);
+}
+
+std::optional<bool> OwnProcess::CollectMachine(xcb_get_property_cookie_t cookie) {
+    const auto reply = connection_.TakeProperty(cookie);
+    if (!reply)
+        return std::nullopt;
     // A process id means something only on its host: a client of another machine on this
     // display may well have the same.
-    std::string_view machine = property::WmClientMachine.Read(connection_, machineReply.get());
+    std::string_view machine = property::WmClientMachine.Read(connection_, reply.get());
     while (!machine.empty() && machine.back() == '\0')
         machine.remove_suffix(1);
     return machine.empty() || machine == host_;

@@ -7,6 +7,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,8 +38,22 @@ public:
     // connections, or says it belongs to this process (its id, on this host when it names one).
     bool Collect(const Requests& requests);
 
-private:
+    // The same in two steps, for a listing of many windows, where nearly none is ours: a window
+    // made on one of our connections needs nothing asked; any other, its _NET_WM_PID; and only
+    // one that names this process, WM_CLIENT_MACHINE as well.
     bool MadeOnOwnConnection(xcb_window_t window) const;
+    xcb_get_property_cookie_t RequestPid(xcb_window_t window);
+    enum class PidSays {
+        Gone,      // no such window
+        Others,    // no process id, or another one
+        ThisPid,   // this process's id: the host it names decides (RequestMachine)
+    };
+    PidSays CollectPid(xcb_get_property_cookie_t cookie);
+    xcb_get_property_cookie_t RequestMachine(xcb_window_t window);
+    // Empty when the window is gone; else whether the window names no host, or this one.
+    std::optional<bool> CollectMachine(xcb_get_property_cookie_t cookie);
+
+private:
 
     XcbConnection& connection_;
     std::uint32_t idMask_ = 0;

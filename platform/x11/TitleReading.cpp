@@ -10,21 +10,45 @@
 namespace kleevo::x11 {
 
 TitleRequests RequestTitle(XcbConnection& connection, xcb_window_t window) {
-    return {property::NetWmName.Request(connection, window),
-            property::WmName.Request(connection, window)};
+    return {RequestNetWmName(connection, window), RequestWmName(connection, window)};
 }
 
 std::optional<DecodedTitle> CollectTitle(XcbConnection& connection, const TitleRequests& requests) {
-    const auto netWmName = connection.TakeProperty(requests.NetWmName);
-    const auto wmName = connection.TakeProperty(requests.WmName);
-    if (!netWmName || !wmName) {
+    Utf8Title utf8 = CollectNetWmName(connection, requests.NetWmName);
+    auto typed = CollectWmName(connection, requests.WmName);
+    if (utf8.Gone || !typed) {
         return std::nullopt;
     }
-    if (const TitleBytes name = property::NetWmName.Read(connection, netWmName.get());
-        !name.Bytes.empty()) {
-        return DecodeTitle(name.Bytes, name.Encoding, MaxTitleLength);
+    return utf8.Title ? std::move(utf8.Title) : std::move(typed);
+}
+
+xcb_get_property_cookie_t RequestNetWmName(XcbConnection& connection, xcb_window_t window) {
+    return property::NetWmName.Request(connection, window);
+}
+
+Utf8Title CollectNetWmName(XcbConnection& connection, xcb_get_property_cookie_t cookie) {
+    const auto reply = connection.TakeProperty(cookie);
+    if (!reply) {
+        return {.Gone = true, .Title = std::nullopt};
     }
-    const TitleBytes name = property::WmName.Read(connection, wmName.get());
+    const TitleBytes name = property::NetWmName.Read(connection, reply.get());
+    if (name.Bytes.empty()) {
+        return {};
+    }
+    return {.Gone = false, .Title = DecodeTitle(name.Bytes, name.Encoding, MaxTitleLength)};
+}
+
+xcb_get_property_cookie_t RequestWmName(XcbConnection& connection, xcb_window_t window) {
+    return property::WmName.Request(connection, window);
+}
+
+std::optional<DecodedTitle> CollectWmName(XcbConnection& connection,
+                                          xcb_get_property_cookie_t cookie) {
+    const auto reply = connection.TakeProperty(cookie);
+    if (!reply) {
+        return std::nullopt;
+    }
+    const TitleBytes name = property::WmName.Read(connection, reply.get());
     return DecodeTitle(name.Bytes, name.Encoding, MaxTitleLength);
 }
 

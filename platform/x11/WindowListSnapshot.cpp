@@ -10,6 +10,7 @@
 #include <xcb/xcb_icccm.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <unordered_set>
 #include <utility>
@@ -18,49 +19,67 @@ namespace kleevo::x11 {
 
 namespace {
 
+// The first batch about one window. Its title request also finds whether the window exists.
 struct Pending {
     xcb_window_t Window;
-    TitleRequests Title;
-    PlacementRequests Placement;
-    OwnProcess::Requests Owner;
+    xcb_get_property_cookie_t NetWmName;
+    // None for a window made on one of our connections, which is ours whatever it says, and
+    // for one of a long list, whose ids are first found to be windows.
+    std::optional<xcb_get_property_cookie_t> Pid;
+    // Only without a window manager's client list, where WM_STATE marks the clients.
+    std::optional<xcb_get_property_cookie_t> WmState;
 };
 
+// A window manager's list holds only windows, but any client can write a list of ids that name
+// none, and every request about one costs as much as a request about a window. Past the size of
+// a real desktop, the first batch asks the title alone, which finds the windows, and the process
+// id follows in the second, for the windows only: an id that names none costs one request, for
+// one round trip more, for a list this long only.
+constexpr std::size_t ListLongEnoughToCheck = 1024;
+
+enum class Asked { WithPid, PidLater };
+
 std::vector<Pending> RequestAll(XcbConnection& connection, OwnProcess& own,
-                                std::span<const xcb_window_t> windows) {
+                                std::span<const xcb_window_t> windows, bool needWmState,
+                                Asked asked) {
     std::vector<Pending> pending;
     pending.reserve(windows.size());
     for (const xcb_window_t window : windows) {
-        pending.push_back({window, RequestTitle(connection, window),
-                           RequestPlacement(connection, window), own.Request(window)});
+        Pending& p = pending.emplace_back();
+        p.Window = window;
+        p.NetWmName = RequestNetWmName(connection, window);
+        if (asked == Asked::WithPid && !own.MadeOnOwnConnection(window)) {
+            p.Pid = own.RequestPid(window);
+        }
+        if (needWmState) {
+            p.WmState = property::WmState.Request(connection, window);
+        }
     }
     return pending;
 }
 
-// A window manager's list holds only windows, but any client can write a list of ids that name
-// none, and every request about one costs as much as a request about a window. Past the size of
-// a real desktop, one request an id first finds the windows, so that an id that names none
-// costs one request instead of nine: one round trip more, for a list this long only.
-constexpr std::size_t ListLongEnoughToCheck = 1024;
-
-std::vector<xcb_window_t> ExistingWindows(XcbConnection& connection,
-                                          std::vector<xcb_window_t> ids) {
-    if (ids.size() <= ListLongEnoughToCheck) {
-        return ids;
-    }
-    std::vector<xcb_get_geometry_cookie_t> cookies;
-    cookies.reserve(ids.size());
-    for (const xcb_window_t id : ids) {
-        cookies.push_back(connection.Sent(xcb_get_geometry(connection.Xcb(), id)));
-    }
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        if (connection.Take(&xcb_get_geometry_reply, cookies[i])) {
-            ids[kept++] = ids[i];
+// Every reply is taken, so none is left behind in xcb's queue.
+void DropAll(XcbConnection& connection, OwnProcess& own, const std::vector<Pending>& pending) {
+    for (const Pending& p : pending) {
+        CollectNetWmName(connection, p.NetWmName);
+        if (p.Pid) {
+            own.CollectPid(*p.Pid);
+        }
+        if (p.WmState) {
+            connection.TakeProperty(*p.WmState);
         }
     }
-    ids.resize(kept);
-    return ids;
 }
+
+// A window the first batch found, with what the later ones are asked for it.
+struct Found {
+    xcb_window_t Window;
+    WindowListSnapshot::Entry Entry;
+    bool Gone = false;
+    std::optional<xcb_get_property_cookie_t> WmName;
+    std::optional<xcb_get_property_cookie_t> Pid;
+    std::optional<xcb_get_property_cookie_t> Machine;
+};
 
 } // namespace
 
@@ -125,9 +144,12 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
         const auto selfCheckCookie =
             connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, checkWindow));
         // Each request is answered, so a window named a million times, or a million ids that
-        // are no windows, would each cost us nine requests and the server nine replies.
-        pending =
-            RequestAll(connection, own, ExistingWindows(connection, ListableWindows(*clients)));
+        // are no windows, would each cost us requests and the server replies: each window once,
+        // and no more of them than a listing holds.
+        const auto windows = ListableWindows(*clients);
+        pending = RequestAll(connection, own, windows, false,
+                             windows.size() > ListLongEnoughToCheck ? Asked::PidLater
+                                                                    : Asked::WithPid);
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =
@@ -135,36 +157,88 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     }
 
     WindowListSnapshot snapshot;
-    const auto collectAll = [&](bool needWmState) {
+    const auto collectAll = [&] {
         snapshot.Asked = pending.size();
-        snapshot.Order.reserve(pending.size());
+        std::vector<Found> found;
+        found.reserve(pending.size());
+        // Each later batch goes out while the one before is read.
         for (const Pending& p : pending) {
-            auto title = CollectTitle(connection, p.Title);
-            auto placement = CollectPlacement(connection, p.Placement);
-            const bool ours = own.Collect(p.Owner);
+            Utf8Title title = CollectNetWmName(connection, p.NetWmName);
+            // Others stands for the verdict still to come, from the second batch.
+            const auto pid = p.Pid ? own.CollectPid(*p.Pid) : OwnProcess::PidSays::Others;
+            const auto wmStateReply = p.WmState ? connection.TakeProperty(*p.WmState)
+                                                : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
             // A window that is gone by now is no longer a window of the desktop.
-            if (!placement ||
-                (needWmState && (!placement->Shape.WmState ||
-                                 *placement->Shape.WmState == XCB_ICCCM_WM_STATE_WITHDRAWN))) {
+            if (title.Gone || pid == OwnProcess::PidSays::Gone) {
                 continue;
             }
-            const WindowHandle handle = ToHandle(p.Window);
-            snapshot.Windows.emplace(handle, Entry{title ? std::move(*title) : DecodedTitle{},
-                                                   std::move(*placement), ours});
+            if (p.WmState) {
+                const auto wmState = property::WmState.Read(connection, wmStateReply.get());
+                if (!wmState || *wmState == XCB_ICCCM_WM_STATE_WITHDRAWN) {
+                    continue;
+                }
+            }
+            Found& f = found.emplace_back();
+            f.Window = p.Window;
+            if (title.Title) {
+                f.Entry.Title = std::move(*title.Title);
+            } else {
+                f.WmName = RequestWmName(connection, p.Window);
+            }
+            if (own.MadeOnOwnConnection(p.Window)) {
+                f.Entry.Own = true;
+            } else if (!p.Pid) {
+                f.Pid = own.RequestPid(p.Window);
+            } else if (pid == OwnProcess::PidSays::ThisPid) {
+                f.Machine = own.RequestMachine(p.Window);
+            }
+        }
+        const auto collectMachine = [&](Found& f) {
+            const auto thisHost = own.CollectMachine(*f.Machine);
+            f.Gone = f.Gone || !thisHost;
+            f.Entry.Own = thisHost.value_or(false);
+            f.Machine.reset();
+        };
+        bool machinesLater = false;
+        for (Found& f : found) {
+            if (f.WmName) {
+                auto title = CollectWmName(connection, *f.WmName);
+                f.Gone = !title;
+                f.Entry.Title = title ? std::move(*title) : DecodedTitle{};
+            }
+            if (f.Machine) {
+                collectMachine(f);
+            }
+            if (f.Pid) {
+                const auto pid = own.CollectPid(*f.Pid);
+                f.Gone = f.Gone || pid == OwnProcess::PidSays::Gone;
+                if (pid == OwnProcess::PidSays::ThisPid) {
+                    f.Machine = own.RequestMachine(f.Window);
+                    machinesLater = true;
+                }
+            }
+        }
+        snapshot.Order.reserve(found.size());
+        snapshot.Windows.reserve(found.size());
+        for (Found& f : found) {
+            if (machinesLater && f.Machine) {
+                collectMachine(f);
+            }
+            if (f.Gone) {
+                continue;
+            }
+            const WindowHandle handle = ToHandle(f.Window);
+            snapshot.Windows.emplace(handle, std::move(f.Entry));
             snapshot.Order.push_back(handle);
         }
     };
 
     if (fromClientList) {
-        collectAll(false);
+        collectAll();
         return snapshot;
     }
     // The stale requests are answered all the same; take their replies and drop them.
-    for (const Pending& p : pending) {
-        CollectTitle(connection, p.Title);
-        CollectPlacement(connection, p.Placement);
-        own.Collect(p.Owner);
-    }
+    DropAll(connection, own, pending);
     pending.clear();
     // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
     // carry WM_STATE.
@@ -178,8 +252,8 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
         xcb_query_tree_children(tree.get()),
         std::min<std::size_t>(static_cast<std::size_t>(xcb_query_tree_children_length(tree.get())),
                               MaxWindowCount));
-    pending = RequestAll(connection, own, children);
-    collectAll(true);
+    pending = RequestAll(connection, own, children, true, Asked::WithPid);
+    collectAll();
     return snapshot;
 }
 

@@ -1,10 +1,9 @@
 #pragma once
 
-// The desktop's top-level windows with their titles and placements, all fetched in one batch.
+// The desktop's top-level windows with their titles, fetched in batches for all of them at once.
 
 #include "platform/WindowServices.h"
 #include "platform/x11/OwnProcess.h"
-#include "platform/x11/PlacementReading.h"
 #include "platform/x11/TitleText.h"
 #include "platform/x11/XcbConnection.h"
 
@@ -28,14 +27,19 @@ std::optional<std::vector<xcb_window_t>> CurrentClientList(XcbConnection& connec
 
 struct WindowListSnapshot {
     struct Entry {
-        DecodedTitle Title;       // empty when the title could not be read
-        PlacementFacts Placement; // read in the same batch as the title
-        bool Own = false;         // one of the program's own windows (OwnProcess)
+        DecodedTitle Title; // _NET_WM_NAME, else WM_NAME
+        bool Own = false;   // one of the program's own windows (OwnProcess)
     };
 
     // The EWMH client list in its order; with no EWMH window manager running (decided anew on
     // every call, since one can die or start while we run), the root's children that carry
     // WM_STATE, bottom to top. A window that is gone by the time its details arrive is left out.
+    // Where the windows stand is not read: the chooser shows titles, and the apply reads the
+    // place of the one window chosen.
+    //
+    // Two requests a window (_NET_WM_NAME, _NET_WM_PID), three without a window manager
+    // (WM_STATE too), in one batch; then, in a second batch, WM_NAME of the windows without a
+    // UTF-8 title and WM_CLIENT_MACHINE of those that name this process's id.
     static WindowListSnapshot Take(XcbConnection& connection, OwnProcess& own);
 
     // Null for a window the snapshot does not hold.

@@ -97,6 +97,10 @@ private:
         std::uint32_t Width = 0, Height = 0;
     };
     std::optional<Frame> frameAt_;
+    // The last answer made from the kept shape and origin, given again while no event of the
+    // window or its frames has come since (and no size is settling, which the clock decides):
+    // an idle tick then composes nothing.
+    std::optional<WindowPlacement> answer_;
 };
 
 } // namespace kleevo::x11

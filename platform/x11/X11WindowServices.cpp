@@ -132,10 +132,6 @@ int X11WindowServices::GetWindowText(WindowHandle window, std::string& title) {
 }
 
 bool X11WindowServices::GetWindowPlacement(WindowHandle window, WindowPlacement& placement) {
-    if (const auto* entry = snapshot_ ? snapshot_->Find(window) : nullptr) {
-        placement = entry->Placement.Placement;
-        return true;
-    }
     if (!connection_->Up() || !IsXid(window)) {
         return false;
     }
@@ -205,6 +201,22 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
     return true;
 }
 
+bool X11WindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
+                                      std::int32_t& height) {
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    const auto geometry =
+        connection_->Take(&xcb_get_geometry_reply,
+                          connection_->Sent(xcb_get_geometry(connection_->Xcb(), ToXid(window))));
+    if (!geometry) {
+        return false;
+    }
+    width = geometry->width;
+    height = geometry->height;
+    return true;
+}
+
 void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> changed) {
     if (!connection_->Up()) {
         return;
@@ -238,7 +250,7 @@ std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
     events_->TakeQueued();
     xcb_change_property(connection_->Xcb(), XCB_PROP_MODE_APPEND, ToXid(ownWindow), stamp,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_flush(connection_->Xcb());
+    connection_->Flush();
     return stamp;
 }
 
@@ -312,6 +324,10 @@ void X11WindowServices::DispatchEvents() {
 
 void X11WindowServices::DispatchQueuedEvents() {
     Dispatch(false);
+}
+
+void X11WindowServices::OnEventsQueued(std::function<void()> queued) {
+    connection_->OnMayHaveQueued(std::move(queued));
 }
 
 void X11WindowServices::Dispatch(bool readSocket) {

@@ -44,9 +44,11 @@ public:
     // every call, since one can die or start while we run), the root's children that carry
     // WM_STATE, bottom to top. A window that is gone by the time its details arrive is left out.
     //
-    // The titles and placements of all listed windows are fetched in one go before visit is
-    // first called; while it runs, GetWindowText and GetWindowPlacement for a listed window
-    // answer from that snapshot at no cost.
+    // The titles of all listed windows, and whether each is the program's own, are fetched in
+    // one go (WindowListSnapshot) before visit is first called; while it runs, GetWindowText and
+    // IsProgramsOwnWindow for a listed window answer from that snapshot at no cost. Where the
+    // windows stand is not fetched: GetWindowPlacement asks the server, for the one window the
+    // caller wants to know about.
     void EnumWindows(const std::function<bool(WindowHandle)>& visit) override;
 
     // _NET_WM_NAME, else WM_NAME (Latin-1, UTF-8 or compound text, as its type says). Invalid
@@ -54,9 +56,9 @@ public:
     int GetWindowText(WindowHandle window, std::string& title) override;
 
     // The outer frame in root coordinates (less the shadows a client-side decorated window draws
-    // inside itself, _GTK_FRAME_EXTENTS) and the show state. One round trip outside
-    // EnumWindows; for the watched window, one request in it while the window's own events
-    // report no change of its state, size or frame since the last reading. X11 keeps no
+    // inside itself, _GTK_FRAME_EXTENTS) and the show state. One round trip; for the watched
+    // window, one request in it while the window's own events report no change of its state,
+    // size or frame since the last reading. X11 keeps no
     // restored rectangle: the watched window, maximized, full screen or minimized, reports the
     // rectangle it had when last seen shown normally; any other window, the one it has now.
     bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override;
@@ -81,6 +83,9 @@ public:
 
     // A configure request for the new size, like MoveWindow; no round trip.
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
+
+    // The window's own geometry (one GetGeometry): one round trip.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
 
     // Selects structure and property events on the window and on its ancestors below the root
     // (the window manager's frame, which is what moves), and again on a new frame when the
@@ -129,6 +134,8 @@ public:
 
     // The same for what earlier calls have read off the socket already; no system call.
     void DispatchQueuedEvents() override;
+    // Called whenever a wait or a flush may have read events along, once until they are taken.
+    void OnEventsQueued(std::function<void()> queued) override;
 
     // A while after the reads of a while have taken a flood (more events than a desktop makes),
     // so that 100,000 events a second cost a few reads a second and not thousands.

@@ -104,6 +104,14 @@ TEST(Apply, FoundWindowAttachesMeasuredAgainstItsCornerAtTheApply) {
     EXPECT_EQ(state.OffsetLeft, 2500 - 160 * 15);
     EXPECT_EQ(state.OffsetTop, 1100 - 82 * 15);
     EXPECT_EQ(view.lastTarget, (PixelRect{160, 82, 560, 442}));
+    // The chosen window's record holds the place the offsets were measured from; no other
+    // window's place was read, in the listing or since.
+    const WindowRecord& chosen = state.WindowList[1];
+    EXPECT_EQ(chosen.State, "Normal");
+    EXPECT_EQ((PixelRect{chosen.Left, chosen.Top, chosen.Right, chosen.Bottom}),
+              (PixelRect{160, 82, 560, 442}));
+    EXPECT_EQ(state.WindowList[0].State, "");
+    EXPECT_EQ(desktop.Calls.Placement, 1);
     EXPECT_TRUE(view.following);
     EXPECT_EQ(view.text, "Note");
     EXPECT_EQ(view.colour, 0x0080FFu);

@@ -9,28 +9,42 @@ using Entries = std::vector<std::string>;
 
 namespace {
 
-TEST(WindowList, RecordsEveryWindowWithCaptionStateAndRectangle) {
+// The snapshot reads titles alone; where a window stands is read for the record of the window
+// chosen, by the apply, through RecordPlacement.
+TEST(WindowList, TheSnapshotRecordsCaptionsAndPlacementsAreReadPerRecord) {
     FakeDesktop desktop;
     const WindowHandle editor = desktop.Add("Editor", {10, 20, 300, 400}, ShowMaximized);
     desktop.Add("", {1, 2, 3, 4});
-    desktop.Add("Tray", {}, 7);
+    desktop.Add("Tray", {5, 6, 7, 8}, 7);
     desktop.Add("Min", {}, ShowMinimized);
 
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
     ASSERT_EQ(state.WindowCount, 4);
     ASSERT_EQ(state.WindowList.size(), 4u);
-    const WindowRecord& first = state.WindowList[0];
-    EXPECT_EQ(first.hWnd, editor);
-    EXPECT_EQ(first.Caption, "Editor ");
-    EXPECT_EQ(first.State, "Maximized");
-    EXPECT_EQ(first.Left, 10);
-    EXPECT_EQ(first.Top, 20);
-    EXPECT_EQ(first.Right, 300);
-    EXPECT_EQ(first.Bottom, 400);
+    EXPECT_EQ(desktop.Calls.Placement, 0);
+    EXPECT_EQ(state.WindowList[0].hWnd, editor);
+    EXPECT_EQ(state.WindowList[0].Caption, "Editor ");
     EXPECT_EQ(state.WindowList[1].Caption, " ");
-    EXPECT_EQ(state.WindowList[2].State, "");
-    EXPECT_EQ(state.WindowList[3].State, "Minimized");
+    for (const WindowRecord& r : state.WindowList) {
+        EXPECT_EQ(r.State, "");
+        EXPECT_EQ(r.Left | r.Top | r.Right | r.Bottom, 0);
+    }
+
+    const std::pair<std::string, PixelRect> expected[] = {
+        {"Maximized", {10, 20, 300, 400}},
+        {"Normal", {1, 2, 3, 4}},
+        {"", {5, 6, 7, 8}},
+        {"Minimized", {}},
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        WindowRecord& r = state.WindowList[i];
+        const auto placement = RecordPlacement(r, desktop);
+        ASSERT_TRUE(placement) << i;
+        EXPECT_EQ(r.State, expected[i].first) << i;
+        EXPECT_EQ((PixelRect{r.Left, r.Top, r.Right, r.Bottom}), expected[i].second) << i;
+    }
+    EXPECT_EQ(desktop.Calls.Placement, 4);
 }
 
 TEST(WindowList, UnreadablePlacementGivesEmptyStateAndZeroRectangle) {
@@ -46,11 +60,15 @@ TEST(WindowList, UnreadablePlacementGivesEmptyStateAndZeroRectangle) {
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
     ASSERT_EQ(state.WindowCount, 1);
-    const WindowRecord& r = state.WindowList[0];
+    WindowRecord& r = state.WindowList[0];
     EXPECT_EQ(r.Caption, " ");
+    EXPECT_EQ(ChooserEntries(state), Entries{"## Not Sticky ##"});
+    // As a record read before is read again.
+    r.State = "Normal";
+    r.Left = r.Top = r.Right = r.Bottom = 9;
+    EXPECT_EQ(RecordPlacement(r, desktop), std::nullopt);
     EXPECT_EQ(r.State, "");
     EXPECT_EQ(r.Left | r.Top | r.Right | r.Bottom, 0);
-    EXPECT_EQ(ChooserEntries(state), Entries{"## Not Sticky ##"});
 }
 
 // The characters that reorder the text around them are shown as their codes, and nothing else
@@ -123,6 +141,8 @@ TEST(WindowList, RecordsTheRectangleTheNoteFollows) {
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
     ASSERT_EQ(state.WindowCount, 2);
+    for (WindowRecord& r : state.WindowList)
+        ASSERT_TRUE(RecordPlacement(r, desktop));
     const WindowRecord& s = state.WindowList[0];
     EXPECT_EQ((PixelRect{s.Left, s.Top, s.Right, s.Bottom}), (PixelRect{960, 0, 1920, 1040}));
     const WindowRecord& m = state.WindowList[1];
@@ -131,13 +151,9 @@ TEST(WindowList, RecordsTheRectangleTheNoteFollows) {
 
 TEST(WindowList, ARetakenSnapshotKeepsNothingOfTheLastOne) {
     // The second listing is written over the records of the first: every field must be the new
-    // window's, a shorter title and an unreadable placement included, and no record may stay.
-    struct Desktop : FakeDesktop {
-        bool placementGone = false;
-        bool GetWindowPlacement(WindowHandle window, WindowPlacement& placement) override {
-            return !placementGone && FakeDesktop::GetWindowPlacement(window, placement);
-        }
-    } desktop;
+    // window's, a shorter title and the place an apply recorded included, and no record may
+    // stay.
+    FakeDesktop desktop;
     const WindowHandle first =
         desktop.Add("A window with a rather long title", {10, 20, 300, 400}, ShowMaximized);
     const WindowHandle second = desktop.Add("Second", {1, 2, 3, 4}, ShowMinimized);
@@ -145,11 +161,12 @@ TEST(WindowList, ARetakenSnapshotKeepsNothingOfTheLastOne) {
     AttachmentState state;
     TakeWindowSnapshot(state, desktop);
     ASSERT_EQ(state.WindowCount, 3);
+    for (WindowRecord& r : state.WindowList)
+        ASSERT_TRUE(RecordPlacement(r, desktop));
 
     desktop.Close(first);
     desktop.Close(second);
     desktop.Reuse(second, "Short");
-    desktop.placementGone = true;
     TakeWindowSnapshot(state, desktop);
     ASSERT_EQ(state.WindowCount, 2);
     ASSERT_EQ(state.WindowList.size(), 2u);
@@ -172,7 +189,6 @@ TEST(WindowList, TheNoteIsRecordedWithoutATitle) {
     ASSERT_EQ(state.WindowCount, 2);
     EXPECT_EQ(state.WindowList[0].hWnd, note);
     EXPECT_EQ(state.WindowList[0].Caption, " ");
-    EXPECT_EQ(state.WindowList[0].Left, 5);
     EXPECT_EQ(ChooserEntries(state), (Entries{"## Not Sticky ##", "Editor "}));
 }
 

@@ -2,6 +2,7 @@
 // loads nothing into a real compositor, but plays the script's side of the conversation, as
 // kleevo-kwin.js does, and checks what the program makes of it and what it asks in return.
 #include "platform/kwin/KWinWindowServices.h"
+#include "tests/support/Wait.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -15,6 +16,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include <unistd.h>
 
@@ -74,8 +77,9 @@ QJsonArray AskNext(const QString& service) {
     QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/Kleevo"),
                                                        QStringLiteral("org.kleevo.Kleevo1"),
                                                        QStringLiteral("Next"));
-    QDBusPendingReply<QString> reply = script.asyncCall(call, 5000);
-    if (!QTest::qWaitFor([&] { return reply.isFinished(); }, 5000))
+    const int deadline = static_cast<int>(kleevo::test::WaitDeadline().count());
+    QDBusPendingReply<QString> reply = script.asyncCall(call, deadline);
+    if (!QTest::qWaitFor([&] { return reply.isFinished(); }, deadline))
         return {};
     return QJsonDocument::fromJson(reply.value().toUtf8()).array();
 }
@@ -121,7 +125,10 @@ TEST_F(KWinServices, LoadsTheScriptWithItsNamesAndUnloadsItAtTheEnd) {
 }
 
 TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
-    services->Update(Json(Window("{a}", "Editor", 100, 50)));
+    QJsonObject decorated = Window("{a}", "Editor", 100, 50);
+    decorated["cw"] = 390;
+    decorated["ch"] = 270;
+    services->Update(Json(decorated));
     QJsonObject away = Window("{b}", QString(300, QLatin1Char('x')), 10, 20, 2);
     services->Update(Json(away));
     QJsonObject everywhere = Window("{c}", "Clock", 0, 0, -1);
@@ -157,6 +164,13 @@ TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
         EXPECT_EQ(placement.Desktop, row.desktop);
     }
 
+    // The size inside KWin's frame where it draws one, else the frame's.
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(services->GetClientSize(handles[0], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(390, 270));
+    ASSERT_TRUE(services->GetClientSize(handles[2], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(400, 300));
+
     // Desktop 2 shown: the window there is shown too.
     services->Desktop(2);
     WindowPlacement placement;
@@ -169,6 +183,9 @@ TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
     untouched.showCmd = 77;
     EXPECT_FALSE(services->GetWindowPlacement(handles[0], untouched));
     EXPECT_EQ(untouched.showCmd, 77) << "left as it was";
+    width = 11, height = 12;
+    EXPECT_FALSE(services->GetClientSize(handles[0], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(11, 12)) << "left as it was";
     services->Update(Json(Window("{a2}", "Editor", 100, 50)));
     EXPECT_EQ(Listed().back(), handles[2] + 1);
 }
@@ -203,6 +220,14 @@ TEST_F(KWinServices, KnowsItsOwnWindowsAndAsksKWinToMoveThem) {
     WindowPlacement placement;
     ASSERT_TRUE(services->GetWindowPlacement(handle, placement));
     EXPECT_EQ(placement.rcNormalPosition.Left, 10);
+    // A resize likewise, the note's size inside KWin's frame with it.
+    EXPECT_TRUE(services->ResizeWindow(handle, 250, 150));
+    asked = AskNext(service);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toObject()["w"].toInt(), 250);
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(services->GetClientSize(handle, width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(250, 150));
 
     // Another program's window, followed: the script is told which two windows move together,
     // and every report of the target runs the watch.
@@ -215,7 +240,8 @@ TEST_F(KWinServices, KnowsItsOwnWindowsAndAsksKWinToMoveThem) {
     EXPECT_EQ(asked[0].toObject()["note"].toString(), "{n}");
     EXPECT_EQ(asked[0].toObject()["target"].toString(), "{t}");
     services->Update(Json(Window("{t}", "Target", 560, 440)));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return changes > 0; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changes > 0; },
+                                static_cast<int>(kleevo::test::WaitDeadline().count())));
 
     // Kept above: asked once, not again while KWin has it above.
     services->SetTopmost(handle);

@@ -143,7 +143,7 @@ Openbox::Openbox()
     const auto ready = [&] {
         return std::filesystem::exists(dir_ + "/ready") && WindowManagerRuns(desktop);
     };
-    if (!WaitUntil(ready, std::chrono::seconds(15))) {
+    if (!WaitUntil(ready)) {
         throw std::runtime_error("openbox did not come up");
     }
 }

@@ -38,6 +38,14 @@ void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top)
     }
 }
 
+void FakeDesktop::Resize(WindowHandle window, std::int32_t width, std::int32_t height) {
+    if (Window* w = Find(window)) {
+        w->Rect.Right = w->Rect.Left + width;
+        w->Rect.Bottom = w->Rect.Top + height;
+        w->Shown.reset();
+    }
+}
+
 void FakeDesktop::Snap(WindowHandle window, PixelRect rect) {
     if (Window* w = Find(window))
         w->Shown = rect;
@@ -134,6 +142,20 @@ bool FakeDesktop::GetWindowPlacement(WindowHandle window, WindowPlacement& place
     placement.rcNormalPosition = w->Rect;
     placement.rcWindow = w->Shown ? *w->Shown : w->Rect;
     placement.Desktop = w->Desktop;
+    return true;
+}
+
+bool FakeDesktop::GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) {
+    ++Calls.ClientSize;
+    const PixelRect* shown = nullptr;
+    if (const auto own = own_.find(window); own != own_.end())
+        shown = &own->second;
+    else if (const Window* w = Find(window); w && !(window == watched_ && watchedGone_))
+        shown = w->Shown ? &*w->Shown : &w->Rect;
+    if (!shown)
+        return false;
+    width = shown->Right - shown->Left;
+    height = shown->Bottom - shown->Top;
     return true;
 }
 

@@ -34,6 +34,7 @@ public:
         int Move = 0;
         int Watch = 0;
         int Desktop = 0;
+        int ClientSize = 0;
     };
 
     // Adds a window at the end of the enumeration order and returns its handle.
@@ -46,6 +47,9 @@ public:
     void AddMany(int count);
     // Moves the window's normal rectangle; a snapped window leaves its snap, as when dragged.
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
+    // Gives the window a new size, its top-left corner staying where it is, as the window
+    // system would (the program's own resizes go through the toolkit: see ResizeWindow).
+    void Resize(WindowHandle window, std::int32_t width, std::int32_t height);
     // Shows the window at rect while its normal rectangle stays as it was, as Windows does with
     // a window snapped to half or a quarter of the screen.
     void Snap(WindowHandle window, PixelRect rect);
@@ -89,6 +93,8 @@ public:
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
     // The note is not one of the fake's windows: the toolkit resizes it.
     bool ResizeWindow(WindowHandle, std::int32_t, std::int32_t) override { return false; }
+    // The size of the rectangle the window is shown at; the fake draws no frames.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
     // Watches any handle, held by the desktop or not: the fake cannot tell a closed window.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;

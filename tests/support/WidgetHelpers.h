@@ -38,9 +38,9 @@ inline void SendMouse(QWidget* widget, QEvent::Type type, float xTwips, float yT
     QApplication::sendEvent(widget, &event);
 }
 
-// WaitUntil with the toolkit's events run between polls, for at most two seconds unless told.
+// WaitUntil with the toolkit's events run between polls.
 template <typename Condition>
-bool WaitFor(Condition condition, std::chrono::milliseconds deadline = std::chrono::seconds(2)) {
+bool WaitFor(Condition condition, std::chrono::milliseconds deadline = WaitDeadline()) {
     return WaitUntil(condition, deadline, [] {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

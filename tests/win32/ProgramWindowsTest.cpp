@@ -19,7 +19,7 @@ HWND HwndOf(const QWidget* widget) {
 
 // Runs the toolkit's loop (which pumps the thread's messages) until done() holds.
 bool RunUntil(const std::function<bool()>& done) {
-    return QTest::qWaitFor(done, 10000);
+    return QTest::qWaitFor(done, static_cast<int>(WaitDeadline().count()));
 }
 
 // Entries that name one of the program's own windows: the toolkit titles its untitled ones after

@@ -127,20 +127,18 @@ OtherProgram::OtherProgram(RECT window, std::optional<RECT> popup) {
         return;
     }
     std::string text;
-    const bool written = PumpMessagesUntil(
-        [&] {
-            const HANDLE file = CreateFileW(ready, GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                            OPEN_EXISTING, 0, nullptr);
-            if (file == INVALID_HANDLE_VALUE)
-                return false;
-            char buffer[64]{};
-            DWORD read = 0;
-            ReadFile(file, buffer, sizeof(buffer) - 1, &read, nullptr);
-            CloseHandle(file);
-            text.assign(buffer, read);
-            return text.find('\n') != std::string::npos;
-        },
-        std::chrono::seconds(20));
+    const bool written = PumpMessagesUntil([&] {
+        const HANDLE file =
+            CreateFileW(ready, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        char buffer[64]{};
+        DWORD read = 0;
+        ReadFile(file, buffer, sizeof(buffer) - 1, &read, nullptr);
+        CloseHandle(file);
+        text.assign(buffer, read);
+        return text.find('\n') != std::string::npos;
+    });
     DeleteFileW(ready);
     if (!written) {
         ADD_FAILURE() << "wine_other_program.exe never showed its windows";
@@ -157,7 +155,7 @@ OtherProgram::~OtherProgram() {
     if (!process_.hProcess)
         return;
     TerminateProcess(process_.hProcess, 0);
-    WaitForSingleObject(process_.hProcess, 10000);
+    WaitForSingleObject(process_.hProcess, static_cast<DWORD>(WaitDeadline().count()));
     CloseHandle(process_.hThread);
     CloseHandle(process_.hProcess);
 }

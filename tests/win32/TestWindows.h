@@ -3,6 +3,7 @@
 #include "platform/WindowServices.h"
 #include "platform/win32/Win32Handles.h"
 #include "tests/support/PixelRectPrinter.h"
+#include "tests/support/Wait.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,7 @@ inline constexpr RECT DefaultRect{120, 80, 520, 380};
 // done()'s last answer. The window manager answers shows and moves
 // asynchronously, and Wine applies its answers while messages are pumped.
 bool PumpMessagesUntil(const std::function<bool()>& done,
-                       std::chrono::milliseconds limit = std::chrono::seconds(5));
+                       std::chrono::milliseconds limit = WaitDeadline());
 
 // Pumps messages until the window's placement and rectangle have held still
 // for a while: reading a window the window manager is still arranging gives a

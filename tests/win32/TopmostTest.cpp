@@ -160,6 +160,24 @@ TEST_F(TopmostOrderTest, TheWatchedProgramsMenusStayAboveTheNote) {
     services->WatchWindow(0, {});
 }
 
+// The note raised over the watched program's menu once it was in the band, as Wine does to a
+// window it shows or its window manager restacks: the next raise puts it back below the menu,
+// once, and leaves it there.
+TEST_F(TopmostOrderTest, TheNoteRaisedOverTheWatchedProgramsMenuGoesBackBelowIt) {
+    const OtherProgram target({100, 60, 600, 420}, RECT{150, 100, 450, 300});
+    ASSERT_TRUE(target.Popup());
+    services->WatchWindow(HandleOf(target.Window()), [] {});
+    ASSERT_TRUE(PumpMessagesUntil([&] { return StandsAbove(target.Popup(), note); }));
+    SetWindowPos(note, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    WaitUntilSettled(note);
+    ASSERT_TRUE(StandsAbove(note, target.Popup()));
+    const OrderChanges changes(note);
+    RaiseTenTimes();
+    EXPECT_TRUE(StandsAbove(target.Popup(), note));
+    EXPECT_EQ(changes.Count(), 1);
+    services->WatchWindow(0, {});
+}
+
 // Above the note in the order, but elsewhere on the screen: it hides nothing of the note.
 TEST_F(TopmostOrderTest, AWindowThatDoesNotCoverTheNoteIsLeftAlone) {
     const OtherProgram other({700, 500, 900, 600}, RECT{700, 450, 900, 650});

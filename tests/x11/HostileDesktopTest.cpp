@@ -172,10 +172,9 @@ TEST_F(HostileDesktopTest, ClientListsAreAskedAboutOnceAndWithinTheCount) {
     const xcb_window_t first = Open({.NetWmName = "first of the list"});
     const xcb_window_t second = Open({.NetWmName = "second of the list"});
     desktop_.SetProperty32(first, "_NET_WM_STATE", "ATOM", HugeState(desktop_));
-    // Nine requests a window (two names, a state, WM_STATE, the frame, geometry, the corner, the
-    // process and its host), a few for the list itself, and at most one for each other id, up
-    // to the cap.
-    constexpr std::uint64_t perWindow = 9;
+    // Two requests a window (its title and its process), a few for the list itself, and at most
+    // one for each other id, up to the cap.
+    constexpr std::uint64_t perWindow = 2;
     constexpr std::uint64_t listCost = 8;
     constexpr std::uint64_t listedAtMost = MaxWindowCount;
 

@@ -123,6 +123,7 @@ TEST_F(NoWindowManagerTest, ThousandsOfLongTitlesAreAllListedCut) {
 
     int listed = 0;
     int wellCut = 0;
+    const std::uint64_t requestsBefore = services_.RequestsSent();
     services_.EnumWindows([&](WindowHandle window) {
         std::string title;
         const int length = services_.GetWindowText(window, title);
@@ -133,6 +134,8 @@ TEST_F(NoWindowManagerTest, ThousandsOfLongTitlesAreAllListedCut) {
     });
     EXPECT_EQ(listed, count);
     EXPECT_EQ(wellCut, count);
+    // _NET_WM_NAME, _NET_WM_PID and WM_STATE a window, and a few for the root.
+    EXPECT_LE(services_.RequestsSent() - requestsBefore, 3u * count + 8);
     for (const xcb_window_t window : windows) {
         xcb_destroy_window(desktop_.Connection(), window);
     }

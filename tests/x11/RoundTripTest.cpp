@@ -2,30 +2,35 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace kleevo::test {
 namespace {
 
 struct SnapshotCost {
     std::uint64_t roundTrips = 0;
     std::uint64_t roundTripsInVisits = 0;
+    std::uint64_t requests = 0;
     int windows = 0;
 };
 
-// What the program does to fill its window chooser: list, and read every window.
+// What the program does to fill its window chooser: list, and read every window's title unless
+// it is one of the program's own.
 SnapshotCost TakeSnapshot(X11WindowServices& services) {
     SnapshotCost cost;
     const std::uint64_t before = services.RoundTrips();
+    const std::uint64_t requestsBefore = services.RequestsSent();
     services.EnumWindows([&](WindowHandle window) {
         const std::uint64_t visitStart = services.RoundTrips();
         std::string title;
-        WindowPlacement placement;
-        services.GetWindowText(window, title);
-        services.GetWindowPlacement(window, placement);
+        if (!services.IsProgramsOwnWindow(window))
+            services.GetWindowText(window, title);
         cost.roundTripsInVisits += services.RoundTrips() - visitStart;
         ++cost.windows;
         return true;
     });
     cost.roundTrips = services.RoundTrips() - before;
+    cost.requests = services.RequestsSent() - requestsBefore;
     return cost;
 }
 
@@ -43,6 +48,34 @@ TEST_F(RoundTripTest, SnapshotCostsTheSameForFiveAndFiftyWindows) {
     // One for the root's properties, one for all the windows together.
     EXPECT_LE(many.roundTrips, 2u);
     EXPECT_EQ(many.roundTripsInVisits, 0u);
+    // _NET_WM_NAME and _NET_WM_PID: where the windows stand is not read.
+    EXPECT_EQ(many.requests - few.requests, 2u * static_cast<unsigned>(many.windows - few.windows));
+}
+
+// A window without a UTF-8 title costs its WM_NAME as well, asked of all such windows in one
+// batch after the first; and so does a window that names this process, its WM_CLIENT_MACHINE.
+TEST_F(RoundTripTest, OlderTitlesAndOurProcessIdCostOneBatchMore) {
+    OpenMany(5, "plain");
+    const SnapshotCost plain = TakeSnapshot(services_);
+    std::vector<xcb_window_t> older;
+    for (int i = 0; i < 10; ++i)
+        older.push_back(Open({.WmName = "older " + std::to_string(i)}));
+    const xcb_window_t named = Open({.NetWmName = "names our process"});
+    const std::uint32_t pid[] = {static_cast<std::uint32_t>(getpid())};
+    desktop_.SetProperty32(named, "_NET_WM_PID", "CARDINAL", pid);
+    const SnapshotCost mixed = TakeSnapshot(services_);
+
+    ASSERT_EQ(mixed.windows, plain.windows + 11);
+    EXPECT_EQ(mixed.roundTrips, plain.roundTrips + 1);
+    EXPECT_EQ(mixed.requests - plain.requests, 3u * 10 + 3u);
+    EXPECT_EQ(mixed.roundTripsInVisits, 0u);
+    std::string title;
+    services_.EnumWindows([&](WindowHandle window) {
+        if (window == static_cast<WindowHandle>(older[3]))
+            services_.GetWindowText(window, title);
+        return true;
+    });
+    EXPECT_EQ(title, "older 3");
 }
 
 // What a watch for windows that come and go reads: the handles alone, in the listing's order, at

@@ -17,9 +17,9 @@ namespace kleevo::test {
 using kleevo::test::ComboItems;
 namespace {
 
-// Lets the toolkit run until condition holds, for at most five seconds.
+// Lets the toolkit run until condition holds, or the tests' deadline has passed.
 bool RunUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto end = std::chrono::steady_clock::now() + WaitDeadline();
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

@@ -129,8 +129,7 @@ TEST_F(RealProgramTest, ReadsAnXterm) {
                 }
             }
             return false;
-        },
-        std::chrono::seconds(20)));
+        }));
     ASSERT_TRUE(desktop_.WaitManaged(std::span(&window, 1)));
 
     std::string read;

@@ -13,7 +13,7 @@ namespace {
 // Reads the services' events as the program's event loop does, until done holds or the time is
 // up; returns done's last answer. The bound only keeps a broken build from hanging.
 bool DispatchUntil(X11WindowServices& services, const std::function<bool()>& done,
-                   std::chrono::milliseconds limit = std::chrono::seconds(5)) {
+                   std::chrono::milliseconds limit = WaitDeadline()) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
         pollfd descriptor{services.EventDescriptor(), POLLIN, 0};

@@ -53,10 +53,10 @@ TEST_F(WindowChurnTest, EveryRefreshListsOnlyWindowsOfItsSnapshot) {
     {
         WindowChurner churner;
         // At least 200 refreshes, and on until a hundred windows have come and gone meanwhile.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        const auto deadline = std::chrono::steady_clock::now() + WaitDeadline();
         for (; refreshes < 200 || churner.Opened() < 100; ++refreshes) {
             ASSERT_LT(std::chrono::steady_clock::now(), deadline)
-                << "only " << churner.Opened() << " windows opened in a minute";
+                << "only " << churner.Opened() << " windows opened before the deadline";
             Refresh();
             ASSERT_EQ(state.WindowCount, static_cast<int>(state.WindowList.size()));
             std::set<WindowHandle> handles;

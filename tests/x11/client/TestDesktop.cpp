@@ -76,7 +76,7 @@ void TestDesktop::LetTheWindowManagerForgetTheWindows() {
     xcb_send_event(connection_, 0, root_,
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto deadline = std::chrono::steady_clock::now() + WaitDeadline();
     while (Property32(probe, "_NET_FRAME_EXTENTS").empty() &&
            !xcb_connection_has_error(connection_) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Wait.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -47,7 +49,7 @@ public:
     // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and
     // framed (_NET_FRAME_EXTENTS set). Returns false on timeout.
     bool WaitManaged(std::span<const xcb_window_t> windows,
-                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                     std::chrono::milliseconds timeout = WaitDeadline());
 
     // Returns once the server has destroyed the window, so a later request from any client
     // finds it gone.

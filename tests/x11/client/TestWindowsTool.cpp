@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
         }
         if (wait) {
             // In short slices, so that a signal still ends us while we wait.
-            const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+            const auto deadline = std::chrono::steady_clock::now() + kleevo::test::WaitDeadline();
             bool managed = false;
             while (!managed && !stopRequested && !xcb_connection_has_error(desktop.Connection()) &&
                    std::chrono::steady_clock::now() < deadline) {

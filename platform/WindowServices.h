@@ -215,6 +215,13 @@ public:
     // a call, and does no more than ask for that dispatch. -1, and dispatch
     // calls that do nothing, where notifications come through the thread's
     // message queue (Windows) or the desktop cannot be reached.
+    // A count that moves on whenever what GetWindowPlacement says of the watched window, or
+    // what SetTopmost does for the program's windows, may have changed: an event of the window
+    // system come in, a window watched anew, a size still settling. While it stands still, a
+    // follow tick that had nothing to do has nothing to do again. Zero where it is not known (the
+    // default, and a desktop that cannot be reached): every tick then asks.
+    virtual std::uint64_t WatchedChanges() { return 0; }
+
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
     virtual void DispatchQueuedEvents() {}

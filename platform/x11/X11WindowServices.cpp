@@ -201,6 +201,17 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
     return true;
 }
 
+std::uint64_t X11WindowServices::WatchedChanges() {
+    if (!connection_->Up() || snapshot_) {
+        return 0;
+    }
+    events_->TakeQueued();
+    if (watch_->Settling()) {
+        return 0;
+    }
+    return events_->Taken() + knowledgeSet_;
+}
+
 bool X11WindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
                                       std::int32_t& height) {
     if (!connection_->Up() || !IsXid(window)) {
@@ -221,6 +232,7 @@ void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> c
     if (!connection_->Up()) {
         return;
     }
+    ++knowledgeSet_;
     events_->TakeQueued();
     watch_->Watch(IsXid(window) ? ToXid(window) : xcb_window_t{XCB_WINDOW_NONE},
                   std::move(changed));
@@ -232,6 +244,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     }
     own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
+    ++knowledgeSet_;
     hints_->Mark(ToXid(ownWindow), role);
     // The note's alone: it is hidden and shown by the program as its target goes and comes, the
     // window a window manager was seen to strip of its marks; the dialog is left as it was.

@@ -125,6 +125,10 @@ public:
     PickStart BeginPick(std::function<void(WindowHandle)> picked) override;
     void CancelPick() override;
 
+    // The events taken so far and the windows watched, once what earlier calls read is taken;
+    // 0 while a size settles, during a listing and when the display cannot be reached.
+    std::uint64_t WatchedChanges() override;
+
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
 
@@ -169,6 +173,9 @@ private:
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
     std::chrono::steady_clock::time_point pausedUntil_;
+    // The calls that change what the watch or the band knows with no event to say so (a window
+    // watched, one of ours marked), for WatchedChanges.
+    std::uint64_t knowledgeSet_ = 0;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

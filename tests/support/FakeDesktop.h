@@ -75,6 +75,11 @@ public:
     // The watched window; 0 when none is.
     WindowHandle Watched() const { return watched_; }
 
+    // Counted by every change of the desktop and every call that changes what it knows of the
+    // program's windows; off (0, not known) unless a test turns it on.
+    bool CountsChanges = false;
+    std::uint64_t WatchedChanges() override { return CountsChanges ? changes_ : 0; }
+
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
     // What the program asked of its own windows, in order.
@@ -115,6 +120,7 @@ private:
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
     WindowHandle watched_ = 0;
+    std::uint64_t changes_ = 1;
     bool watchedGone_ = false;
     std::function<void()> changed_;
 };

@@ -133,6 +133,7 @@ private:
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
     void OnFollowTick();
+    void FollowAheadOfTicks(bool moved);
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
@@ -163,6 +164,18 @@ private:
     NoteLayout layout_;
     kleevo::OwnMoves moves_;
     ExposureWatchdog* watchdog_;
+    // What the rule handed to the window services was made from: the target's corner, the
+    // note's place and size as the toolkit has them, and whether the note was shown and not
+    // dragged; and whether the services took it.
+    struct AheadKey {
+        std::int32_t Left = 0, Top = 0;
+        QPoint Pos;
+        QSize Size;
+        bool Shown = false;
+        bool operator==(const AheadKey&) const = default;
+    };
+    std::optional<AheadKey> aheadKey_;
+    bool aheadHeld_ = false;
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool findAgainOn_ = false;

@@ -237,14 +237,8 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    // The toolkit remembers a minimized state that the window manager set (mutter marks the
-    // windows of a desktop the user leaves minimized and leaves them mapped), and would map the
-    // note minimized again: lost. It is taken off a shown note here, and off a hidden one only at
-    // its show below: the toolkit maps the window as it takes the state off, and a hidden note
-    // mapped so is on the screen while the toolkit counts it hidden, and no hide takes it off.
     if (isVisible()) {
-        if (windowState() & Qt::WindowMinimized)
-            setWindowState(windowState() & ~Qt::WindowMinimized);
+        RestoreFromMinimized();
         return;
     }
     // Shown again before the toolkit has taken in the unmap of the last hide, the window would
@@ -274,16 +268,24 @@ void Form1::ShowNote() {
     }
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
-    // With no event taken in between, so that the toolkit still counts the window unmapped
-    // when it shows it.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
     show();
+    // Only now: out of the minimized state, the toolkit maps the window at once, which on a
+    // hidden note would be a show with the time of the last one (the window manager refuses it
+    // and marks the note as asking for attention). Shown first, with the fresh time, the note
+    // comes up minimized and is restored as a window the window manager already has.
+    RestoreFromMinimized();
     // A window manager that takes in the last hide only now forgets the marks just written
     // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
     // for again.
     remarkDue_ = true;
     watchdog_->Watch();
+}
+
+void Form1::RestoreFromMinimized() {
+    // The toolkit remembers a minimized state that the window manager set (KWin minimizes the
+    // windows of a desktop the user leaves), and would keep the note minimized: lost.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool Form1::TimeStampReady() {

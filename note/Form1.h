@@ -144,6 +144,8 @@ private:
     void ShowWaitedFor();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    // Takes the note out of a minimized state the window manager gave it.
+    void RestoreFromMinimized();
     // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
     // none is needed, or it is overdue. Sends one when none is on its way.
     bool TimeStampReady();

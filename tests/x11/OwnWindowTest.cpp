@@ -100,8 +100,8 @@ TEST_F(DesktopTest, EveryWindowOfAConnectionTheProgramMadeAWindowOnIsItsOwn) {
     EXPECT_FALSE(services_.IsProgramsOwnWindow(static_cast<WindowHandle>(popup)));
 }
 
-// The taskbar and pager marks on a window of ours, with the test playing the window manager (in a
-// session that has none): the state is written by the program only where no window manager has
+// The taskbar and pager marks on a window of ours, the test standing in for the window manager (in
+// a session that has none): the state is written by the program only where no window manager has
 // the window, and asked for where one has it. A minimized window is unmapped as a withdrawn one
 // is, but its state is the window manager's, which may be taking _NET_WM_STATE_HIDDEN off it at
 // that very moment to restore it: a write of what was read before would put it back.
@@ -124,10 +124,10 @@ const MarkCase markCases[] = {
     {"Shown", true, XCB_ICCCM_WM_STATE_NORMAL, false, false},
 };
 
-class PlayedWindowManagerTest : public NoWindowManagerTest,
-                                public ::testing::WithParamInterface<MarkCase> {};
+class MarksUnderAStandInWindowManagerTest : public NoWindowManagerTest,
+                                            public ::testing::WithParamInterface<MarkCase> {};
 
-TEST_P(PlayedWindowManagerTest, MarksAreWrittenOnlyWhereNoWindowManagerHasTheWindow) {
+TEST_P(MarksUnderAStandInWindowManagerTest, MarksAreWrittenOnlyWhereNoWindowManagerHasTheWindow) {
     const MarkCase& c = GetParam();
     const xcb_window_t dialog = desktop_.Create({.NetWmName = "dialog", .Mapped = c.mapped});
     const xcb_atom_t netWmState = desktop_.Atom("_NET_WM_STATE");
@@ -185,7 +185,8 @@ TEST_P(PlayedWindowManagerTest, MarksAreWrittenOnlyWhereNoWindowManagerHasTheWin
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(WindowStates, PlayedWindowManagerTest, ::testing::ValuesIn(markCases),
+INSTANTIATE_TEST_SUITE_P(WindowStates, MarksUnderAStandInWindowManagerTest,
+                         ::testing::ValuesIn(markCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

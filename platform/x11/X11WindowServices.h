@@ -164,6 +164,8 @@ private:
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
     std::chrono::steady_clock::time_point pausedUntil_;
+    // Whether the last listing found no window manager (WindowListSnapshot::Take).
+    bool treeFirst_ = false;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

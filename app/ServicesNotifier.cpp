@@ -1,16 +1,15 @@
 #include "app/ServicesNotifier.h"
 
-#include <QAbstractEventDispatcher>
 #include <QSocketNotifier>
 #include <QTimer>
 
 ServicesNotifier::ServicesNotifier(kleevo::WindowServices& services, QObject* parent)
-    : QObject(parent) {
+    : QObject(parent), services_(services) {
     const int descriptor = services.EventDescriptor();
     if (descriptor < 0)
         return;
     auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
-    connect(notifier, &QSocketNotifier::activated, this, [&services, notifier] {
+    connect(notifier, &QSocketNotifier::activated, this, [this, &services, notifier] {
         services.DispatchEvents();
         // A broken connection stays readable for ever.
         if (services.EventDescriptor() < 0) {
@@ -20,10 +19,36 @@ ServicesNotifier::ServicesNotifier(kleevo::WindowServices& services, QObject* pa
         // A flood: woken for every batch of it, the loop would cost a core's fair share.
         if (const std::chrono::milliseconds pause = services.ReadPause(); pause.count() > 0) {
             notifier->setEnabled(false);
-            QTimer::singleShot(pause, notifier, [notifier] { notifier->setEnabled(true); });
+            QTimer::singleShot(pause, notifier, [this, notifier, pause] {
+                notifier->setEnabled(true);
+                // A socket that stays quiet a pause longer has no flood left: the queued
+                // dispatch then says so and reports what the flood held back.
+                QTimer::singleShot(pause, this, [this] { DispatchQueuedSoon(); });
+            });
         }
     });
-    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                [&services] { services.DispatchQueuedEvents(); });
+    // Asked for only when a call has read off the socket. The loop used to empty the queue
+    // before every sleep, and an idle note's every tick paid for it.
+    services.OnEventsQueued([this] { DispatchQueuedSoon(); });
+    // What the services read while they connected.
+    DispatchQueuedSoon();
+}
+
+ServicesNotifier::~ServicesNotifier() {
+    services_.OnEventsQueued({});
+}
+
+// Posted, so that the call that read the events is over before they are dispatched, and the
+// watch's changed cannot run inside it; the loop delivers it before it sleeps.
+void ServicesNotifier::DispatchQueuedSoon() {
+    if (queuedDispatchPosted_)
+        return;
+    queuedDispatchPosted_ = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            queuedDispatchPosted_ = false;
+            services_.DispatchQueuedEvents();
+        },
+        Qt::QueuedConnection);
 }

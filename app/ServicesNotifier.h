@@ -5,11 +5,18 @@
 #include <QObject>
 
 // Wires the window services' notifications into the event loop, where they
-// come on a descriptor: they are read when it has data, and before the loop
-// sleeps those that a call waiting for a reply read off the socket along with
-// it, which then stays quiet. With services that have no descriptor it does
+// come on a descriptor: they are read when it has data, and those that a call
+// waiting for a reply read off the socket along with it, which then stays
+// quiet, once that call is over. With services that have no descriptor it does
 // nothing.
 class ServicesNotifier : public QObject {
 public:
     explicit ServicesNotifier(kleevo::WindowServices& services, QObject* parent = nullptr);
+    ~ServicesNotifier() override;
+
+private:
+    void DispatchQueuedSoon();
+
+    kleevo::WindowServices& services_;
+    bool queuedDispatchPosted_ = false;
 };

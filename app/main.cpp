@@ -1,5 +1,6 @@
 #include "app/ServicesNotifier.h"
 #include "app/ToolkitMessages.h"
+#include "core/SizeReports.h"
 #include "dialog/config.h"
 #include "note/Form1.h"
 #include "note/Picture.h"
@@ -23,7 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <map>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -117,39 +118,29 @@ private:
     Form1& note_;
 };
 
-// Any other X client may send the program's windows a made-up ConfigureNotify (SendEvent), and
-// the toolkit takes the size in one as the window's: a note told it is one pixel large lays
-// itself out for that, its star and cross out of reach, while its window stays as large as it
-// was. A window manager's own report of a frame's move (sent too) gives the size the window has:
-// the one the window system last reported itself, or else the one the toolkit holds. A sent one
-// that gives another is dropped. (Where it says the window is does not matter: the note asks the
-// window system for its place.)
+// The toolkit's reports of its windows' sizes pass through SizeReports, which drops those that
+// other programs made up. (Where a sent one says the window is does not matter: the note asks
+// the window system for its place.)
 class KeepMadeUpSizesOut final : public QAbstractNativeEventFilter {
 public:
+    explicit KeepMadeUpSizesOut(kleevo::WindowServices& services) : reports_(services) {}
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         const auto size = kleevo::ReportedSizeOf(
             std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
             message);
         if (!size)
             return false;
-        const std::pair reported(size->Width, size->Height);
-        if (!size->Sent) {
-            known_[size->Window] = reported;
-            return false;
+        std::optional<std::pair<int, int>> held;
+        if (const QWidget* widget = QWidget::find(static_cast<WId>(size->Window))) {
+            const qreal scale = widget->devicePixelRatioF();
+            held.emplace(qRound(widget->width() * scale), qRound(widget->height() * scale));
         }
-        if (const auto known = known_.find(size->Window); known != known_.end())
-            return known->second != reported;
-        const QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
-        if (!widget)
-            return false;
-        const qreal scale = widget->devicePixelRatioF();
-        return std::abs(qRound(widget->width() * scale) - size->Width) > 1 ||
-               std::abs(qRound(widget->height() * scale) - size->Height) > 1;
+        return !reports_.Believe(*size, held);
     }
 
 private:
-    // A few windows: the note, the dialog, its list's pop-up, a message box.
-    std::map<std::uintptr_t, std::pair<int, int>> known_;
+    kleevo::SizeReports reports_;
 };
 
 // Runs a job once the widget has been painted the first time, in the next pass of the loop, for
@@ -227,7 +218,7 @@ int main(int argc, char* argv[]) {
     app.installNativeEventFilter(&noteGuard);
     PassTimeStamps timeStamps(note);
     app.installNativeEventFilter(&timeStamps);
-    KeepMadeUpSizesOut sizeGuard;
+    KeepMadeUpSizesOut sizeGuard(*services);
     app.installNativeEventFilter(&sizeGuard);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture

@@ -126,6 +126,13 @@ public:
     // nothing, when the window cannot be reached.
     virtual bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) = 0;
 
+    // Stores the size of the window's client area (the window itself, without the window
+    // manager's frame) as the window system has it now, in those pixels, and returns true: what
+    // a report of one of the program's own windows' size is checked against, since another
+    // program may make one up. Returns false and leaves width and height as they were when the
+    // window cannot be read (for instance, closed).
+    virtual bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) = 0;
+
     // Calls changed whenever the window moves, is resized, or is minimized or
     // restored, so that a follower need not wait for its next poll; a poll is
     // still needed for whatever the window system does not report. One window
@@ -201,14 +208,24 @@ public:
     // For backends whose notifications arrive on a file descriptor: the
     // descriptor to wait on, and the call that reads what arrived and calls the
     // watch's changed for it. The event loop calls DispatchEvents when the
-    // descriptor is readable, and DispatchQueuedEvents before it goes to sleep:
-    // a reply read by any other call may have brought notifications along,
-    // which then wait in the backend with the descriptor quiet. -1, and
-    // dispatch calls that do nothing, where notifications come through the
-    // thread's message queue (Windows) or the desktop cannot be reached.
+    // descriptor is readable, and DispatchQueuedEvents once it can after
+    // queued has been called: a call that waited for a reply (or wrote to the
+    // descriptor) may have read notifications along with it, which then wait in
+    // the backend with the descriptor quiet. queued is called from inside such
+    // a call, and does no more than ask for that dispatch. -1, and dispatch
+    // calls that do nothing, where notifications come through the thread's
+    // message queue (Windows) or the desktop cannot be reached.
+    // A count that moves on whenever what GetWindowPlacement says of the watched window, or
+    // what SetTopmost does for the program's windows, may have changed: an event of the window
+    // system come in, a window watched anew, a size still settling. While it stands still, a
+    // follow tick that had nothing to do has nothing to do again. Zero where it is not known (the
+    // default, and a desktop that cannot be reached): every tick then asks.
+    virtual std::uint64_t WatchedChanges() { return 0; }
+
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
     virtual void DispatchQueuedEvents() {}
+    virtual void OnEventsQueued(std::function<void()> /*queued*/) {}
 
     // After DispatchEvents: how long the event loop may leave the descriptor unread before it
     // waits on it again. Zero while what arrives is news. Other programs can send the backend

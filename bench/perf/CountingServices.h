@@ -49,6 +49,9 @@ public:
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override {
         return real_.ResizeWindow(ownWindow, width, height);
     }
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override {
+        return real_.GetClientSize(window, width, height);
+    }
     void WatchWindow(WindowHandle window, std::function<void()> changed) override {
         real_.WatchWindow(window, std::move(changed));
     }
@@ -61,9 +64,13 @@ public:
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override {
         real_.SetDesktop(ownWindow, desktop);
     }
+    std::uint64_t WatchedChanges() override { return real_.WatchedChanges(); }
     int EventDescriptor() const override { return real_.EventDescriptor(); }
     void DispatchEvents() override { real_.DispatchEvents(); }
     void DispatchQueuedEvents() override { real_.DispatchQueuedEvents(); }
+    void OnEventsQueued(std::function<void()> queued) override {
+        real_.OnEventsQueued(std::move(queued));
+    }
 
 private:
     WindowServices& real_;

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The idle row of run-all.sh alone: wake-ups and CPU of notes attached to one idle xterm, beside
-# a Qt window with a 100 ms timer that does nothing and a plain xcb tick of one round trip, all
-# at once on a private Xvfb 1280x800 with openbox, read over windows of 5 s (every context switch
-# of every thread, and the threads' run time from schedstat). Prints each program's medians with
-# their range and each note's ratio to the plain tick.
+# a Qt window with a 100 ms timer that does nothing (alone, and with a second X connection in its
+# loop that stays quiet, as the note's window services' does while its target rests) and a plain
+# xcb tick of one round trip, all at once on a private Xvfb 1280x800 with openbox, read over
+# windows of 5 s (every context switch of every thread, and the threads' run time from
+# schedstat). Prints each program's medians with their range and each note's ratio to each
+# reference, of the medians and window by window.
 #
 #   bench/perf/idle.sh [[LABEL=]NOTE...]
 #
@@ -76,6 +78,11 @@ done
 labels+=("qt-timer")
 pids+=("$!")
 E2E_PIDS+=("$!")
+# The same with a second, quiet X connection in its loop, as the note's window services have.
+"$bare" --timer --connection </dev/null >/dev/null 2>&1 &
+labels+=("qt-timer+conn")
+pids+=("$!")
+E2E_PIDS+=("$!")
 "$plain_tick" "$TERM_WINDOW" </dev/null >/dev/null 2>&1 &
 labels+=("plain-tick")
 pids+=("$!")
@@ -108,12 +115,14 @@ wakes = {l: [r[2 * i] / seconds for r in rows] for i, l in enumerate(labels)}
 cpu = {l: [r[2 * i + 1] / 1e6 / seconds for r in rows] for i, l in enumerate(labels)}
 def fig(v, f):
     return f"{statistics.median(v):{f}} ({min(v):{f}}-{max(v):{f}})"
-print(f"{'program':<14} {'wake-ups/s':<20} CPU ms/s")
+print(f"{'program':<15} {'wake-ups/s':<20} CPU ms/s")
 for l in labels:
-    print(f"{l:<14} {fig(wakes[l], '.1f'):<20} {fig(cpu[l], '.3f')}")
-tick = cpu["plain-tick"]
-for l in labels[:-2]:
-    per = [a / b for a, b in zip(cpu[l], tick)]
-    print(f"{l}/plain-tick: {statistics.median(cpu[l]) / statistics.median(tick):.2f}x of the"
-          f" medians; per window {fig(per, '.2f')}")
+    print(f"{l:<15} {fig(wakes[l], '.1f'):<20} {fig(cpu[l], '.3f')}")
+# The ratio in each window apart as well: the programs run at the same time, so a window in
+# which the machine was busy moves them alike, and the spread of these ratios is the measure's.
+for ref in ("qt-timer", "qt-timer+conn", "plain-tick"):
+    for l in labels[:-3]:
+        per = [a / b for a, b in zip(cpu[l], cpu[ref])]
+        print(f"{l}/{ref}: {statistics.median(cpu[l]) / statistics.median(cpu[ref]):.2f}x of the"
+              f" medians; per window {fig(per, '.2f')}")
 EOF

@@ -2,9 +2,11 @@
 # Flood: the real program attached to a window while another client floods it, on a private X
 # session with openbox. Prints, per row, what the flood made and the program's CPU time over it
 # as a share of one core, and how soon the note followed a move of the target made half-way
-# through; exits non-zero if the program printed anything, did not follow, or ended. Rows: the note idle beside its target; 100,000 made-up ConfigureNotify events a second
-# sent to the target and its frame; 100,000 rewrites a second of the target's _NET_WM_STATE (real
-# changes, with the value it has).
+# through; exits non-zero if the program printed anything, did not follow, or ended. Rows: the
+# note idle beside its target; 100,000 made-up ConfigureNotify events a second sent to the target
+# and its frame; 100,000 rewrites a second of the target's _NET_WM_STATE (real changes, with the
+# value it has); 100,000 made-up ConfigureNotify events a second, one pixel large, sent to the
+# note and its frame (each a new size, which the program checks with the X server).
 #
 #   bench/reliability/flood.sh [seconds a row (10)] [rate (100000)] [build folder (build/test)]
 set -u
@@ -80,5 +82,6 @@ echo "flood: $seconds s a row, $rate a second, against $KLEEVO on $DISPLAY ($(np
 row "idle, attached"
 row "made-up ConfigureNotify to target and frame" "$forge" configure "$TOOL_WINDOW" "$rate" "$seconds"
 row "rewrites of the target's _NET_WM_STATE" "$forge" state "$TOOL_WINDOW" "$rate" "$seconds"
+row "made-up ConfigureNotify (1x1) to the note" "$forge" configure "$NOTE" "$rate" "$seconds"
 expect_quiet_stderr
 echo "flood: nothing on stderr; the note followed"

@@ -122,6 +122,8 @@ void KWinWindowServices::Update(const QString& json) {
     w.Y = o.value(QLatin1String("y")).toInt();
     w.Width = o.value(QLatin1String("w")).toInt();
     w.Height = o.value(QLatin1String("h")).toInt();
+    w.ClientWidth = o.value(QLatin1String("cw")).toInt(w.Width);
+    w.ClientHeight = o.value(QLatin1String("ch")).toInt(w.Height);
     w.Minimized = o.value(QLatin1String("minimized")).toBool();
     w.Transient = o.value(QLatin1String("transient")).toBool();
     w.Above = o.value(QLatin1String("above")).toBool();
@@ -341,6 +343,9 @@ bool KWinWindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width
         return false;
     wishes_[ownWindow].Size = std::pair<int, int>(width, height);
     if (const auto it = windows_.find(ownWindow); it != windows_.end()) {
+        // The frame KWin draws round it, if any, stays as it is.
+        it->ClientWidth += width - it->Width;
+        it->ClientHeight += height - it->Height;
         it->Width = width;
         it->Height = height;
         QJsonObject command;
@@ -348,6 +353,16 @@ bool KWinWindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width
         command.insert(QLatin1String("h"), height);
         AskOwn(*it, command);
     }
+    return true;
+}
+
+bool KWinWindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
+                                       std::int32_t& height) {
+    const Window* w = Find(window);
+    if (!w)
+        return false;
+    width = w->ClientWidth;
+    height = w->ClientHeight;
     return true;
 }
 

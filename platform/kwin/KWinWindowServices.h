@@ -45,6 +45,8 @@ public:
     bool IsProgramsOwnWindow(WindowHandle window) override;
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
+    // From the last report of the window, or the last resize asked of it; no round trip.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
@@ -64,6 +66,8 @@ private:
         QString Caption;
         qint64 Pid = 0;
         int X = 0, Y = 0, Width = 0, Height = 0;
+        // Inside KWin's frame, where KWin draws one round the window.
+        int ClientWidth = 0, ClientHeight = 0;
         bool Minimized = false;
         bool Transient = false;
         bool Above = false;

@@ -24,6 +24,7 @@ function idOf(w) {
 
 function describe(w) {
     var g = w.frameGeometry;
+    var c = w.clientGeometry || g; // the window inside the frame KWin draws, if it draws one
     return {
         id: idOf(w),
         caption: String(w.caption),
@@ -33,6 +34,8 @@ function describe(w) {
         y: Math.round(g.y),
         w: Math.round(g.width),
         h: Math.round(g.height),
+        cw: Math.round(c.width),
+        ch: Math.round(c.height),
         minimized: !!w.minimized,
         desktop: w.onAllDesktops ? -1 : w.desktop,
         above: !!w.keepAbove,

@@ -327,6 +327,15 @@ public:
                               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE) != 0;
     }
 
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override {
+        RECT client{};
+        if (!::GetClientRect(ToHwnd(window), &client))
+            return false;
+        width = client.right - client.left;
+        height = client.bottom - client.top;
+        return true;
+    }
+
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override {
         // Screen coordinates, the space GetWindowPlacement reports in once its
         // workspace coordinates are converted.

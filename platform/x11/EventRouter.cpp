@@ -41,8 +41,16 @@ void EventRouter::OnButton(ButtonHandler handler) {
     buttonHandlers_.push_back(std::move(handler));
 }
 
+// Every call of the window services begins here, the follow tick's twice: with nothing read since
+// the queue was last emptied, the queue's lock is not even taken. Cleared before the events are
+// routed: a handler that waits for a reply reads more, and the loop takes that too.
 void EventRouter::TakeQueued() {
+    if (!connection_.MayHaveQueued()) {
+        return;
+    }
+    connection_.QueueTaken();
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Xcb())) {
+        ++taken_;
         Route(event);
         std::free(event);
     }
@@ -51,9 +59,11 @@ void EventRouter::TakeQueued() {
 // One read takes all that has arrived; asking the socket again until it is empty would cost a
 // system call more on every wake-up, the follow's included.
 std::size_t EventRouter::TakeArrived() {
+    connection_.QueueTaken();
     xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb());
     std::size_t taken = 0;
     while (event) {
+        ++taken_;
         Route(event);
         std::free(event);
         ++taken;

@@ -43,10 +43,13 @@ public:
     // The pointer's buttons, which reach us only while we hold the pointer.
     void OnButton(ButtonHandler handler);
 
-    // What earlier waits for replies have read along with them; no system call.
+    // What earlier waits for replies and flushes have read along with them; no system call.
     void TakeQueued();
     // What has arrived on the socket too, without waiting. Returns how many events it took.
     std::size_t TakeArrived();
+
+    // How many events have been taken so far, whatever became of them; starts at 1.
+    std::uint64_t Taken() const { return taken_; }
 
 private:
     void Route(const xcb_generic_event_t* event) const;
@@ -57,6 +60,7 @@ private:
     };
 
     XcbConnection& connection_;
+    std::uint64_t taken_ = 1;
     std::vector<StructureHandler> structureHandlers_;
     std::vector<PropertyEntry> propertyHandlers_;
     std::vector<ButtonHandler> buttonHandlers_;

@@ -156,7 +156,7 @@ void OwnWindowHints::SetDesktop(xcb_window_t window, std::uint32_t desktop) {
     xcb_ewmh_request_change_wm_desktop(ewmh, connection_.Screen(), window, desktop,
                                        XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     // Flush, not sync: nothing waits on the move.
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 } // namespace kleevo::x11

@@ -92,7 +92,7 @@ PointerPick::~PointerPick() {
         Cancel();
         if (crosshair_ != XCB_CURSOR_NONE) {
             xcb_free_cursor(connection_.Xcb(), crosshair_);
-            xcb_flush(connection_.Xcb());
+            connection_.Flush();
         }
     }
 }
@@ -130,7 +130,7 @@ void PointerPick::Cancel() {
     holding_ = false;
     picked_ = {};
     xcb_ungrab_pointer(connection_.Xcb(), XCB_CURRENT_TIME);
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 void PointerPick::OnButton(const xcb_button_press_event_t& event, bool press) {
@@ -146,7 +146,7 @@ void PointerPick::OnButton(const xcb_button_press_event_t& event, bool press) {
     } else if (!press && !picked_) {
         holding_ = false;
         xcb_ungrab_pointer(connection_.Xcb(), XCB_CURRENT_TIME);
-        xcb_flush(connection_.Xcb());
+        connection_.Flush();
     }
 }
 

@@ -65,12 +65,13 @@ void TopmostBand::Keep(xcb_window_t window) {
     const auto settled = [](const Standing& s) {
         return s.Asked || (s.Above && (!s.Marked || s.Skipped));
     };
-    const bool isNew = std::none_of(windows_.begin(), windows_.end(),
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
                                     [window](const Standing& s) { return s.Window == window; });
-    std::size_t index = Entry(window);
-    if (windows_[index].Known && settled(windows_[index])) {
+    if (found != windows_.end() && found->Known && settled(*found)) {
         return;
     }
+    const bool isNew = found == windows_.end();
+    const std::size_t index = Entry(window);
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
     if (!isNew && !windows_[index].Known) {
         const auto reply =
@@ -118,7 +119,7 @@ void TopmostBand::Keep(xcb_window_t window) {
     standing.Asked = true;
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 } // namespace kleevo::x11

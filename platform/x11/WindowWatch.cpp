@@ -82,6 +82,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     if (!Believed(event)) {
         return;
     }
+    answer_.reset();
     CarryOrigin(event);
     pending_ = true;
     switch (event.Type) {
@@ -118,6 +119,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
 void WindowWatch::OnStateProperty(xcb_window_t window) {
     if (window == window_) {
         pending_ = true;
+        answer_.reset();
         shape_.reset();
         origin_.reset();
     }
@@ -131,7 +133,7 @@ void WindowWatch::StopSelecting() {
         connection_.SelectEvents(ancestor, 0);
     }
     ancestors_.clear();
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 // Selects on every ancestor below the root, one level a round trip (two under openbox). Each
@@ -167,13 +169,14 @@ void WindowWatch::Forget() {
     resized_.reset();
     origin_.reset();
     frameAt_.reset();
+    answer_.reset();
 }
 
 void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
     StopSelecting();
     Forget();
     if (window == XCB_WINDOW_NONE || !changed) {
-        xcb_flush(connection_.Xcb());
+        connection_.Flush();
         return;
     }
     window_ = window;
@@ -184,7 +187,7 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
         StopSelecting();
         Forget();
     }
-    xcb_flush(connection_.Xcb());
+    connection_.Flush();
 }
 
 std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
@@ -199,9 +202,18 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
     // this costs one, and an idle tick none.
     if (shape_ && origin_) {
-        return WithNormalRectangle(
+        if (answer_) {
+            return answer_;
+        }
+        answer_ = WithNormalRectangle(
             Placed(ComposePlacement(*shape_, origin_->X, origin_->Y).Placement), *shape_);
+        const std::optional<WindowPlacement> answer = answer_;
+        if (resized_) {
+            answer_.reset();
+        }
+        return answer;
     }
+    answer_.reset();
     if (shape_) {
         const auto cookie = connection_.Sent(
             xcb_translate_coordinates(connection_.Xcb(), window, connection_.Root(), 0, 0));
@@ -303,7 +315,7 @@ void WindowWatch::Report() {
         }
         ancestors_.clear();
         SelectOnAncestors();
-        xcb_flush(connection_.Xcb());
+        connection_.Flush();
         // The lookup's wait may have read more of the watch's events.
         events_.TakeQueued();
     }

@@ -38,6 +38,9 @@ public:
     // its normal rectangle is the one it had when last seen shown normally since the watch
     // began (X11 keeps no restored rectangle); the one it has now, if it was never seen so.
     std::optional<WindowPlacement> ReadPlacement();
+    // Whether a size other than the restored one is waiting to be taken as the new one once it
+    // has lasted: the next reading may then differ from this one with no event in between.
+    bool Settling() const { return resized_.has_value(); }
 
     // Follows the window into a new frame if it was reparented, then calls changed once for all
     // the changes seen since the last report.
@@ -97,6 +100,10 @@ private:
         std::uint32_t Width = 0, Height = 0;
     };
     std::optional<Frame> frameAt_;
+    // The last answer made from the kept shape and origin, given again while no event of the
+    // window or its frames has come since (and no size is settling, which the clock decides):
+    // an idle tick then composes nothing.
+    std::optional<WindowPlacement> answer_;
 };
 
 } // namespace kleevo::x11

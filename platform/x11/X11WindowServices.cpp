@@ -201,10 +201,38 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
     return true;
 }
 
+std::uint64_t X11WindowServices::WatchedChanges() {
+    if (!connection_->Up() || snapshot_) {
+        return 0;
+    }
+    events_->TakeQueued();
+    if (watch_->Settling()) {
+        return 0;
+    }
+    return events_->Taken() + knowledgeSet_;
+}
+
+bool X11WindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
+                                      std::int32_t& height) {
+    if (!connection_->Up() || !IsXid(window)) {
+        return false;
+    }
+    const auto geometry =
+        connection_->Take(&xcb_get_geometry_reply,
+                          connection_->Sent(xcb_get_geometry(connection_->Xcb(), ToXid(window))));
+    if (!geometry) {
+        return false;
+    }
+    width = geometry->width;
+    height = geometry->height;
+    return true;
+}
+
 void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> changed) {
     if (!connection_->Up()) {
         return;
     }
+    ++knowledgeSet_;
     events_->TakeQueued();
     watch_->Watch(IsXid(window) ? ToXid(window) : xcb_window_t{XCB_WINDOW_NONE},
                   std::move(changed));
@@ -216,6 +244,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     }
     own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
+    ++knowledgeSet_;
     hints_->Mark(ToXid(ownWindow), role);
     // The note's alone: it is hidden and shown by the program as its target goes and comes, the
     // window a window manager was seen to strip of its marks; the dialog is left as it was.
@@ -234,7 +263,7 @@ std::uint32_t X11WindowServices::SendTimeStamp(WindowHandle ownWindow) {
     events_->TakeQueued();
     xcb_change_property(connection_->Xcb(), XCB_PROP_MODE_APPEND, ToXid(ownWindow), stamp,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
-    xcb_flush(connection_->Xcb());
+    connection_->Flush();
     return stamp;
 }
 
@@ -308,6 +337,10 @@ void X11WindowServices::DispatchEvents() {
 
 void X11WindowServices::DispatchQueuedEvents() {
     Dispatch(false);
+}
+
+void X11WindowServices::OnEventsQueued(std::function<void()> queued) {
+    connection_->OnMayHaveQueued(std::move(queued));
 }
 
 void X11WindowServices::Dispatch(bool readSocket) {

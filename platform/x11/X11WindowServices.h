@@ -84,6 +84,9 @@ public:
     // A configure request for the new size, like MoveWindow; no round trip.
     bool ResizeWindow(WindowHandle ownWindow, std::int32_t width, std::int32_t height) override;
 
+    // The window's own geometry (one GetGeometry): one round trip.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
+
     // Selects structure and property events on the window and on its ancestors below the root
     // (the window manager's frame, which is what moves), and again on a new frame when the
     // window is reparented. Reports moves, resizes, maps, unmaps, the window's end and changes
@@ -122,6 +125,10 @@ public:
     PickStart BeginPick(std::function<void(WindowHandle)> picked) override;
     void CancelPick() override;
 
+    // The events taken so far and the windows watched, once what earlier calls read is taken;
+    // 0 while a size settles, during a listing and when the display cannot be reached.
+    std::uint64_t WatchedChanges() override;
+
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
 
@@ -131,6 +138,8 @@ public:
 
     // The same for what earlier calls have read off the socket already; no system call.
     void DispatchQueuedEvents() override;
+    // Called whenever a wait or a flush may have read events along, once until they are taken.
+    void OnEventsQueued(std::function<void()> queued) override;
 
     // A while after the reads of a while have taken a flood (more events than a desktop makes),
     // so that 100,000 events a second cost a few reads a second and not thousands.
@@ -164,6 +173,9 @@ private:
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
     std::chrono::steady_clock::time_point pausedUntil_;
+    // The calls that change what the watch or the band knows with no event to say so (a window
+    // watched, one of ours marked), for WatchedChanges.
+    std::uint64_t knowledgeSet_ = 0;
     // Whether the last listing found no window manager (WindowListSnapshot::Take).
     bool treeFirst_ = false;
     // Set only while EnumWindows runs.

@@ -54,7 +54,22 @@ bool XcbConnection::Reachable(const char* displayName) {
     return reached;
 }
 
+void XcbConnection::MayHaveRead() {
+    if (!mayHaveQueued_) {
+        mayHaveQueued_ = true;
+        if (mayHaveQueuedHook_) {
+            mayHaveQueuedHook_();
+        }
+    }
+}
+
+void XcbConnection::Flush() {
+    MayHaveRead();
+    xcb_flush(connection_);
+}
+
 void XcbConnection::CountWaitFor(unsigned int sequence) {
+    MayHaveRead();
     // Sequence numbers wrap at 32 bits; the signed difference orders them.
     if (!waited_ || static_cast<std::int32_t>(sequence - sentBeforeLastWait_) > 0) {
         ++roundTrips_;
@@ -85,7 +100,7 @@ void XcbConnection::SelectEvents(xcb_window_t window, std::uint32_t mask) {
 void XcbConnection::Configure(xcb_window_t window, std::uint16_t valueMask,
                               std::span<const std::uint32_t> values) {
     Sent(xcb_configure_window(connection_, window, valueMask, values.data()));
-    xcb_flush(connection_);
+    Flush();
 }
 
 } // namespace kleevo::x11

@@ -9,6 +9,7 @@
 #include <xcb/xcb_ewmh.h>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace kleevo::x11 {
@@ -66,6 +67,20 @@ public:
 
     void CountWaitFor(unsigned int sequence);
 
+    // Whether events may wait in xcb's queue that the router has not taken: a wait for a reply
+    // and a flush read whatever has arrived along with what they wait for, and the socket then
+    // stays quiet. Every wait goes through CountWaitFor and every flush through Flush (a request
+    // that fills the output buffer flushes it too, but that takes hundreds of requests in a row,
+    // and a batch that large is always followed by a wait). The router clears it as it empties
+    // the queue, and the hook hears of every time it is set anew, so that the event loop can
+    // have the queue emptied before it sleeps.
+    bool MayHaveQueued() const { return mayHaveQueued_; }
+    void QueueTaken() { mayHaveQueued_ = false; }
+    void OnMayHaveQueued(std::function<void()> hook) { mayHaveQueuedHook_ = std::move(hook); }
+
+    // Flush, and no wait: what arrived meanwhile is read along.
+    void Flush();
+
     std::uint64_t RoundTrips() const { return roundTrips_; }
     // What other programs' data costs us: the requests that expect a reply, and the bytes of the
     // property values that came back.
@@ -105,6 +120,11 @@ private:
     unsigned int newestSent_ = 0;
     unsigned int sentBeforeLastWait_ = 0;
     bool waited_ = false;
+    // Set up at the start: the atoms' replies may have brought events along.
+    bool mayHaveQueued_ = true;
+    std::function<void()> mayHaveQueuedHook_;
+
+    void MayHaveRead();
 };
 
 } // namespace kleevo::x11

@@ -127,6 +127,28 @@ TEST_P(FollowTickTest, OneTick) {
     EXPECT_LE(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 2);
 }
 
+// With window services that count their changes, a tick that had nothing to do is not done
+// again while nothing changes: every change of the table still reaches the tick after such
+// idle ticks, which does what a tick without them would.
+TEST_P(FollowTickTest, OneTickAfterIdleTicks) {
+    const TickCase& c = GetParam();
+    Attached a;
+    a.desktop.CountsChanges = true;
+    a.Tick();
+    a.ResetCounts();
+    a.Tick();
+    ASSERT_EQ(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 0) << "an idle tick asked again";
+    c.before(a);
+    a.ResetCounts();
+    a.Tick();
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
+    EXPECT_EQ(a.note.Visible, c.visible);
+    EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+    EXPECT_LE(a.desktop.Calls.Placement, c.placementCalls);
+    EXPECT_LE(a.desktop.Calls.Topmost, c.topmostCalls);
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, FollowTickTest, testing::ValuesIn(tickCases),
                          [](const auto& info) { return std::string(info.param.name); });
 

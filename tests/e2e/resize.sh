@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The note resizes by its thin frame, from a corner and from the edges, the
-# window system doing the resize as it would for any framed window.
+# The note resizes by its thin frame, from a corner and from the edges, the window system doing
+# the resize as it would for any framed window, and lays itself out for its new size. Run under
+# each window manager (XSESSION_WM).
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support/kleevo.sh
 source "$here/../support/kleevo.sh"
@@ -40,5 +41,13 @@ expect_geometry "$((x - 50)) $y $((w + 50)) $h" "left edge"
 x=$((x - 50)) w=$((w + 50))
 drag $((x + 100)) "$y" 0 -40 by_top
 expect_geometry "$x $((y - 40)) $w $((h + 40))" "top edge"
+# Laid out for the size it has now, not the one it started with: the star keeps its place at the
+# right edge. (Where the toolkit missed the resizes, the press lands on the strip.)
+y=$((y - 40)) h=$((h + 40))
+wait_still "$note"
+[ -z "${KLEEVO_RESIZE_SHOT-}" ] || import -window root "$KLEEVO_RESIZE_SHOT"
+xdotool mousemove $((x + w - 28)) $((y + 5)) click 1
+wait_for "the dialog" -- window_named "Kleevo Note Configuration" ||
+    fail "the star at the resized note's right edge opened no dialog"
 expect_quiet_stderr
 echo "ok"

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <unistd.h>
 
 using namespace kleevo;
@@ -123,7 +125,10 @@ TEST_F(KWinServices, LoadsTheScriptWithItsNamesAndUnloadsItAtTheEnd) {
 }
 
 TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
-    services->Update(Json(Window("{a}", "Editor", 100, 50)));
+    QJsonObject decorated = Window("{a}", "Editor", 100, 50);
+    decorated["cw"] = 390;
+    decorated["ch"] = 270;
+    services->Update(Json(decorated));
     QJsonObject away = Window("{b}", QString(300, QLatin1Char('x')), 10, 20, 2);
     services->Update(Json(away));
     QJsonObject everywhere = Window("{c}", "Clock", 0, 0, -1);
@@ -159,6 +164,13 @@ TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
         EXPECT_EQ(placement.Desktop, row.desktop);
     }
 
+    // The size inside KWin's frame where it draws one, else the frame's.
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(services->GetClientSize(handles[0], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(390, 270));
+    ASSERT_TRUE(services->GetClientSize(handles[2], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(400, 300));
+
     // Desktop 2 shown: the window there is shown too.
     services->Desktop(2);
     WindowPlacement placement;
@@ -171,6 +183,9 @@ TEST_F(KWinServices, ReadsTheWindowsTheScriptReports) {
     untouched.showCmd = 77;
     EXPECT_FALSE(services->GetWindowPlacement(handles[0], untouched));
     EXPECT_EQ(untouched.showCmd, 77) << "left as it was";
+    width = 11, height = 12;
+    EXPECT_FALSE(services->GetClientSize(handles[0], width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(11, 12)) << "left as it was";
     services->Update(Json(Window("{a2}", "Editor", 100, 50)));
     EXPECT_EQ(Listed().back(), handles[2] + 1);
 }
@@ -205,6 +220,14 @@ TEST_F(KWinServices, KnowsItsOwnWindowsAndAsksKWinToMoveThem) {
     WindowPlacement placement;
     ASSERT_TRUE(services->GetWindowPlacement(handle, placement));
     EXPECT_EQ(placement.rcNormalPosition.Left, 10);
+    // A resize likewise, the note's size inside KWin's frame with it.
+    EXPECT_TRUE(services->ResizeWindow(handle, 250, 150));
+    asked = AskNext(service);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].toObject()["w"].toInt(), 250);
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(services->GetClientSize(handle, width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(250, 150));
 
     // Another program's window, followed: the script is told which two windows move together,
     // and every report of the target runs the watch.

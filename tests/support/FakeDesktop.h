@@ -34,6 +34,7 @@ public:
         int Move = 0;
         int Watch = 0;
         int Desktop = 0;
+        int ClientSize = 0;
     };
 
     // Adds a window at the end of the enumeration order and returns its handle.
@@ -46,6 +47,9 @@ public:
     void AddMany(int count);
     // Moves the window's normal rectangle; a snapped window leaves its snap, as when dragged.
     void Move(WindowHandle window, std::int32_t left, std::int32_t top);
+    // Gives the window a new size, its top-left corner staying where it is, as the window
+    // system would (the program's own resizes go through the toolkit: see ResizeWindow).
+    void Resize(WindowHandle window, std::int32_t width, std::int32_t height);
     // Shows the window at rect while its normal rectangle stays as it was, as Windows does with
     // a window snapped to half or a quarter of the screen.
     void Snap(WindowHandle window, PixelRect rect);
@@ -71,6 +75,11 @@ public:
     // The watched window; 0 when none is.
     WindowHandle Watched() const { return watched_; }
 
+    // Counted by every change of the desktop and every call that changes what it knows of the
+    // program's windows; off (0, not known) unless a test turns it on.
+    bool CountsChanges = false;
+    std::uint64_t WatchedChanges() override { return CountsChanges ? changes_ : 0; }
+
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
     // What the program asked of its own windows, in order.
@@ -89,6 +98,8 @@ public:
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
     // The note is not one of the fake's windows: the toolkit resizes it.
     bool ResizeWindow(WindowHandle, std::int32_t, std::int32_t) override { return false; }
+    // The size of the rectangle the window is shown at; the fake draws no frames.
+    bool GetClientSize(WindowHandle window, std::int32_t& width, std::int32_t& height) override;
     // Watches any handle, held by the desktop or not: the fake cannot tell a closed window.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
     void MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) override;
@@ -109,6 +120,7 @@ private:
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
     WindowHandle watched_ = 0;
+    std::uint64_t changes_ = 1;
     bool watchedGone_ = false;
     std::function<void()> changed_;
 };

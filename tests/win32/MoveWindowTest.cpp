@@ -22,6 +22,27 @@ TEST_F(Win32Test, MoveLandsWherePlacementReadsItAndKeepsTheSize) {
               (PixelRect{300, 200, 300 + b.Right - b.Left, 200 + b.Bottom - b.Top}));
 }
 
+// What a report of the window's size is checked against: the client area, inside the frame,
+// which a resize of the whole window grows by as much.
+TEST_F(Win32Test, ClientSizeIsInsideTheFrameAndFollowsAResize) {
+    const HWND note = CreateTestWindow(L"Note", {100, 100, 345, 239}, WS_EX_TOOLWINDOW);
+    ShowWindow(note, SW_SHOWNOACTIVATE);
+    WaitUntilSettled(note);
+    std::int32_t width = 0, height = 0;
+    ASSERT_TRUE(services->GetClientSize(HandleOf(note), width, height));
+    EXPECT_GT(width, 0);
+    EXPECT_LT(width, 245);
+    EXPECT_GT(height, 0);
+    EXPECT_LT(height, 139);
+
+    ASSERT_TRUE(services->ResizeWindow(HandleOf(note), 345, 239));
+    WaitUntilSettled(note);
+    std::int32_t resizedWidth = 0, resizedHeight = 0;
+    ASSERT_TRUE(services->GetClientSize(HandleOf(note), resizedWidth, resizedHeight));
+    EXPECT_EQ(resizedWidth, width + 100);
+    EXPECT_EQ(resizedHeight, height + 100);
+}
+
 TEST_F(Win32Test, MovingAWindowThatIsGoneFails) {
     const HWND note = CreateTestWindow(L"Note");
     DestroyTestWindow(note);

@@ -117,6 +117,13 @@ TEST_P(DeadHandleTest, TitleIsEmpty) {
     EXPECT_EQ(title, "");
 }
 
+TEST_P(DeadHandleTest, ClientSizeFailsAndLeavesTheSizeAsItWas) {
+    std::int32_t width = 11, height = 12;
+    EXPECT_FALSE(services->GetClientSize(DeadHandle(), width, height));
+    EXPECT_EQ(width, 11);
+    EXPECT_EQ(height, 12);
+}
+
 TEST_P(DeadHandleTest, RaiseIsHarmless) {
     services->SetTopmost(DeadHandle());
 }

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <climits>
 #include <thread>
+#include <utility>
 
 namespace kleevo::test {
 namespace {
@@ -18,6 +19,9 @@ void ExpectUnreadable(WindowServices& services, WindowHandle window) {
     EXPECT_FALSE(services.GetWindowPlacement(window, placement));
     EXPECT_EQ(placement.showCmd, untouched.showCmd);
     EXPECT_EQ(placement.rcNormalPosition, untouched.rcNormalPosition);
+    std::int32_t width = 11, height = 12;
+    EXPECT_FALSE(services.GetClientSize(window, width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(11, 12));
     services.SetTopmost(window);
 }
 
@@ -33,7 +37,7 @@ using VanishingWindowTest = DesktopTest;
 
 TEST_F(VanishingWindowTest, ClosedBetweenListingAndReadingIsAFailure) {
     const xcb_window_t doomed = Open({.NetWmName = "doomed"});
-    const xcb_window_t keeper = Open({.NetWmName = "keeper"});
+    const xcb_window_t keeper = Open({.NetWmName = "keeper", .Width = 330, .Height = 210});
     const auto listed = ListWindows(services_);
     ASSERT_NE(std::ranges::find(listed, static_cast<WindowHandle>(doomed)), listed.end());
 
@@ -42,6 +46,9 @@ TEST_F(VanishingWindowTest, ClosedBetweenListingAndReadingIsAFailure) {
     ExpectUnreadable(services_, static_cast<WindowHandle>(doomed));
     // The errors of those reads must not have upset the connection for the next ones.
     ExpectReadable(services_, static_cast<WindowHandle>(keeper), "keeper");
+    std::int32_t width = 0, height = 0;
+    EXPECT_TRUE(services_.GetClientSize(static_cast<WindowHandle>(keeper), width, height));
+    EXPECT_EQ(std::pair(width, height), std::pair(330, 210));
     EXPECT_TRUE(services_.Connected());
     EXPECT_EQ(stderrText.Stop(), "");
 }

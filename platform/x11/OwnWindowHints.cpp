@@ -5,6 +5,7 @@
 #include "platform/x11/PropertyTable.h"
 
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
@@ -95,6 +96,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
     const auto stateCookie = property::NetWmState.Request(connection_, window);
+    const auto wmStateCookie = property::WmState.Request(connection_, window);
     std::optional<xcb_get_property_cookie_t> protocolsCookie;
     if (role == OwnWindowRole::Note) {
         protocolsCookie = property::WmProtocols.Request(connection_, window);
@@ -106,11 +108,12 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
     const auto state = connection_.TakeProperty(stateCookie);
+    const auto wmState = connection_.TakeProperty(wmStateCookie);
     Reply<xcb_get_property_reply_t> protocols{nullptr, &std::free};
     if (protocolsCookie) {
         protocols = connection_.TakeProperty(*protocolsCookie);
     }
-    if (!attributes || !state) {
+    if (!attributes || !state || !wmState) {
         return; // gone
     }
     if (protocols) {
@@ -124,7 +127,14 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
+    // Unmapped is not withdrawn: a minimized window, or one on another desktop, is unmapped and
+    // still the window manager's, which keeps its state itself and rewrites the property from
+    // what it knows at the next change. Written there, the property would only put back what we
+    // read a moment ago: a minimized dialog that the star restores would get its HIDDEN back
+    // over the window manager's restore.
+    const auto managedAs = property::WmState.Read(connection_, wmState.get());
+    const bool withdrawn = !managedAs || *managedAs == XCB_ICCCM_WM_STATE_WITHDRAWN;
+    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED && withdrawn) {
         if (role == OwnWindowRole::Dialog && WindowManagerHidesInactiveUtilities()) {
             const xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
             xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,

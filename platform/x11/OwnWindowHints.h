@@ -20,8 +20,9 @@ public:
     OwnWindowHints& operator=(const OwnWindowHints&) = delete;
 
     // Sets _MOTIF_WM_HINTS for the role, and _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: in the
-    // property itself while the window is unmapped (the toolkit keeps what it finds there when
-    // it writes the state at the next map), by request to the window manager while it is mapped.
+    // property itself while the window is withdrawn (the toolkit keeps what it finds there when
+    // it writes the state at the next map), by request to the window manager while it is mapped
+    // or the window manager holds it unmapped (minimized, on another desktop).
     // For the note, also takes WM_TAKE_FOCUS out of WM_PROTOCOLS: a window that never takes the
     // focus offers none to take. Under KDE's window manager, the dialog is typed a dialog while it
     // is unmapped (two round trips more). Two round trips; written before it returns, so that a map

@@ -20,6 +20,7 @@ class TopmostBand;
 class OwnWindowHints;
 class PointerPick;
 class OwnProcess;
+class MoveFollower;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -78,7 +79,8 @@ public:
     void PrepareOwnWindow(WindowHandle ownWindow) override;
 
     // Asks for the window's new position with a configure request: the window manager places
-    // the frame there (north-west gravity). No round trip: false only without a connection.
+    // the frame there (north-west gravity). No round trip: false only without a connection. A
+    // move that FollowAhead's thread has sent already is not sent again.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
 
     // A configure request for the new size, like MoveWindow; no round trip.
@@ -96,6 +98,14 @@ public:
     // window also says whether it is viewable (ShowNotShown when not) and its _NET_WM_DESKTOP,
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
+
+    // A thread with an X connection of its own (MoveFollower, started at the first call) selects
+    // on the watched window's outermost frame and sends the note's configure request as soon as
+    // the frame's move arrives. Holds while the last reading of the watched window says where
+    // its frame stood for corner; no round trip.
+    bool FollowAhead(WindowHandle ownWindow, PixelPoint corner, AheadPlace place) override;
+    void StopFollowingAhead() override;
+    bool FollowingAhead() const override;
 
     // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips. Takes note of
     // the window's connection, as PrepareOwnWindow does.
@@ -168,6 +178,7 @@ private:
     std::unique_ptr<x11::OwnWindowHints> hints_;
     std::unique_ptr<x11::PointerPick> pick_;
     std::unique_ptr<x11::OwnProcess> own_;
+    std::unique_ptr<x11::MoveFollower> follower_;
     // The events read since the given moment, and whether they made a flood.
     std::size_t counted_ = 0;
     std::chrono::steady_clock::time_point countSince_;

@@ -106,6 +106,22 @@ public:
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
     bool GetWindowProgram(WindowHandle window, std::string& program) override;
 
+    // The rule the note handed over for moving it ahead of its ticks, while it holds; a real
+    // backend would apply it to the target's moves on a thread of its own, the test calls it.
+    struct AheadRule {
+        PixelPoint Corner;
+        AheadPlace Place;
+    };
+    std::optional<AheadRule> Ahead;
+    int AheadCalls = 0;
+    bool FollowAhead(WindowHandle, PixelPoint corner, AheadPlace place) override {
+        ++AheadCalls;
+        Ahead = AheadRule{corner, std::move(place)};
+        return true;
+    }
+    void StopFollowingAhead() override { Ahead.reset(); }
+    bool FollowingAhead() const override { return Ahead.has_value(); }
+
 private:
     Window* Find(WindowHandle window);
 

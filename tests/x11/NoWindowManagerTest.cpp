@@ -234,5 +234,54 @@ TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
 INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::ValuesIn(staleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The type each of the program's windows is given while unmapped, by the name the window manager
+// gives itself on its check window, made here by hand: KDE's alone gets types of their own, any
+// other keeps the utility window the toolkit made.
+struct WindowTypeCase {
+    const char* name;
+    const char* windowManager; // the check window's _NET_WM_NAME
+    OwnWindowRole role;
+    const char* expected;
+};
+
+void PrintTo(const WindowTypeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const WindowTypeCase windowTypeCases[] = {
+    {"NoteUnderKWin", "KWin", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+    {"DialogUnderKWin", "KWin", OwnWindowRole::Dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+    {"NoteUnderOpenbox", "Openbox", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    {"DialogUnderOpenbox", "Openbox", OwnWindowRole::Dialog, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    // The name is read only as far as "KWin" goes and a little more.
+    {"NoteUnderANameThatBeginsSo", "KWinFork", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
+};
+
+class StandInWindowManagerTest : public NoWindowManagerTest,
+                                 public ::testing::WithParamInterface<WindowTypeCase> {};
+
+TEST_P(StandInWindowManagerTest, TypesTheProgramsWindowsForKWinAlone) {
+    const WindowTypeCase& c = GetParam();
+    const xcb_window_t check = desktop_.Create({.Mapped = false});
+    const std::uint32_t checkValue[] = {check};
+    desktop_.SetProperty32(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    desktop_.SetPropertyRaw(check, "_NET_WM_NAME", "UTF8_STRING", 8, c.windowManager);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    const xcb_window_t own = desktop_.Create({.NetWmName = "Kleevo", .Mapped = false});
+    const std::uint32_t utility[] = {desktop_.Atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    desktop_.SetProperty32(own, "_NET_WM_WINDOW_TYPE", "ATOM", utility);
+    desktop_.Sync();
+
+    services_.MarkOwnWindow(own, c.role);
+    EXPECT_EQ(desktop_.Property32(own, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::uint32_t>{desktop_.Atom(c.expected)});
+    // The marks every window manager gets, whatever the type.
+    EXPECT_TRUE(desktop_.HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StandInWindowManagerTest,
+                         ::testing::ValuesIn(windowTypeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace kleevo::test

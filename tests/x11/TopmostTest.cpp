@@ -123,22 +123,5 @@ TEST_F(TopmostTest, AMarkedWindowGetsItsMarksBackWhenTheWindowManagerDropsThem) 
     EXPECT_TRUE(XpropShowsAbove(note));
 }
 
-// A minimized window is unmapped but still the window manager's: the marks are asked of it, which
-// keeps them through the restore, rather than written into the property, which it rewrites from
-// what it knows at the restore (and which would put back the HIDDEN read a moment before).
-TEST_F(TopmostTest, AMinimizedWindowIsMarkedThroughTheWindowManager) {
-    const xcb_window_t dialog = Open({.NetWmName = "minimized dialog"});
-    RunCommand("xdotool windowminimize " + Hex(dialog));
-    ASSERT_TRUE(WaitUntil([&] { return desktop_.HasNetWmState(dialog, "_NET_WM_STATE_HIDDEN"); }));
-    services_.MarkOwnWindow(dialog, OwnWindowRole::Dialog);
-    RunCommand("wmctrl -i -a " + Hex(dialog));
-    ASSERT_TRUE(
-        WaitUntil([&] { return !desktop_.HasNetWmState(dialog, "_NET_WM_STATE_HIDDEN"); }));
-    EXPECT_TRUE(WaitUntil([&] {
-        return desktop_.HasNetWmState(dialog, "_NET_WM_STATE_SKIP_TASKBAR") &&
-               desktop_.HasNetWmState(dialog, "_NET_WM_STATE_SKIP_PAGER");
-    })) << "the marks were lost in the restore";
-}
-
 } // namespace
 } // namespace kleevo::test

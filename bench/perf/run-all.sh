@@ -268,13 +268,19 @@ phase "Desktop of 500 windows (openbox)"
 fill_desktop 500 200x100+1050+650
 echo "500 $FILL_SECONDS" >"$out/fill.openbox"
 phase "Dialog on 500 windows (openbox), $dialog_runs runs"
+# The dialog on the desktop of $2 windows (named $1 in the results), an empty window of its kind
+# going up, and the minimal list of the same windows.
 dialog_bench() {
     "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' \
         --benchmark_repetitions="$dialog_runs" --benchmark_out="$out/dialog.$1.json" \
         --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
         { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
+    KLEEVO_BENCH_WINDOWS=$2 "$snapshot_bench" --benchmark_filter="^BM_MinimalList/$2/" \
+        --benchmark_repetitions="$dialog_runs" --benchmark_out="$out/minimal.$1.json" \
+        --benchmark_out_format=json >"$out/minimal.log" 2>&1 ||
+        { cat "$out/minimal.log" >&2; fail "the minimal list failed"; }
 }
-dialog_bench 500
+dialog_bench 500 500
 phase "Memory, $opens dialog opens with Apply"
 # The note and the dialog stay where they are during the soak: the star and Apply are found once.
 # Each step waits for what the user would see, polled every millisecond.
@@ -316,7 +322,7 @@ wait_until 10 hidden "$DIALOG" || fail "Apply did not close the dialog"
 sleep 1
 rss_of "$kleevo_pid" >"$out/rss.crowd"
 echo "$crowd" >"$out/crowd"
-dialog_bench crowd
+dialog_bench crowd "$crowd"
 
 # ---- for information: the crowd on the followers' path, the note beside a mirror declared
 # always-on-top as the note is. Each follower in turn is put over the crowd (its target moved so

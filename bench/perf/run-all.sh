@@ -5,8 +5,9 @@
 # plain xcb mirror, on a quiet desktop, under full CPU load and with a crowd of windows kept off
 # the followers' path; wake-ups and idle CPU beside a 100 ms Qt timer and a plain one-round-trip
 # xcb tick; memory across dialog opens and on a crowded desktop; the dialog beside the snapshot
-# it takes; for information, the follow lag with the crowd on the followers' path beside a mirror
-# declared always-on-top like the note. Then, on a second private Xvfb without a window manager
+# it takes, an empty window of its kind and the minimal list of the same windows; for
+# information, the follow lag with the crowd on the followers' path beside a mirror declared
+# always-on-top like the note. Then, on a second private Xvfb without a window manager
 # (bench/perf/no-wm.sh), the dialog beside its snapshot on desktops of 50, 500, 2,000 and
 # KLEEVO_PERF_BIG windows, and the memory on the biggest. Builds what it needs first. Times are
 # medians of the runs with their range (min-max) over the runs; the time each phase took is in

@@ -154,9 +154,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
         // are no windows, would each cost us requests and the server replies: each window once,
         // and no more of them than a listing holds.
         const auto windows = ListableWindows(*clients);
-        pending = RequestAll(connection, own, windows, false,
-                             windows.size() > ListLongEnoughToCheck ? Asked::PidLater
-                                                                    : Asked::WithPid);
+        pending =
+            RequestAll(connection, own, windows, false,
+                       windows.size() > ListLongEnoughToCheck ? Asked::PidLater : Asked::WithPid);
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =
@@ -173,8 +173,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
             Utf8Title title = CollectNetWmName(connection, p.NetWmName);
             // Others stands for the verdict still to come, from the second batch.
             const auto pid = p.Pid ? own.CollectPid(*p.Pid) : OwnProcess::PidSays::Others;
-            const auto wmStateReply = p.WmState ? connection.TakeProperty(*p.WmState)
-                                                : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
+            const auto wmStateReply = p.WmState
+                                          ? connection.TakeProperty(*p.WmState)
+                                          : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
             // A window that is gone by now is no longer a window of the desktop.
             if (title.Gone || pid == OwnProcess::PidSays::Gone) {
                 continue;
@@ -251,8 +252,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
     // carry WM_STATE.
     if (!treeCookie) {
-        tree = connection.Take(&xcb_query_tree_reply,
-                               connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root())));
+        tree =
+            connection.Take(&xcb_query_tree_reply,
+                            connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root())));
     }
     if (!tree) {
         return snapshot;

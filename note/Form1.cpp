@@ -64,6 +64,7 @@ public:
         units_ = units;
     }
     bool IsVisible() const override { return note_.NoteShown(); }
+    bool IsWithdrawn() const override { return note_.NoteWithdrawn(); }
     void SetVisible(bool visible) override {
         if (visible)
             note_.ShowNote();
@@ -236,12 +237,10 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    // The toolkit remembers a minimized state that the window manager set (some minimize the
-    // windows of a desktop the user leaves), and would map the note minimized again: lost.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (isVisible())
+    if (isVisible()) {
+        RestoreFromMinimized();
         return;
+    }
     // Shown again before the toolkit has taken in the unmap of the last hide, the window would
     // get the state written for an unmapped one while the toolkit still has it mapped, which it
     // reports on stderr. The unmap comes with the end of the window's exposure.
@@ -270,11 +269,23 @@ void Form1::ShowNote() {
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
+    // Only now: out of the minimized state, the toolkit maps the window at once, which on a
+    // hidden note would be a show with the time of the last one (the window manager refuses it
+    // and marks the note as asking for attention). Shown first, with the fresh time, the note
+    // comes up minimized and is restored as a window the window manager already has.
+    RestoreFromMinimized();
     // A window manager that takes in the last hide only now forgets the marks just written
     // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
     // for again.
     remarkDue_ = true;
     watchdog_->Watch();
+}
+
+void Form1::RestoreFromMinimized() {
+    // The toolkit remembers a minimized state that the window manager set (KWin minimizes the
+    // windows of a desktop the user leaves), and would keep the note minimized: lost.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool Form1::TimeStampReady() {
@@ -331,6 +342,10 @@ void Form1::HideNote() {
 
 bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::NoteWithdrawn() const {
+    return !isVisible() && !showWaiting_;
 }
 
 void Form1::OnExposeSeen() {

@@ -50,6 +50,8 @@ public:
     void HideNote();
     // Shown, not minimized, and no show waiting.
     bool NoteShown() const;
+    // Hidden (or never shown), and no show waiting: a minimized note is not withdrawn.
+    bool NoteWithdrawn() const;
     // A show after the first waits for the window system's time stamp
     // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
     // and the call for when the toolkit has received it, which is then seen through.
@@ -142,6 +144,8 @@ private:
     void ShowWaitedFor();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    // Takes the note out of a minimized state the window manager gave it.
+    void RestoreFromMinimized();
     // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
     // none is needed, or it is overdue. Sends one when none is on its way.
     bool TimeStampReady();

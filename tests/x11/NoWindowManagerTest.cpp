@@ -101,6 +101,40 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
     EXPECT_EQ(requests, 1);
 }
 
+// A listing without a window manager asks for the root's children with the root's properties
+// when the last listing found none either: two round trips, where the first, which bet on a
+// window manager, took three. A window manager that has started meanwhile costs the lost bet
+// no round trip.
+TEST_F(NoWindowManagerTest, AListingAfterOneWithoutAWindowManagerTakesTwoRoundTrips) {
+    const xcb_atom_t wmState = desktop_.Atom("WM_STATE");
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(desktop_.Create({.NetWmName = "bet " + std::to_string(i)}));
+        const std::uint32_t state[] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_WINDOW_NONE};
+        xcb_change_property(desktop_.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
+                            wmState, 32, 2, state);
+    }
+    desktop_.Sync();
+    const auto listedAt = [&](std::uint64_t& roundTrips) {
+        const std::uint64_t before = services_.RoundTrips();
+        auto listed = ListWindows(services_);
+        roundTrips = services_.RoundTrips() - before;
+        return listed;
+    };
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    EXPECT_EQ(Sorted(listedAt(first)), Sorted(Handles(windows)));
+    EXPECT_EQ(Sorted(listedAt(second)), Sorted(Handles(windows)));
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(second, 2u);
+
+    Openbox openbox;
+    ASSERT_TRUE(desktop_.WaitManaged(windows));
+    std::uint64_t managed = 0;
+    EXPECT_EQ(listedAt(managed), Handles(desktop_.ClientList()));
+    EXPECT_EQ(managed, 2u);
+}
+
 // A crowded desktop: 8,000 windows, each with a title of 255 characters and more, made and marked
 // as managed by the test itself (the ICCCM way, with no window manager), and unmapped, as a
 // listing takes them all the same. The listing takes about 70 ms; making them, about 9 s, and

@@ -47,6 +47,22 @@ template <typename T> T ValueOrZero(const std::optional<T>& v) {
 }
 
 // The state the note window holds for dragging and following.
+// What a follow tick that found nothing to do saw: the window services' count of changes (see
+// WindowServices::WatchedChanges) and everything of the note the tick's rules read.
+struct IdleTick {
+    std::uint64_t Changes = 0;
+    WindowHandle Target = 0;
+    std::int32_t OffsetLeft = 0;
+    std::int32_t OffsetTop = 0;
+    bool Visible = false;
+    bool Withdrawn = false;
+    std::optional<std::int32_t> TargetLeft;
+    std::optional<std::int32_t> TargetTop;
+    std::optional<std::uint32_t> Desktop;
+
+    bool operator==(const IdleTick&) const = default;
+};
+
 struct NoteState {
     bool Dragging = false;
     std::optional<float> DragStartY;
@@ -58,6 +74,9 @@ struct NoteState {
     std::optional<PixelRect> LastTargetRect;
     // The desktop the follow tick last put the note on; empty when it may have been forgotten.
     std::optional<std::uint32_t> NoteDesktop;
+    // The last tick, if it had nothing to do: a tick that sees all of it again has nothing to do
+    // either, and asks the window services nothing more.
+    std::optional<IdleTick> LastIdleTick;
 };
 
 // How far the note's corner may lie from its target's, in pixels on either axis. Window systems

@@ -7,13 +7,6 @@
 
 namespace kleevo {
 
-struct PixelPoint {
-    std::int32_t X = 0;
-    std::int32_t Y = 0;
-
-    bool operator==(const PixelPoint&) const = default;
-};
-
 // What of the note must stay within reach: its outer width, the height of the title strip it is
 // dragged by, and the star and cross, relative to the note's top-left corner.
 struct NoteReach {

@@ -1,6 +1,7 @@
 #include "note/Form1.h"
 
 #include "core/Drag.h"
+#include "core/FollowRule.h"
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
@@ -63,6 +64,7 @@ public:
         units_ = units;
     }
     bool IsVisible() const override { return note_.NoteShown(); }
+    bool IsWithdrawn() const override { return note_.NoteWithdrawn(); }
     void SetVisible(bool visible) override {
         if (visible)
             note_.ShowNote();
@@ -71,10 +73,12 @@ public:
     }
     WindowHandle Handle() const override { return note_.Handle(); }
 
-    // Moves the note by what the tick set, if it set anything.
-    void PlaceGathered() {
-        if (left_ || top_)
-            note_.PlaceTwips(left_, top_, units_);
+    // Moves the note by what the tick set, if it set anything, and says whether it did.
+    bool PlaceGathered() {
+        if (!left_ && !top_)
+            return false;
+        note_.PlaceTwips(left_, top_, units_);
+        return true;
     }
 
 private:
@@ -146,7 +150,11 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
                     PressCross();
             });
     connect(titleBar_, &Picture::Pressed, this,
-            [this](float x, float y) { StartDrag(note_, x, y); });
+            [this](float x, float y) {
+                StartDrag(note_, x, y);
+                // The note is the user's until the drag ends.
+                services_.StopFollowingAhead();
+            });
     connect(titleBar_, &Picture::Moved, this, &Form1::OnTitleBarMoved);
     connect(titleBar_, &Picture::Released, this, &Form1::OnTitleBarReleased);
 
@@ -229,12 +237,10 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    // The toolkit remembers a minimized state that the window manager set (some minimize the
-    // windows of a desktop the user leaves), and would map the note minimized again: lost.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (isVisible())
+    if (isVisible()) {
+        RestoreFromMinimized();
         return;
+    }
     // Shown again before the toolkit has taken in the unmap of the last hide, the window would
     // get the state written for an unmapped one while the toolkit still has it mapped, which it
     // reports on stderr. The unmap comes with the end of the window's exposure.
@@ -263,11 +269,23 @@ void Form1::ShowNote() {
     shownOnce_ = true;
     services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
     show();
+    // Only now: out of the minimized state, the toolkit maps the window at once, which on a
+    // hidden note would be a show with the time of the last one (the window manager refuses it
+    // and marks the note as asking for attention). Shown first, with the fresh time, the note
+    // comes up minimized and is restored as a window the window manager already has.
+    RestoreFromMinimized();
     // A window manager that takes in the last hide only now forgets the marks just written
     // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
     // for again.
     remarkDue_ = true;
     watchdog_->Watch();
+}
+
+void Form1::RestoreFromMinimized() {
+    // The toolkit remembers a minimized state that the window manager set (KWin minimizes the
+    // windows of a desktop the user leaves), and would keep the note minimized: lost.
+    if (windowState() & Qt::WindowMinimized)
+        setWindowState(windowState() & ~Qt::WindowMinimized);
 }
 
 bool Form1::TimeStampReady() {
@@ -317,12 +335,17 @@ void Form1::HideNote() {
     showWaiting_ = false;
     stampSeen_ = false;
     stampMark_ = 0;
+    services_.StopFollowingAhead();
     if (isVisible())
         hide();
 }
 
 bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::NoteWithdrawn() const {
+    return !isVisible() && !showWaiting_;
 }
 
 void Form1::OnExposeSeen() {
@@ -617,10 +640,47 @@ void Form1::OnFollowTick() {
     const TickOutcome outcome =
         FollowTick(state_, note_, surface, services_,
                    [this](const PixelRect& place) { return UnitsAtPlace(place); });
-    surface.PlaceGathered();
+    const bool moved = surface.PlaceGathered();
     if (outcome == TickOutcome::TargetGone)
         OnTargetGone();
+    else
+        FollowAheadOfTicks(moved);
     emit FollowTicked();
+}
+
+// Hands the window services the tick's rule, so that they move the note for the next move of
+// the target from where they read it, before the event loop has woken: the tick that follows
+// finds the note where it would have put it. Asked again after every tick that moved the note
+// and whenever what the rule depends on has changed; a tick that changes nothing costs a look at
+// a few of the note's own fields.
+void Form1::FollowAheadOfTicks(bool moved) {
+    const AheadKey key{ValueOrZero(note_.LastTargetLeft), ValueOrZero(note_.LastTargetTop), pos(),
+                       size(), NoteShown() && !note_.Dragging};
+    if (!moved && aheadKey_ == key && (services_.FollowingAhead() || !aheadHeld_))
+        return;
+    aheadKey_ = key;
+    aheadHeld_ = false;
+    if (!key.Shown || !note_.LastTargetLeft || !note_.LastTargetTop) {
+        services_.StopFollowingAhead();
+        return;
+    }
+    const std::vector<ScreenScale> scales = ScreenScales();
+    if (scales.empty()) {
+        services_.StopFollowingAhead();
+        return;
+    }
+    std::optional<FollowRule> rule =
+        MakeFollowRule(state_, Reach(scales.front().Scale), scales, ScreenRectsInPixels());
+    const PixelPoint corner{*note_.LastTargetLeft, *note_.LastTargetTop};
+    // Only where the note stands where the rule would have put it: where it does not (the tick
+    // kept one axis of a note the window manager moved, say) the rule would move it elsewhere.
+    const std::optional<PixelPoint> place = rule ? rule->PlaceFor(corner) : std::nullopt;
+    if (!place || moves_.Position(Handle()) != place) {
+        services_.StopFollowingAhead();
+        return;
+    }
+    aheadHeld_ = services_.FollowAhead(
+        Handle(), corner, [rule = std::move(*rule)](PixelPoint at) { return rule.PlaceFor(at); });
 }
 
 void Form1::OnTargetGone() {

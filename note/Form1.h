@@ -50,6 +50,8 @@ public:
     void HideNote();
     // Shown, not minimized, and no show waiting.
     bool NoteShown() const;
+    // Hidden (or never shown), and no show waiting: a minimized note is not withdrawn.
+    bool NoteWithdrawn() const;
     // A show after the first waits for the window system's time stamp
     // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
     // and the call for when the toolkit has received it, which is then seen through.
@@ -133,6 +135,7 @@ private:
     void OnTitleBarMoved(float x, float y);
     void OnTitleBarReleased();
     void OnFollowTick();
+    void FollowAheadOfTicks(bool moved);
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
@@ -141,6 +144,8 @@ private:
     void ShowWaitedFor();
     // An expose event came while a show waits for the end of the last hide's exposure.
     void OnExposeSeen();
+    // Takes the note out of a minimized state the window manager gave it.
+    void RestoreFromMinimized();
     // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
     // none is needed, or it is overdue. Sends one when none is on its way.
     bool TimeStampReady();
@@ -161,6 +166,18 @@ private:
     NoteLayout layout_;
     kleevo::OwnMoves moves_;
     ExposureWatchdog* watchdog_;
+    // What the rule handed to the window services was made from: the target's corner, the
+    // note's place and size as the toolkit has them, and whether the note was shown and not
+    // dragged; and whether the services took it.
+    struct AheadKey {
+        std::int32_t Left = 0, Top = 0;
+        QPoint Pos;
+        QSize Size;
+        bool Shown = false;
+        bool operator==(const AheadKey&) const = default;
+    };
+    std::optional<AheadKey> aheadKey_;
+    bool aheadHeld_ = false;
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool findAgainOn_ = false;

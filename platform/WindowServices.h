@@ -35,6 +35,13 @@ struct PixelRect {
     bool operator==(const PixelRect&) const = default;
 };
 
+struct PixelPoint {
+    std::int32_t X = 0;
+    std::int32_t Y = 0;
+
+    bool operator==(const PixelPoint&) const = default;
+};
+
 // What a placement read fills in: the show state and the window's normal
 // (restored) rectangle, in the operating system's physical pixels.
 struct WindowPlacement {
@@ -120,6 +127,29 @@ public:
     // corner lands at (left, top), in the pixels placement rectangles come in.
     // Returns false, having done nothing, when the window cannot be reached.
     virtual bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) = 0;
+
+    // Where the note goes for a corner of the watched window, in the pixels placement rectangles
+    // come in: where the follow tick would put it for that corner, or nothing where the tick
+    // must decide. Runs on a thread of the backend's own, so it reads nothing but what it holds.
+    using AheadPlace = std::function<std::optional<PixelPoint>(PixelPoint corner)>;
+
+    // Moves ownWindow ahead of the follow tick, from where the window system's news arrives:
+    // from now on, each move of the watched window that keeps its size and shape moves ownWindow
+    // at once to place(the window's new corner), before the program has read any of it. corner
+    // is the corner of the watched window's last placement read, which the tick placed the note
+    // by. The tick that then runs for the same move asks for the same place through MoveWindow,
+    // which sends nothing again. Ends, until the next call, at any other change of the watched
+    // window, at StopFollowingAhead, at a new watch, and at a move or resize of ownWindow sent
+    // any other way. Returns whether it follows ahead: false, changing nothing else, where the
+    // backend cannot (no thread for it, Windows) or where corner is not the window's place as
+    // last read.
+    virtual bool FollowAhead(WindowHandle /*ownWindow*/, PixelPoint /*corner*/,
+                             AheadPlace /*place*/) {
+        return false;
+    }
+    virtual void StopFollowingAhead() {}
+    // Whether the last FollowAhead still holds.
+    virtual bool FollowingAhead() const { return false; }
 
     // Gives one of the program's own windows a new outer size in those pixels,
     // its top-left corner staying where it is. Returns false, having done
@@ -215,6 +245,13 @@ public:
     // a call, and does no more than ask for that dispatch. -1, and dispatch
     // calls that do nothing, where notifications come through the thread's
     // message queue (Windows) or the desktop cannot be reached.
+    // A count that moves on whenever what GetWindowPlacement says of the watched window, or
+    // what SetTopmost does for the program's windows, may have changed: an event of the window
+    // system come in, a window watched anew, a size still settling. While it stands still, a
+    // follow tick that had nothing to do has nothing to do again. Zero where it is not known (the
+    // default, and a desktop that cannot be reached): every tick then asks.
+    virtual std::uint64_t WatchedChanges() { return 0; }
+
     virtual int EventDescriptor() const { return -1; }
     virtual void DispatchEvents() {}
     virtual void DispatchQueuedEvents() {}

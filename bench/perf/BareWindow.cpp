@@ -12,7 +12,11 @@
 #include <QTimer>
 #include <QWidget>
 
+// The Windows tree builds this window too (bare_window.exe, bench/wine/first-paint.sh), where there
+// is no X connection of its own to watch: --connection is a reference of the X11 note alone.
+#ifndef _WIN32
 #include <xcb/xcb.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,7 @@ int main(int argc, char* argv[]) {
         timer.setInterval(100);
         timer.start();
     }
+#ifndef _WIN32
     xcb_connection_t* second = nullptr;
     if (argc > 2 && std::strcmp(argv[2], "--connection") == 0) {
         second = xcb_connect(nullptr, nullptr);
@@ -52,4 +57,7 @@ int main(int argc, char* argv[]) {
     if (second)
         xcb_disconnect(second);
     return status;
+#else
+    return QApplication::exec();
+#endif
 }

@@ -64,6 +64,7 @@ public:
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override {
         real_.SetDesktop(ownWindow, desktop);
     }
+    std::uint64_t WatchedChanges() override { return real_.WatchedChanges(); }
     int EventDescriptor() const override { return real_.EventDescriptor(); }
     void DispatchEvents() override { real_.DispatchEvents(); }
     void DispatchQueuedEvents() override { real_.DispatchQueuedEvents(); }

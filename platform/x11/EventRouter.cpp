@@ -50,6 +50,7 @@ void EventRouter::TakeQueued() {
     }
     connection_.QueueTaken();
     while (xcb_generic_event_t* event = xcb_poll_for_queued_event(connection_.Xcb())) {
+        ++taken_;
         Route(event);
         std::free(event);
     }
@@ -62,6 +63,7 @@ std::size_t EventRouter::TakeArrived() {
     xcb_generic_event_t* event = xcb_poll_for_event(connection_.Xcb());
     std::size_t taken = 0;
     while (event) {
+        ++taken_;
         Route(event);
         std::free(event);
         ++taken;

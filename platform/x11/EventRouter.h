@@ -48,6 +48,9 @@ public:
     // What has arrived on the socket too, without waiting. Returns how many events it took.
     std::size_t TakeArrived();
 
+    // How many events have been taken so far, whatever became of them; starts at 1.
+    std::uint64_t Taken() const { return taken_; }
+
 private:
     void Route(const xcb_generic_event_t* event) const;
 
@@ -57,6 +60,7 @@ private:
     };
 
     XcbConnection& connection_;
+    std::uint64_t taken_ = 1;
     std::vector<StructureHandler> structureHandlers_;
     std::vector<PropertyEntry> propertyHandlers_;
     std::vector<ButtonHandler> buttonHandlers_;

@@ -5,6 +5,7 @@
 #include "platform/x11/PropertyTable.h"
 
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 #include <array>
@@ -66,13 +67,8 @@ void OwnWindowHints::DropTakeFocus(xcb_window_t window, const xcb_get_property_r
                         static_cast<std::uint32_t>(kept.size()), kept.data());
 }
 
-// The toolkit makes a tool window a utility window, as a palette is. KDE's window manager hides
-// a program's utility windows while another program is active, which, beside a note that never
-// takes the focus, is nearly always: the dialog the user opened would vanish at the first click
-// elsewhere, and the star would not bring it back. There it is typed a dialog, which it is; the
-// other window managers keep it as the toolkit made it (GNOME's, for one, then drops a transient
-// dialog's skip-taskbar state). The window manager names itself on its check window.
-bool OwnWindowHints::WindowManagerHidesInactiveUtilities() {
+// The window manager names itself on its check window.
+bool OwnWindowHints::WindowManagerIsKWin() {
     const auto check = connection_.TakeProperty(
         property::NetSupportingWmCheck.Request(connection_, connection_.Root()));
     const auto windows = property::NetSupportingWmCheck.Read(connection_, check.get());
@@ -84,6 +80,30 @@ bool OwnWindowHints::WindowManagerHidesInactiveUtilities() {
     return name && property::WindowManagerName.Read(connection_, name.get()) == "KWin";
 }
 
+// The toolkit makes a tool window a utility window, as a palette is. KDE's window manager takes
+// that type badly for both of ours; the other window managers keep them as the toolkit made them
+// (GNOME's, for one, drops a transient dialog's skip-taskbar state).
+// - It hides a program's utility windows while another program is active, which, beside a note
+//   that never takes the focus, is nearly always: the dialog the user opened would vanish at the
+//   first click elsewhere, and the star would not bring it back. The dialog is typed a dialog,
+//   which it is.
+// - It weighs every window it maps against its focus-stealing prevention, whatever its input
+//   hints, and marks one it would not have activated as asking for the user's attention. The
+//   note is mapped anew at every show, and a show follows what the user just did: restore its
+//   window, come back to its desktop. KWin stamps the activation of that window itself, a
+//   millisecond or two after the note's own time at times, and no time the note can carry wins
+//   that race. A toolbar it maps without the check, and otherwise treats as the utility window
+//   the note was: the same layer, above with the always-on-top state, out of taskbars and
+//   switchers.
+std::optional<xcb_atom_t> OwnWindowHints::KWinWindowType(OwnWindowRole role) {
+    xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
+    if (!WindowManagerIsKWin()) {
+        return std::nullopt;
+    }
+    return role == OwnWindowRole::Note ? ewmh->_NET_WM_WINDOW_TYPE_TOOLBAR
+                                       : ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
+}
+
 void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     xcb_connection_t* xcb = connection_.Xcb();
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
@@ -93,7 +113,7 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
         atomCookie = connection_.Sent(
             xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
-    const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
+    const auto managedCookie = property::WmState.Request(connection_, window);
     const auto stateCookie = property::NetWmState.Request(connection_, window);
     std::optional<xcb_get_property_cookie_t> protocolsCookie;
     if (role == OwnWindowRole::Note) {
@@ -104,13 +124,13 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             motifHints_ = atom->atom;
         }
     }
-    const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
+    const auto managed = connection_.TakeProperty(managedCookie);
     const auto state = connection_.TakeProperty(stateCookie);
     Reply<xcb_get_property_reply_t> protocols{nullptr, &std::free};
     if (protocolsCookie) {
         protocols = connection_.TakeProperty(*protocolsCookie);
     }
-    if (!attributes || !state) {
+    if (!managed || !state) {
         return; // gone
     }
     if (protocols) {
@@ -124,11 +144,16 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED) {
-        if (role == OwnWindowRole::Dialog && WindowManagerHidesInactiveUtilities()) {
-            const xcb_atom_t type = ewmh->_NET_WM_WINDOW_TYPE_DIALOG;
+    // Unmapped is not enough to write the state ourselves: a minimized window is unmapped too,
+    // and the window manager, which owns its state, may be restoring it at this very moment. The
+    // state read above, written back over the window manager's, would put back the
+    // _NET_WM_STATE_HIDDEN that the restore had just taken off (KWin then showed the dialog
+    // still marked minimized). Only WM_STATE says whether a window manager has the window.
+    const auto wmState = property::WmState.Read(connection_, managed.get());
+    if (!wmState || *wmState == XCB_ICCCM_WM_STATE_WITHDRAWN) {
+        if (const auto type = KWinWindowType(role)) {
             xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,
-                                XCB_ATOM_ATOM, 32, 1, &type);
+                                XCB_ATOM_ATOM, 32, 1, &*type);
         }
         const auto current = property::NetWmState.Read(connection_, state.get());
         std::vector<xcb_atom_t> atoms(current.begin(), current.end());

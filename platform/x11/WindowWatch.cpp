@@ -48,6 +48,10 @@ void WindowWatch::CarryOrigin(const StructureEvent& event) {
         origin_.reset();
         return;
     }
+    // The frame's own reading already holds what happened before it.
+    if (static_cast<std::int32_t>(event.Sequence - frameSequence_) < 0) {
+        return;
+    }
     const Frame frame{event.X, event.Y, event.Width, event.Height};
     if (frameAt_ && (frame.Width != frameAt_->Width || frame.Height != frameAt_->Height)) {
         // A frame that changes size is a window being maximized, restored or resized, whose
@@ -82,6 +86,7 @@ void WindowWatch::OnStructure(const StructureEvent& event) {
     if (!Believed(event)) {
         return;
     }
+    ++structureSeen_;
     answer_.reset();
     CarryOrigin(event);
     pending_ = true;
@@ -157,6 +162,18 @@ bool WindowWatch::SelectOnAncestors() {
     return true;
 }
 
+// Where the outermost frame stands, so that the corner's reading can say where the frame stood
+// for it before the frame has first moved. One round trip, when the watch starts or follows the
+// window into a new frame.
+void WindowWatch::ReadFrame() {
+    const auto cookie = connection_.Sent(xcb_get_geometry(connection_.Xcb(), Outermost()));
+    const auto geometry = connection_.Take(&xcb_get_geometry_reply, cookie);
+    if (geometry) {
+        frameAt_ = Frame{geometry->x, geometry->y, geometry->width, geometry->height};
+        frameSequence_ = cookie.sequence;
+    }
+}
+
 void WindowWatch::Forget() {
     window_ = XCB_WINDOW_NONE;
     ancestors_.clear();
@@ -169,6 +186,8 @@ void WindowWatch::Forget() {
     resized_.reset();
     origin_.reset();
     frameAt_.reset();
+    frameSequence_ = 0;
+    reading_.reset();
     answer_.reset();
 }
 
@@ -186,6 +205,8 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
         // The window is gone: the selection on it failed with it.
         StopSelecting();
         Forget();
+    } else {
+        ReadFrame();
     }
     connection_.Flush();
 }
@@ -193,8 +214,10 @@ void WindowWatch::Watch(xcb_window_t window, std::function<void()> changed) {
 std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     const xcb_window_t window = window_;
     if (destroyed_) {
+        reading_.reset();
         return std::nullopt;
     }
+    const std::uint64_t structureBefore = structureSeen_;
     // Read on every follow tick: while the window's own events say its shape is unchanged, only
     // its place on the screen is asked for, and not even that while no event of the window or
     // its frames has come since the last answer: a window that moves reports it. One request,
@@ -202,11 +225,14 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     // as soon as it is made, and each write wakes us, so five requests cost five wake-ups where
     // this costs one, and an idle tick none.
     if (shape_ && origin_) {
+        // The reading the answer was made of holds as long as the answer.
         if (answer_) {
             return answer_;
         }
-        answer_ = WithNormalRectangle(
-            Placed(ComposePlacement(*shape_, origin_->X, origin_->Y).Placement), *shape_);
+        const WindowPlacement read =
+            Placed(ComposePlacement(*shape_, origin_->X, origin_->Y).Placement);
+        answer_ = Remembered(WithNormalRectangle(read, *shape_), read.rcNormalPosition,
+                             structureBefore);
         const std::optional<WindowPlacement> answer = answer_;
         if (resized_) {
             answer_.reset();
@@ -214,6 +240,7 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
         return answer;
     }
     answer_.reset();
+    reading_.reset();
     if (shape_) {
         const auto cookie = connection_.Sent(
             xcb_translate_coordinates(connection_.Xcb(), window, connection_.Root(), 0, 0));
@@ -230,8 +257,10 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
             return std::nullopt;
         }
         if (shape_) {
-            return WithNormalRectangle(
-                Placed(ComposePlacement(*shape_, origin->dst_x, origin->dst_y).Placement), *shape_);
+            const WindowPlacement read =
+                Placed(ComposePlacement(*shape_, origin->dst_x, origin->dst_y).Placement);
+            return Remembered(WithNormalRectangle(read, *shape_), read.rcNormalPosition,
+                              structureBefore);
         }
         // The shape changed meanwhile: read all of it.
     }
@@ -257,7 +286,21 @@ std::optional<WindowPlacement> WindowWatch::ReadPlacement() {
     if (destroyed_) {
         return std::nullopt;
     }
-    return WithNormalRectangle(Placed(facts->Placement), facts->Shape);
+    const WindowPlacement read = Placed(facts->Placement);
+    return Remembered(WithNormalRectangle(read, facts->Shape), read.rcNormalPosition,
+                      structureBefore);
+}
+
+WindowPlacement WindowWatch::Remembered(const WindowPlacement& placement, const PixelRect& read,
+                                        std::uint64_t structureBefore) {
+    if (frameAt_ && structureSeen_ == structureBefore && placement.showCmd == ShowNormal &&
+        !placement.rcWindow && placement.rcNormalPosition == read) {
+        reading_ = FramedCorner{Outermost(), frameAt_->X, frameAt_->Y, frameAt_->Width,
+                                frameAt_->Height, PixelPoint{read.Left, read.Top}};
+    } else {
+        reading_.reset();
+    }
+    return placement;
 }
 
 WindowPlacement WindowWatch::Placed(WindowPlacement placement) const {
@@ -314,7 +357,10 @@ void WindowWatch::Report() {
             connection_.SelectEvents(ancestor, 0);
         }
         ancestors_.clear();
-        SelectOnAncestors();
+        reading_.reset();
+        if (SelectOnAncestors()) {
+            ReadFrame();
+        }
         connection_.Flush();
         // The lookup's wait may have read more of the watch's events.
         events_.TakeQueued();

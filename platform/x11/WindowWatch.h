@@ -38,6 +38,21 @@ public:
     // its normal rectangle is the one it had when last seen shown normally since the watch
     // began (X11 keeps no restored rectangle); the one it has now, if it was never seen so.
     std::optional<WindowPlacement> ReadPlacement();
+    // Whether a size other than the restored one is waiting to be taken as the new one once it
+    // has lasted: the next reading may then differ from this one with no event in between.
+    bool Settling() const { return resized_.has_value(); }
+
+    // The watched window's corner at the last reading and where its outermost frame stood then,
+    // in the root: while the frame keeps its size, each of its moves moves the corner by as much.
+    // Empty unless the window was shown normally at the very rectangle read and no change of it
+    // or its frames came in with the reading.
+    struct FramedCorner {
+        xcb_window_t Frame = XCB_WINDOW_NONE;
+        std::int32_t X = 0, Y = 0;
+        std::uint32_t Width = 0, Height = 0;
+        PixelPoint Corner;
+    };
+    const std::optional<FramedCorner>& LastReading() const { return reading_; }
 
     // Follows the window into a new frame if it was reparented, then calls changed once for all
     // the changes seen since the last report.
@@ -56,6 +71,9 @@ private:
     WindowPlacement Placed(WindowPlacement placement) const;
     void Forget();
     bool SelectOnAncestors();
+    void ReadFrame();
+    WindowPlacement Remembered(const WindowPlacement& placement, const PixelRect& read,
+                               std::uint64_t structureBefore);
 
     XcbConnection& connection_;
     EventRouter& events_;
@@ -97,6 +115,9 @@ private:
         std::uint32_t Width = 0, Height = 0;
     };
     std::optional<Frame> frameAt_;
+    std::uint32_t frameSequence_ = 0; // the request that read it, when it was read
+    std::uint64_t structureSeen_ = 0; // the believed structure events so far
+    std::optional<FramedCorner> reading_;
     // The last answer made from the kept shape and origin, given again while no event of the
     // window or its frames has come since (and no size is settling, which the clock decides):
     // an idle tick then composes nothing.

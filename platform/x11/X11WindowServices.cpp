@@ -4,6 +4,7 @@
 
 #include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
+#include "platform/x11/MoveFollower.h"
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
 #include "platform/x11/PlacementReading.h"
@@ -23,16 +24,9 @@ namespace kleevo {
 
 using x11::IsXid;
 using x11::ToXid;
+using x11::WireCoordinate;
 
 namespace {
-
-// X carries coordinates as 16-bit values in 32-bit slots. A place beyond that range (a target
-// near its end, the note's offset past it) ends at the range's end: cut to 16 bits, it would wrap
-// round to the other side of the screen.
-std::uint32_t WireCoordinate(std::int32_t v) {
-    return static_cast<std::uint32_t>(
-        static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX)));
-}
 
 std::uint32_t WireSize(std::int32_t v) {
     return static_cast<std::uint32_t>(std::min<std::int32_t>(v, INT16_MAX));
@@ -61,7 +55,8 @@ X11WindowServices::X11WindowServices(const char* displayName)
       band_(std::make_unique<x11::TopmostBand>(*connection_, *events_)),
       hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
       pick_(std::make_unique<x11::PointerPick>(*connection_, *events_)),
-      own_(std::make_unique<x11::OwnProcess>(*connection_)) {}
+      own_(std::make_unique<x11::OwnProcess>(*connection_)),
+      follower_(std::make_unique<x11::MoveFollower>(displayName)) {}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -88,7 +83,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     events_->TakeQueued();
     std::size_t asked = 0;
     {
-        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_, treeFirst_);
         asked = snapshot.Asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we
@@ -184,6 +179,9 @@ bool X11WindowServices::MoveWindow(WindowHandle ownWindow, std::int32_t left, st
         return false;
     }
     events_->TakeQueued();
+    if (follower_->Met(ToXid(ownWindow), {left, top})) {
+        return true;
+    }
     const std::array values{WireCoordinate(left), WireCoordinate(top)};
     connection_->Configure(ToXid(ownWindow), XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
     return true;
@@ -195,10 +193,22 @@ bool X11WindowServices::ResizeWindow(WindowHandle ownWindow, std::int32_t width,
         return false;
     }
     events_->TakeQueued();
+    follower_->Resized(ToXid(ownWindow));
     const std::array values{WireSize(width), WireSize(height)};
     connection_->Configure(ToXid(ownWindow), XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
                            values);
     return true;
+}
+
+std::uint64_t X11WindowServices::WatchedChanges() {
+    if (!connection_->Up() || snapshot_) {
+        return 0;
+    }
+    events_->TakeQueued();
+    if (watch_->Settling()) {
+        return 0;
+    }
+    return events_->Taken() + knowledgeSet_;
 }
 
 bool X11WindowServices::GetClientSize(WindowHandle window, std::int32_t& width,
@@ -221,9 +231,30 @@ void X11WindowServices::WatchWindow(WindowHandle window, std::function<void()> c
     if (!connection_->Up()) {
         return;
     }
+    ++knowledgeSet_;
     events_->TakeQueued();
+    follower_->Stop();
     watch_->Watch(IsXid(window) ? ToXid(window) : xcb_window_t{XCB_WINDOW_NONE},
                   std::move(changed));
+}
+
+bool X11WindowServices::FollowAhead(WindowHandle ownWindow, PixelPoint corner, AheadPlace place) {
+    const auto& reading = watch_->LastReading();
+    if (!connection_->Up() || !IsXid(ownWindow) || !place || !reading ||
+        reading->Corner != corner) {
+        follower_->Stop();
+        return false;
+    }
+    return follower_->Follow({ToXid(ownWindow), reading->Frame, reading->X, reading->Y,
+                              reading->Width, reading->Height, corner, std::move(place)});
+}
+
+void X11WindowServices::StopFollowingAhead() {
+    follower_->Stop();
+}
+
+bool X11WindowServices::FollowingAhead() const {
+    return follower_->Following();
 }
 
 void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
@@ -232,6 +263,7 @@ void X11WindowServices::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role
     }
     own_->AddConnectionOf(ToXid(ownWindow));
     events_->TakeQueued();
+    ++knowledgeSet_;
     hints_->Mark(ToXid(ownWindow), role);
     // The note's alone: it is hidden and shown by the program as its target goes and comes, the
     // window a window manager was seen to strip of its marks; the dialog is left as it was.

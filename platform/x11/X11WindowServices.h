@@ -20,6 +20,7 @@ class TopmostBand;
 class OwnWindowHints;
 class PointerPick;
 class OwnProcess;
+class MoveFollower;
 struct WindowListSnapshot;
 } // namespace x11
 
@@ -78,7 +79,8 @@ public:
     void PrepareOwnWindow(WindowHandle ownWindow) override;
 
     // Asks for the window's new position with a configure request: the window manager places
-    // the frame there (north-west gravity). No round trip: false only without a connection.
+    // the frame there (north-west gravity). No round trip: false only without a connection. A
+    // move that FollowAhead's thread has sent already is not sent again.
     bool MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) override;
 
     // A configure request for the new size, like MoveWindow; no round trip.
@@ -96,6 +98,14 @@ public:
     // window also says whether it is viewable (ShowNotShown when not) and its _NET_WM_DESKTOP,
     // and fails from its DestroyNotify on.
     void WatchWindow(WindowHandle window, std::function<void()> changed) override;
+
+    // A thread with an X connection of its own (MoveFollower, started at the first call) selects
+    // on the watched window's outermost frame and sends the note's configure request as soon as
+    // the frame's move arrives. Holds while the last reading of the watched window says where
+    // its frame stood for corner; no round trip.
+    bool FollowAhead(WindowHandle ownWindow, PixelPoint corner, AheadPlace place) override;
+    void StopFollowingAhead() override;
+    bool FollowingAhead() const override;
 
     // _MOTIF_WM_HINTS and the skip states; see OwnWindowHints. Two round trips. Takes note of
     // the window's connection, as PrepareOwnWindow does.
@@ -124,6 +134,10 @@ public:
     // connection with the other events, so it is reported from DispatchEvents.
     PickStart BeginPick(std::function<void(WindowHandle)> picked) override;
     void CancelPick() override;
+
+    // The events taken so far and the windows watched, once what earlier calls read is taken;
+    // 0 while a size settles, during a listing and when the display cannot be reached.
+    std::uint64_t WatchedChanges() override;
 
     // The connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
@@ -164,11 +178,17 @@ private:
     std::unique_ptr<x11::OwnWindowHints> hints_;
     std::unique_ptr<x11::PointerPick> pick_;
     std::unique_ptr<x11::OwnProcess> own_;
+    std::unique_ptr<x11::MoveFollower> follower_;
     // The events read since the given moment, and whether they made a flood.
     std::size_t counted_ = 0;
     std::chrono::steady_clock::time_point countSince_;
     bool flooded_ = false;
     std::chrono::steady_clock::time_point pausedUntil_;
+    // The calls that change what the watch or the band knows with no event to say so (a window
+    // watched, one of ours marked), for WatchedChanges.
+    std::uint64_t knowledgeSet_ = 0;
+    // Whether the last listing found no window manager (WindowListSnapshot::Take).
+    bool treeFirst_ = false;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

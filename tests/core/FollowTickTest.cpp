@@ -78,6 +78,16 @@ const TickCase tickCases[] = {
          a.desktop.SetShowCmd(a.target, ShowMaximized);
      },
      2500, 1100, true, 0, 1, 1},
+    // mutter marks the note minimized in the desktop switch that takes its target away, and
+    // leaves it mapped: the toolkit may take that in before the tick reads the target.
+    {"a_note_minimized_with_its_target_is_hidden",
+     [](Attached& a) {
+         a.desktop.SetShowCmd(a.target, ShowNotShown);
+         a.note.Minimized = true;
+     },
+     2500, 1100, false, 0, 1, 0},
+    {"a_minimized_note_is_shown_again_for_a_normal_target",
+     [](Attached& a) { a.note.Minimized = true; }, 2500, 1100, true, 2, 1, 1},
     // Shown again, the note is put at its offset on both axes.
     {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.Visible = false; }, 2500,
      1100, true, 2, 1, 1},
@@ -119,12 +129,36 @@ TEST_P(FollowTickTest, OneTick) {
     a.Tick();
     EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
     EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
+    // Withdrawn when hidden, and shown unminimized when shown.
     EXPECT_EQ(a.note.Visible, c.visible);
+    EXPECT_EQ(a.note.IsVisible(), c.visible);
     EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
     EXPECT_EQ(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_EQ(a.desktop.Calls.Topmost, c.topmostCalls);
     EXPECT_EQ(a.desktop.Calls.Enum + a.desktop.Calls.Text, 0);
     EXPECT_LE(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 2);
+}
+
+// With window services that count their changes, a tick that had nothing to do is not done
+// again while nothing changes: every change of the table still reaches the tick after such
+// idle ticks, which does what a tick without them would.
+TEST_P(FollowTickTest, OneTickAfterIdleTicks) {
+    const TickCase& c = GetParam();
+    Attached a;
+    a.desktop.CountsChanges = true;
+    a.Tick();
+    a.ResetCounts();
+    a.Tick();
+    ASSERT_EQ(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 0) << "an idle tick asked again";
+    c.before(a);
+    a.ResetCounts();
+    a.Tick();
+    EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
+    EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
+    EXPECT_EQ(a.note.Visible, c.visible);
+    EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+    EXPECT_LE(a.desktop.Calls.Placement, c.placementCalls);
+    EXPECT_LE(a.desktop.Calls.Topmost, c.topmostCalls);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, FollowTickTest, testing::ValuesIn(tickCases),

@@ -353,11 +353,7 @@ if [ ${#missing_states[@]} -gt 0 ]; then
 fi
 [ -z "$drifted" ] || fail "desktop switch x10 and back: $drifted"
 step_name="never asked for attention"
-if [ "$wm" = kwin_x11 ]; then
-    # Not at the start; but a note shown again after a hide (its window restored, a desktop
-    # switch) is marked, although it carries the time it is shown at and takes no input.
-    skip "$step_name" "$wm marks the note as asking for attention when it is shown again"
-elif step "$step_name" && grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$note_states"; then
+if step "$step_name" && grep -q _NET_WM_STATE_DEMANDS_ATTENTION "$note_states"; then
     fail "the note asked for the user's attention, first in: $(grep -e '^step:' -e DEMANDS_ATTENTION "$note_states" |
         grep -m 1 -B 1 DEMANDS_ATTENTION | head -n 1)"
 fi

@@ -5,6 +5,7 @@
 namespace kleevo::test {
 
 WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t showCmd) {
+    ++changes_;
     Window window;
     window.Handle = next_;
     window.Title = std::move(title);
@@ -15,12 +16,14 @@ WindowHandle FakeDesktop::Add(std::string title, PixelRect rect, std::int32_t sh
 }
 
 WindowHandle FakeDesktop::AddOwn(std::string title, PixelRect rect) {
+    ++changes_;
     const WindowHandle handle = Add(std::move(title), rect);
     windows_.back().Own = true;
     return handle;
 }
 
 void FakeDesktop::AddMany(int count) {
+    ++changes_;
     windows_.reserve(windows_.size() + static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         Window window;
@@ -30,6 +33,7 @@ void FakeDesktop::AddMany(int count) {
 }
 
 void FakeDesktop::Move(WindowHandle window, std::int32_t left, std::int32_t top) {
+    ++changes_;
     if (Window* w = Find(window)) {
         const std::int32_t width = w->Rect.Right - w->Rect.Left;
         const std::int32_t height = w->Rect.Bottom - w->Rect.Top;
@@ -47,26 +51,31 @@ void FakeDesktop::Resize(WindowHandle window, std::int32_t width, std::int32_t h
 }
 
 void FakeDesktop::Snap(WindowHandle window, PixelRect rect) {
+    ++changes_;
     if (Window* w = Find(window))
         w->Shown = rect;
 }
 
 void FakeDesktop::SetShowCmd(WindowHandle window, std::int32_t showCmd) {
+    ++changes_;
     if (Window* w = Find(window))
         w->ShowCmd = showCmd;
 }
 
 void FakeDesktop::MoveToDesktop(WindowHandle window, std::optional<std::uint32_t> desktop) {
+    ++changes_;
     if (Window* w = Find(window))
         w->Desktop = desktop;
 }
 
 void FakeDesktop::SetProgram(WindowHandle window, std::string program) {
+    ++changes_;
     if (Window* w = Find(window))
         w->Program = std::move(program);
 }
 
 void FakeDesktop::SetTitle(WindowHandle window, std::string title) {
+    ++changes_;
     if (Window* w = Find(window))
         w->Title = std::move(title);
 }
@@ -78,6 +87,7 @@ bool FakeDesktop::GetWindowProgram(WindowHandle window, std::string& program) {
 }
 
 void FakeDesktop::Close(WindowHandle window) {
+    ++changes_;
     const auto erased =
         std::erase_if(windows_, [&](const Window& w) { return w.Handle == window; });
     if (erased && window == watched_) {
@@ -87,6 +97,7 @@ void FakeDesktop::Close(WindowHandle window) {
 }
 
 void FakeDesktop::Reuse(WindowHandle handle, std::string title, PixelRect rect) {
+    ++changes_;
     const auto at = std::lower_bound(windows_.begin(), windows_.end(), handle,
                                      [](const Window& w, WindowHandle h) { return w.Handle < h; });
     Window window;
@@ -117,10 +128,12 @@ int FakeDesktop::GetWindowText(WindowHandle window, std::string& title) {
 }
 
 void FakeDesktop::HoldOwnWindow(WindowHandle window, PixelRect rect) {
+    ++changes_;
     own_[window] = rect;
 }
 
 void FakeDesktop::CarryOutMoves() {
+    ++changes_;
     for (const PendingMove& move : pending_) {
         PixelRect& r = own_[move.Window];
         r = {move.Left, move.Top, move.Left + r.Right - r.Left, move.Top + r.Bottom - r.Top};
@@ -172,6 +185,7 @@ void FakeDesktop::SetTopmost(WindowHandle ownWindow) {
 }
 
 bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int32_t top) {
+    ++changes_;
     ++Calls.Move;
     if (own_.contains(ownWindow)) {
         pending_.push_back({ownWindow, left, top});
@@ -184,6 +198,7 @@ bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int
 }
 
 void FakeDesktop::WatchWindow(WindowHandle window, std::function<void()> changed) {
+    ++changes_;
     ++Calls.Watch;
     watched_ = changed ? window : 0;
     watchedGone_ = false;
@@ -191,10 +206,12 @@ void FakeDesktop::WatchWindow(WindowHandle window, std::function<void()> changed
 }
 
 void FakeDesktop::MarkOwnWindow(WindowHandle ownWindow, OwnWindowRole role) {
+    ++changes_;
     Marked.emplace_back(ownWindow, role);
 }
 
 void FakeDesktop::SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) {
+    ++changes_;
     ++Calls.Desktop;
     DesktopRequests.emplace_back(ownWindow, desktop);
 }

@@ -75,6 +75,11 @@ public:
     // The watched window; 0 when none is.
     WindowHandle Watched() const { return watched_; }
 
+    // Counted by every change of the desktop and every call that changes what it knows of the
+    // program's windows; off (0, not known) unless a test turns it on.
+    bool CountsChanges = false;
+    std::uint64_t WatchedChanges() override { return CountsChanges ? changes_ : 0; }
+
     // Handles passed to SetTopmost, in order.
     const std::vector<WindowHandle>& TopmostRequests() const { return topmost_; }
     // What the program asked of its own windows, in order.
@@ -101,6 +106,22 @@ public:
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
     bool GetWindowProgram(WindowHandle window, std::string& program) override;
 
+    // The rule the note handed over for moving it ahead of its ticks, while it holds; a real
+    // backend would apply it to the target's moves on a thread of its own, the test calls it.
+    struct AheadRule {
+        PixelPoint Corner;
+        AheadPlace Place;
+    };
+    std::optional<AheadRule> Ahead;
+    int AheadCalls = 0;
+    bool FollowAhead(WindowHandle, PixelPoint corner, AheadPlace place) override {
+        ++AheadCalls;
+        Ahead = AheadRule{corner, std::move(place)};
+        return true;
+    }
+    void StopFollowingAhead() override { Ahead.reset(); }
+    bool FollowingAhead() const override { return Ahead.has_value(); }
+
 private:
     Window* Find(WindowHandle window);
 
@@ -115,6 +136,7 @@ private:
     std::vector<WindowHandle> topmost_;
     WindowHandle next_ = 1000;
     WindowHandle watched_ = 0;
+    std::uint64_t changes_ = 1;
     bool watchedGone_ = false;
     std::function<void()> changed_;
 };

@@ -435,6 +435,74 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     EXPECT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{450, 300, 695, 439}));
 }
 
+// The rule the note hands the window services for moving it ahead of its ticks: for every
+// corner it gives a place for, the tick that follows the move puts the note at that very place;
+// an idle tick hands nothing new; a drag and a hide end it, and the next tick hands it again.
+TEST(Follow, TheRuleHandedAheadPutsTheNoteWhereTheTickDoes) {
+    NoteFixture f;
+    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
+    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
+    config& dialog = f.OpenDialog();
+    dialog.Combo1()->setEditText("Editor ");
+    ASSERT_FALSE(PressApply(dialog).Failed);
+    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
+    f.Note.App_Move()->setInterval(std::chrono::hours(1));
+    f.Note.App_Move()->start();
+    f.Desktop.CarryOutMoves();
+    const auto tick = [&] {
+        f.Desktop.ReportChange();
+        QCoreApplication::processEvents();
+        f.Desktop.CarryOutMoves();
+    };
+    tick();
+    ASSERT_TRUE(f.Desktop.Ahead);
+    EXPECT_EQ(f.Desktop.Ahead->Corner, (PixelPoint{100, 40}));
+    const int handed = f.Desktop.AheadCalls;
+    tick();
+    EXPECT_EQ(f.Desktop.AheadCalls, handed) << "an idle tick handed the rule again";
+
+    int placed = 0;
+    for (const int left : {-180, -1, 0, 7, 133, 371, 900})
+        for (const int top : {-120, 0, 13, 250, 700}) {
+            // None while the note stands kept on the screen, away from its offset.
+            const std::optional<PixelPoint> ahead =
+                f.Desktop.Ahead ? f.Desktop.Ahead->Place({left, top}) : std::nullopt;
+            f.Desktop.Move(target, left, top);
+            tick();
+            const PixelRect note = OwnPlacement(f.Desktop, f.Note);
+            if (f.Desktop.Ahead) {
+                EXPECT_EQ(f.Desktop.Ahead->Corner, (PixelPoint{left, top}));
+            }
+            if (!ahead)
+                continue;
+            ++placed;
+            EXPECT_EQ((PixelPoint{note.Left, note.Top}), *ahead) << left << "," << top;
+            EXPECT_TRUE(f.Desktop.Ahead) << left << "," << top;
+        }
+    EXPECT_GT(placed, 10) << "the rule gave too few places to tell anything";
+
+    f.Desktop.Move(target, 100, 40);
+    tick();
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonPress, 600, 75);
+    EXPECT_FALSE(f.Desktop.Ahead) << "the rule held while the note was pressed for a drag";
+    SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
+    tick();
+    EXPECT_TRUE(f.Desktop.Ahead) << "the rule was not handed again after the drag";
+
+    f.Desktop.SetShowCmd(target, ShowMinimized);
+    tick();
+    EXPECT_FALSE(f.Note.NoteShown());
+    EXPECT_FALSE(f.Desktop.Ahead) << "the rule held for a hidden note";
+    f.Desktop.SetShowCmd(target, ShowNormal);
+    tick();
+    ASSERT_TRUE(WaitFor([&] {
+        f.Desktop.ReportChange();
+        return f.Note.NoteShown();
+    }));
+    tick();
+    EXPECT_TRUE(f.Desktop.Ahead) << "the rule was not handed again once the note was shown";
+}
+
 // The same for a drag: each step goes on from where the last one sent the note.
 TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     NoteFixture f;

@@ -2,7 +2,8 @@
 # The installer and the uninstaller meet a Kleevo that runs: silently, both refuse with exit
 # code 3 and leave the program and every one of its files as they were; once the program has
 # been closed, the install replaces every file and the uninstall removes them. The installer asks
-# for no administrator.
+# for no administrator. The uninstaller removes the folder also when its own file in it is still
+# in use for a moment.
 #
 #   tests/support/with-xsession.sh tests/wine-e2e/install_over_running.sh
 #
@@ -25,11 +26,13 @@ setup=${KLEEVO_SETUP:?the installer kleevo-setup.exe}
 source "$here/checks.sh"
 
 kleevo_pid=
+holder_pid=
 cleanup() {
-    if [ -n "$kleevo_pid" ]; then
-        kill "$kleevo_pid" 2>/dev/null || true
-        wait "$kleevo_pid" 2>/dev/null || true
-    fi
+    local pid
+    for pid in $kleevo_pid $holder_pid; do
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    done
     wine_session_stop
 }
 trap cleanup EXIT
@@ -93,6 +96,27 @@ check "and replaces every file" test "$(hashes "$(folder_state)")" = "$(hashes "
 status=$(silently "$folder_win\\Uninstall.exe" "_?=$folder_win")
 check "the uninstall succeeds (it exited $status)" test "$status" = 0
 check "and removes the program" test ! -e "$folder/kleevo.exe"
+
+# Started by itself, the uninstaller runs from a copy, and the Uninstall.exe that started it may
+# still be ending when the copy comes to delete it (a busy machine): the system keeps the file of
+# a running program. A second uninstaller open at its first page, in place, holds that file the
+# same way until it is closed, a moment after the copy has removed everything else.
+status=$(silently "$setup" /CurrentUser '/D=C:\Kleevo')
+[ "$status" = 0 ] || die "the third install exited $status"
+wine "$folder_win\\Uninstall.exe" "_?=$folder_win" </dev/null >>"$work/setup.log" 2>&1 &
+holder_pid=$!
+uninstaller_shown() { [ -n "$(xdotool search --onlyvisible --name '^Kleevo Uninstall' 2>/dev/null)" ]; }
+wait_for "the uninstaller's first page" -- uninstaller_shown || die "the uninstaller showed no page"
+status=$(silently "$folder_win\\Uninstall.exe")
+[ "$status" = 0 ] || die "the uninstaller started by itself exited $status"
+only_uninstaller_left() { [ "$(ls -A "$folder")" = Uninstall.exe ]; }
+wait_for "every file but Uninstall.exe to go" -- only_uninstaller_left ||
+    die "the uninstaller left more than its own file: $(ls -A "$folder" | tr '\n' ' ')"
+kill "$holder_pid"
+wait "$holder_pid" 2>/dev/null || true
+holder_pid=
+check "the uninstaller removes the folder once its own file is free" \
+    wait_for "the program's folder to go" -- test ! -e "$folder"
 
 checks_passed
 echo "ok"

@@ -317,7 +317,15 @@ check "the program printed nothing on stderr after WM_CLOSE" test ! -s "$E2E_DIR
 timeout 60 wine "$folder_win\\Uninstall.exe" /S </dev/null >"$work/uninstall.log" 2>&1 ||
     die "the uninstaller failed"
 # It copies itself away and runs from there, so the files go a moment later.
-check "the uninstaller removes the program's folder" wait_for "the program's folder to go" -- test ! -e "$folder"
+uninstalled=$EPOCHREALTIME
+if wait_for "the program's folder to go" -- test ! -e "$folder"; then
+    gone=$EPOCHREALTIME
+    echo "ok: the uninstaller removes the program's folder ($(((${gone/./} - ${uninstalled/./}) / 1000)) ms after it returned)"
+else
+    echo "FAILED: the uninstaller removes the program's folder; still there:" >&2
+    find "$folder" -printf '    %P\n' >&2 || true
+    failures=$((failures + 1))
+fi
 check "the uninstaller removes the Start-menu entry" test ! -e "$menu"
 
 checks_passed

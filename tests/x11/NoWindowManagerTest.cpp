@@ -101,6 +101,40 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
     EXPECT_EQ(requests, 1);
 }
 
+// A listing without a window manager asks for the root's children with the root's properties
+// when the last listing found none either: two round trips, where the first, which bet on a
+// window manager, took three. A window manager that has started meanwhile costs the lost bet
+// no round trip.
+TEST_F(NoWindowManagerTest, AListingAfterOneWithoutAWindowManagerTakesTwoRoundTrips) {
+    const xcb_atom_t wmState = desktop_.Atom("WM_STATE");
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(desktop_.Create({.NetWmName = "bet " + std::to_string(i)}));
+        const std::uint32_t state[] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_WINDOW_NONE};
+        xcb_change_property(desktop_.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
+                            wmState, 32, 2, state);
+    }
+    desktop_.Sync();
+    const auto listedAt = [&](std::uint64_t& roundTrips) {
+        const std::uint64_t before = services_.RoundTrips();
+        auto listed = ListWindows(services_);
+        roundTrips = services_.RoundTrips() - before;
+        return listed;
+    };
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    EXPECT_EQ(Sorted(listedAt(first)), Sorted(Handles(windows)));
+    EXPECT_EQ(Sorted(listedAt(second)), Sorted(Handles(windows)));
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(second, 2u);
+
+    Openbox openbox;
+    ASSERT_TRUE(desktop_.WaitManaged(windows));
+    std::uint64_t managed = 0;
+    EXPECT_EQ(listedAt(managed), Handles(desktop_.ClientList()));
+    EXPECT_EQ(managed, 2u);
+}
+
 // A crowded desktop: 8,000 windows, each with a title of 255 characters and more, made and marked
 // as managed by the test itself (the ICCCM way, with no window manager), and unmapped, as a
 // listing takes them all the same. The listing takes about 70 ms; making them, about 9 s, and
@@ -198,6 +232,55 @@ TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::ValuesIn(staleCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The type each of the program's windows is given while unmapped, by the name the window manager
+// gives itself on its check window, made here by hand: KDE's alone gets types of their own, any
+// other keeps the utility window the toolkit made.
+struct WindowTypeCase {
+    const char* name;
+    const char* windowManager; // the check window's _NET_WM_NAME
+    OwnWindowRole role;
+    const char* expected;
+};
+
+void PrintTo(const WindowTypeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+const WindowTypeCase windowTypeCases[] = {
+    {"NoteUnderKWin", "KWin", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_TOOLBAR"},
+    {"DialogUnderKWin", "KWin", OwnWindowRole::Dialog, "_NET_WM_WINDOW_TYPE_DIALOG"},
+    {"NoteUnderOpenbox", "Openbox", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    {"DialogUnderOpenbox", "Openbox", OwnWindowRole::Dialog, "_NET_WM_WINDOW_TYPE_UTILITY"},
+    // The name is read only as far as "KWin" goes and a little more.
+    {"NoteUnderANameThatBeginsSo", "KWinFork", OwnWindowRole::Note, "_NET_WM_WINDOW_TYPE_UTILITY"},
+};
+
+class StandInWindowManagerTest : public NoWindowManagerTest,
+                                 public ::testing::WithParamInterface<WindowTypeCase> {};
+
+TEST_P(StandInWindowManagerTest, TypesTheProgramsWindowsForKWinAlone) {
+    const WindowTypeCase& c = GetParam();
+    const xcb_window_t check = desktop_.Create({.Mapped = false});
+    const std::uint32_t checkValue[] = {check};
+    desktop_.SetProperty32(check, "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    desktop_.SetPropertyRaw(check, "_NET_WM_NAME", "UTF8_STRING", 8, c.windowManager);
+    desktop_.SetProperty32(desktop_.Root(), "_NET_SUPPORTING_WM_CHECK", "WINDOW", checkValue);
+    const xcb_window_t own = desktop_.Create({.NetWmName = "Kleevo", .Mapped = false});
+    const std::uint32_t utility[] = {desktop_.Atom("_NET_WM_WINDOW_TYPE_UTILITY")};
+    desktop_.SetProperty32(own, "_NET_WM_WINDOW_TYPE", "ATOM", utility);
+    desktop_.Sync();
+
+    services_.MarkOwnWindow(own, c.role);
+    EXPECT_EQ(desktop_.Property32(own, "_NET_WM_WINDOW_TYPE"),
+              std::vector<std::uint32_t>{desktop_.Atom(c.expected)});
+    // The marks every window manager gets, whatever the type.
+    EXPECT_TRUE(desktop_.HasNetWmState(own, "_NET_WM_STATE_SKIP_TASKBAR"));
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowManagers, StandInWindowManagerTest,
+                         ::testing::ValuesIn(windowTypeCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

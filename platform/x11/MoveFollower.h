@@ -1,0 +1,92 @@
+#pragma once
+
+// Moves one of the program's own windows after another window's outer frame the moment the
+// frame's move arrives, on a thread and an X connection of its own, by the rule the follow tick
+// hands over: the note then answers a move at the X server's pace, with none of the program's
+// event loop on the way.
+
+#include "platform/WindowServices.h"
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kleevo::x11 {
+
+class MoveFollower {
+public:
+    struct Rule {
+        xcb_window_t Follower = XCB_WINDOW_NONE; // the window moved
+        xcb_window_t Frame = XCB_WINDOW_NONE;    // the watched window's outermost frame
+        // Where the frame stood in the root, and its size, when the watched window's corner was
+        // read; the corner then.
+        std::int32_t FrameX = 0, FrameY = 0;
+        std::uint32_t Width = 0, Height = 0;
+        PixelPoint Corner;
+        WindowServices::AheadPlace Place;
+    };
+
+    // Connects on the first Follow; displayName as xcb_connect takes it (null for $DISPLAY).
+    explicit MoveFollower(const char* displayName);
+    ~MoveFollower();
+
+    MoveFollower(const MoveFollower&) = delete;
+    MoveFollower& operator=(const MoveFollower&) = delete;
+
+    // Follows by rule: once the thread has taken it up (Following), the frame's moves that keep
+    // its size move the follower to rule.Place(the corner the move brings). Any other change of
+    // the frame, or a corner Place gives nothing for, ends the rule. Returns false, following
+    // nothing, where the display cannot be reached.
+    bool Follow(Rule rule);
+    void Stop();
+    // Whether a rule is in force: the server has had the thread's request that the rule holds
+    // from, so every change it makes from now on is followed by it.
+    bool Following() const;
+
+    // The program itself is about to move window to `to`: true where this thread has sent that
+    // very move (the program reads the frame's moves after this thread, so its moves come
+    // behind by what it has still to read), which is then not to be sent again. False for any
+    // other move, which ends the rule: the program moves its window its own way.
+    bool Met(xcb_window_t window, PixelPoint to);
+    // The program resizes window: the rule, made for the size it had, ends.
+    void Resized(xcb_window_t window);
+
+private:
+    bool Connect();
+    void Run();
+    void TakeRule();
+    void TakeAnswer();
+    void OnEvent(const xcb_generic_event_t& event);
+    void EndLocked();
+
+    std::string display_;
+    bool displayGiven_ = false;
+    // Only the thread uses the connection once it runs: xcb lets one thread sleep in poll() on
+    // the socket while another's flush reads the event it waits for, and the event would then
+    // wait in the queue for the next one. The program hands its rules over through the mutex and
+    // wakes the thread with the eventfd.
+    xcb_connection_t* connection_ = nullptr;
+    int wake_ = -1;
+    std::thread thread_;
+
+    mutable std::mutex mutex_;
+    bool quit_ = false;
+    std::optional<Rule> handed_; // a rule the thread has still to take up
+    std::optional<Rule> taking_; // taken up, and in force once the server has answered since_
+    std::optional<Rule> rule_;   // in force
+    // The request the rule holds from: an event made before the server had it may have been
+    // made before the program read what the rule was made of, and the program answers it.
+    std::uint32_t since_ = 0;
+    bool answerDue_ = false;
+    xcb_window_t selected_ = XCB_WINDOW_NONE;
+    // The moves sent and not yet met by the program's own, oldest first.
+    xcb_window_t sentFor_ = XCB_WINDOW_NONE;
+    std::vector<PixelPoint> sent_;
+};
+
+} // namespace kleevo::x11

@@ -22,7 +22,8 @@ public:
 
     // Sets _MOTIF_WM_HINTS for the role, and _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: in the
     // property itself while the window is unmapped (the toolkit keeps what it finds there when
-    // it writes the state at the next map), by request to the window manager while it is mapped.
+    // it writes the state at the next map), by request to the window manager while it is mapped
+    // or minimized.
     // For the note, also takes WM_TAKE_FOCUS out of WM_PROTOCOLS: a window that never takes the
     // focus offers none to take. Under KDE's window manager, both are given a type of their own
     // while they are unmapped (two round trips more). Two round trips; written before it returns,

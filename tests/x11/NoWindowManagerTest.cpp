@@ -200,6 +200,39 @@ TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
 INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::ValuesIn(staleCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A minimized window is unmapped, but the window manager has it and writes its state as it
+// restores it: the marks are asked of the window manager, as for a shown window, and the state it
+// wrote is never overwritten with a copy (the restored dialog was left marked hidden). The test
+// stands in for the window manager with WM_STATE and the state it would have written.
+TEST_F(NoWindowManagerTest, AMinimizedWindowsMarksAreAskedForNotWritten) {
+    const xcb_window_t own = desktop_.Create({.NetWmName = "Kleevo", .Mapped = false});
+    desktop_.SetWmState(own, XCB_ICCCM_WM_STATE_ICONIC);
+    const std::uint32_t hidden[] = {desktop_.Atom("_NET_WM_STATE_HIDDEN")};
+    desktop_.SetProperty32(own, "_NET_WM_STATE", "ATOM", hidden);
+    desktop_.Sync();
+    xcb_connection_t* listener = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(listener), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
+    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
+    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+
+    services_.MarkOwnWindow(own, OwnWindowRole::Dialog);
+    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+    const xcb_atom_t netWmState = desktop_.Atom("_NET_WM_STATE");
+    int requests = 0;
+    while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
+        if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
+            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
+            requests += message->window == own && message->type == netWmState;
+        }
+        free(event);
+    }
+    xcb_disconnect(listener);
+    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(desktop_.Property32(own, "_NET_WM_STATE"), std::vector<std::uint32_t>{hidden[0]});
+}
+
 // The type each of the program's windows is given while unmapped, by the name the window manager
 // gives itself on its check window, made here by hand: KDE's alone gets types of their own, any
 // other keeps the utility window the toolkit made.

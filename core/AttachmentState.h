@@ -55,6 +55,7 @@ struct IdleTick {
     std::int32_t OffsetLeft = 0;
     std::int32_t OffsetTop = 0;
     bool Visible = false;
+    bool Withdrawn = false;
     std::optional<std::int32_t> TargetLeft;
     std::optional<std::int32_t> TargetTop;
     std::optional<std::uint32_t> Desktop;

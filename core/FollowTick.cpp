@@ -21,9 +21,15 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
     // services' every part, all of it gone cold in a tenth of a second on a busy machine).
     const std::uint64_t changes = services.WatchedChanges();
     const auto seen = [&] {
-        return IdleTick{changes,           state.TargetWindow, state.OffsetLeft,
-                        state.OffsetTop,   surface.IsVisible(), note.LastTargetLeft,
-                        note.LastTargetTop, note.NoteDesktop};
+        return IdleTick{changes,
+                        state.TargetWindow,
+                        state.OffsetLeft,
+                        state.OffsetTop,
+                        surface.IsVisible(),
+                        surface.IsWithdrawn(),
+                        note.LastTargetLeft,
+                        note.LastTargetTop,
+                        note.NoteDesktop};
     };
     if (changes != 0 && note.LastIdleTick && *note.LastIdleTick == seen())
         return TickOutcome::Following;
@@ -46,7 +52,10 @@ TickOutcome FollowTick(const AttachmentState& state, NoteState& note, NoteSurfac
 
     bool shownAgain = false;
     if (!ShownWhereTheUserLooks(placement.showCmd)) {
-        if (surface.IsVisible()) {
+        // A note the window manager minimized is hidden too: mutter marks the note minimized in
+        // the same desktop switch that takes its target away, and when the toolkit takes that in
+        // before we read the target's state, the note would be left mapped for good.
+        if (!surface.IsWithdrawn()) {
             surface.SetVisible(false);
             acted = true;
         }

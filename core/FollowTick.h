@@ -19,6 +19,10 @@ public:
     virtual void Place(std::optional<float> left, std::optional<float> top, const Units& units) = 0;
     // Shown, and not minimized: a note the window manager minimized is not visible.
     virtual bool IsVisible() const = 0;
+    // Hidden by the program (or never shown), with no show on its way. A note the window manager
+    // minimized is neither visible nor withdrawn: still the window manager's, and on the screen
+    // under some (mutter leaves the windows of a desktop the user left mapped, marked minimized).
+    virtual bool IsWithdrawn() const = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual WindowHandle Handle() const = 0;
 };

@@ -64,6 +64,7 @@ public:
         units_ = units;
     }
     bool IsVisible() const override { return note_.NoteShown(); }
+    bool IsWithdrawn() const override { return note_.NoteWithdrawn(); }
     void SetVisible(bool visible) override {
         if (visible)
             note_.ShowNote();
@@ -341,6 +342,10 @@ void Form1::HideNote() {
 
 bool Form1::NoteShown() const {
     return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
+}
+
+bool Form1::NoteWithdrawn() const {
+    return !isVisible() && !showWaiting_;
 }
 
 void Form1::OnExposeSeen() {

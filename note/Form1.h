@@ -50,6 +50,8 @@ public:
     void HideNote();
     // Shown, not minimized, and no show waiting.
     bool NoteShown() const;
+    // Hidden (or never shown), and no show waiting: a minimized note is not withdrawn.
+    bool NoteWithdrawn() const;
     // A show after the first waits for the window system's time stamp
     // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
     // and the call for when the toolkit has received it, which is then seen through.

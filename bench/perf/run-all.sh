@@ -5,8 +5,9 @@
 # plain xcb mirror, on a quiet desktop, under full CPU load and with a crowd of windows kept off
 # the followers' path; wake-ups and idle CPU beside a 100 ms Qt timer and a plain one-round-trip
 # xcb tick; memory across dialog opens and on a crowded desktop; the dialog beside the snapshot
-# it takes; for information, the follow lag with the crowd on the followers' path beside a mirror
-# declared always-on-top like the note. Then, on a second private Xvfb without a window manager
+# it takes, an empty window of its kind and the minimal list of the same windows; for
+# information, the follow lag with the crowd on the followers' path beside a mirror declared
+# always-on-top like the note. Then, on a second private Xvfb without a window manager
 # (bench/perf/no-wm.sh), the dialog beside its snapshot on desktops of 50, 500, 2,000 and
 # KLEEVO_PERF_BIG windows, and the memory on the biggest. Builds what it needs first. Times are
 # medians of the runs with their range (min-max) over the runs; the time each phase took is in
@@ -268,13 +269,19 @@ phase "Desktop of 500 windows (openbox)"
 fill_desktop 500 200x100+1050+650
 echo "500 $FILL_SECONDS" >"$out/fill.openbox"
 phase "Dialog on 500 windows (openbox), $dialog_runs runs"
+# The dialog on the desktop of $2 windows (named $1 in the results), an empty window of its kind
+# going up, and the minimal list of the same windows.
 dialog_bench() {
     "$note_bench" --benchmark_filter='BM_DialogOpen|BM_BareShow' \
         --benchmark_repetitions="$dialog_runs" --benchmark_out="$out/dialog.$1.json" \
         --benchmark_out_format=json >"$out/dialog.log" 2>&1 ||
         { cat "$out/dialog.log" >&2; fail "the dialog benchmark failed"; }
+    KLEEVO_BENCH_WINDOWS=$2 "$snapshot_bench" --benchmark_filter="^BM_MinimalList/$2/" \
+        --benchmark_repetitions="$dialog_runs" --benchmark_out="$out/minimal.$1.json" \
+        --benchmark_out_format=json >"$out/minimal.log" 2>&1 ||
+        { cat "$out/minimal.log" >&2; fail "the minimal list failed"; }
 }
-dialog_bench 500
+dialog_bench 500 500
 phase "Memory, $opens dialog opens with Apply"
 # The note and the dialog stay where they are during the soak: the star and Apply are found once.
 # Each step waits for what the user would see, polled every millisecond.
@@ -316,7 +323,7 @@ wait_until 10 hidden "$DIALOG" || fail "Apply did not close the dialog"
 sleep 1
 rss_of "$kleevo_pid" >"$out/rss.crowd"
 echo "$crowd" >"$out/crowd"
-dialog_bench crowd
+dialog_bench crowd "$crowd"
 
 # ---- for information: the crowd on the followers' path, the note beside a mirror declared
 # always-on-top as the note is. Each follower in turn is put over the crowd (its target moved so

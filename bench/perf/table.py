@@ -272,6 +272,11 @@ for name in ("500", "crowd"):
     bare = bench(f"dialog.{name}.json", "BM_BareShow/iterations:5/manual_time")
     bare_text = (f"; an empty window of that kind alone takes {spread([b['real_time'] for b in bare], 1)[0]}"
                  " ms to go up") if bare else ""
+    minimal = []
+    if os.path.exists(path(f"minimal.{name}.json")):
+        with open(path(f"minimal.{name}.json")) as f:
+            minimal = [b["real_time"] for b in json.load(f)["benchmarks"]
+                       if b.get("run_type") == "iteration" and b["run_name"].startswith("BM_MinimalList/")]
     for arg, label in ((0, "first open"), (1, "reopen")):
         runs = bench(f"dialog.{name}.json", f"BM_DialogOpen/{arg}/iterations:5/manual_time")
         if not runs:
@@ -279,10 +284,13 @@ for name in ("500", "crowd"):
         total = [b["real_time"] for b in runs]
         snap = [b["snapshot_ms"] for b in runs]
         ratio = statistics.median(total) / statistics.median(snap)
+        minimal_text = (f"; the minimal list of the same windows (BM_MinimalList) {spread(minimal, 1)[0]} ms, "
+                        f"the dialog {statistics.median(total) / statistics.median(minimal):.2f}x it"
+                        ) if minimal else ""
         row(f"star to dialog shown with its list, {label}, {int(runs[0]['entries']) - 1} windows"
             " (openbox)",
             f"{spread(total, 1)[0]} ms; the program's snapshot alone {spread(snap, 1)[0]} ms; "
-            f"{ratio:.2f}x{bare_text}", "<= 1.2x the snapshot", ratio <= 1.2)
+            f"{ratio:.2f}x{bare_text}{minimal_text}", "<= 1.2x the snapshot", ratio <= 1.2)
 
 for n in nowm:
     name = f"dialog.nowm.{n}.json"

@@ -145,11 +145,10 @@ void BM_MinimalList(benchmark::State& state) {
         std::free(list);
         cookies.clear();
         for (const xcb_window_t window : windows) {
-            cookies.push_back({xcb_get_property(c, 0, window, netWmName, XCB_GET_PROPERTY_TYPE_ANY,
-                                                0, 64),
-                               xcb_get_property(c, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY,
-                                                0, 2),
-                               xcb_translate_coordinates(c, window, root, 0, 0)});
+            cookies.push_back(
+                {xcb_get_property(c, 0, window, netWmName, XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+                 xcb_get_property(c, 0, window, wmState, XCB_GET_PROPERTY_TYPE_ANY, 0, 2),
+                 xcb_translate_coordinates(c, window, root, 0, 0)});
         }
         listed = 0;
         for (const Cookies& k : cookies) {

@@ -69,7 +69,7 @@ OwnProcess::PidSays OwnProcess::CollectPid(xcb_get_property_cookie_t cookie) {
     if (!reply)
         return PidSays::Gone;
     return property::NetWmPid.Read(connection_, reply.get()) == pid_ ? PidSays::ThisPid
-                                                                    : PidSays::Others;
+                                                                     : PidSays::Others;
 }
 
 xcb_get_property_cookie_t OwnProcess::RequestMachine(xcb_window_t window) {

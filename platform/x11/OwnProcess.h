@@ -44,9 +44,9 @@ public:
     bool MadeOnOwnConnection(xcb_window_t window) const;
     xcb_get_property_cookie_t RequestPid(xcb_window_t window);
     enum class PidSays {
-        Gone,      // no such window
-        Others,    // no process id, or another one
-        ThisPid,   // this process's id: the host it names decides (RequestMachine)
+        Gone,    // no such window
+        Others,  // no process id, or another one
+        ThisPid, // this process's id: the host it names decides (RequestMachine)
     };
     PidSays CollectPid(xcb_get_property_cookie_t cookie);
     xcb_get_property_cookie_t RequestMachine(xcb_window_t window);
@@ -54,7 +54,6 @@ public:
     std::optional<bool> CollectMachine(xcb_get_property_cookie_t cookie);
 
 private:
-
     XcbConnection& connection_;
     std::uint32_t idMask_ = 0;
     std::vector<std::uint32_t> idBases_;

@@ -75,8 +75,8 @@ bool OwnWindowHints::WindowManagerIsKWin() {
     if (!windows || windows->empty()) {
         return false;
     }
-    const auto name =
-        connection_.TakeProperty(property::WindowManagerName.Request(connection_, (*windows)[0]));
+    const auto name = connection_.TakeProperty(
+        property::WindowManagerName.Request(connection_, (*windows)[0]));
     return name && property::WindowManagerName.Read(connection_, name.get()) == "KWin";
 }
 
@@ -113,9 +113,8 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
         atomCookie = connection_.Sent(
             xcb_intern_atom(xcb, 0, static_cast<std::uint16_t>(name.size()), name.data()));
     }
-    const auto attributesCookie = connection_.Sent(xcb_get_window_attributes(xcb, window));
+    const auto managedCookie = property::WmState.Request(connection_, window);
     const auto stateCookie = property::NetWmState.Request(connection_, window);
-    const auto wmStateCookie = property::WmState.Request(connection_, window);
     std::optional<xcb_get_property_cookie_t> protocolsCookie;
     if (role == OwnWindowRole::Note) {
         protocolsCookie = property::WmProtocols.Request(connection_, window);
@@ -125,14 +124,13 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
             motifHints_ = atom->atom;
         }
     }
-    const auto attributes = connection_.Take(&xcb_get_window_attributes_reply, attributesCookie);
+    const auto managed = connection_.TakeProperty(managedCookie);
     const auto state = connection_.TakeProperty(stateCookie);
-    const auto wmState = connection_.TakeProperty(wmStateCookie);
     Reply<xcb_get_property_reply_t> protocols{nullptr, &std::free};
     if (protocolsCookie) {
         protocols = connection_.TakeProperty(*protocolsCookie);
     }
-    if (!attributes || !state || !wmState) {
+    if (!managed || !state) {
         return; // gone
     }
     if (protocols) {
@@ -146,13 +144,13 @@ void OwnWindowHints::Mark(xcb_window_t window, OwnWindowRole role) {
     }
     const std::array<xcb_atom_t, 2> skip{ewmh->_NET_WM_STATE_SKIP_TASKBAR,
                                          ewmh->_NET_WM_STATE_SKIP_PAGER};
-    // A minimized window is unmapped too, but the window manager has it, and writes its state
-    // itself as it restores it: a copy written here from a reading taken just before (the star
-    // restores the dialog and marks it at once) could land after the window manager's, and leave
-    // the restored dialog marked hidden.
-    const bool minimized =
-        property::WmState.Read(connection_, wmState.get()) == XCB_ICCCM_WM_STATE_ICONIC;
-    if (attributes->map_state == XCB_MAP_STATE_UNMAPPED && !minimized) {
+    // Unmapped is not enough to write the state ourselves: a minimized window is unmapped too,
+    // and the window manager, which owns its state, may be restoring it at this very moment. The
+    // state read above, written back over the window manager's, would put back the
+    // _NET_WM_STATE_HIDDEN that the restore had just taken off (KWin then showed the dialog
+    // still marked minimized). Only WM_STATE says whether a window manager has the window.
+    const auto wmState = property::WmState.Read(connection_, managed.get());
+    if (!wmState || *wmState == XCB_ICCCM_WM_STATE_WITHDRAWN) {
         if (const auto type = KWinWindowType(role)) {
             xcb_change_property(xcb, XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_WINDOW_TYPE,
                                 XCB_ATOM_ATOM, 32, 1, &*type);

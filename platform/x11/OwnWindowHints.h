@@ -21,13 +21,13 @@ public:
     OwnWindowHints& operator=(const OwnWindowHints&) = delete;
 
     // Sets _MOTIF_WM_HINTS for the role, and _NET_WM_STATE_SKIP_TASKBAR and _SKIP_PAGER: in the
-    // property itself while the window is unmapped (the toolkit keeps what it finds there when
-    // it writes the state at the next map), by request to the window manager while it is mapped
-    // or minimized.
-    // For the note, also takes WM_TAKE_FOCUS out of WM_PROTOCOLS: a window that never takes the
-    // focus offers none to take. Under KDE's window manager, both are given a type of their own
-    // while they are unmapped (two round trips more). Two round trips; written before it returns,
-    // so that a map asked for afterwards on another connection finds the marks in place.
+    // property itself while no window manager has the window (no WM_STATE, or Withdrawn: the
+    // toolkit keeps what it finds there when it writes the state at the next map), by request to
+    // the window manager while it has it, mapped or minimized. For the note, also takes
+    // WM_TAKE_FOCUS out of WM_PROTOCOLS: a window that never takes the focus offers none to take.
+    // Under KDE's window manager, both are given a type of their own while no window manager has
+    // them (two round trips more). Two round trips; written before it returns, so that a map asked
+    // for afterwards on another connection finds the marks in place.
     void Mark(xcb_window_t window, OwnWindowRole role);
 
     // _NET_WM_DESKTOP: the property for the next map, and the request for a mapped window. No

@@ -125,13 +125,20 @@ std::optional<std::vector<xcb_window_t>> CurrentClientList(XcbConnection& connec
     return ListableWindows(*clients);
 }
 
-WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProcess& own) {
+WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProcess& own,
+                                            bool& treeFirst) {
     xcb_ewmh_connection_t* ewmh = connection.Ewmh();
     const auto checkCookie =
         connection.Sent(xcb_ewmh_get_supporting_wm_check(ewmh, connection.Root()));
     const auto clientListCookie = property::NetClientList.Request(connection, connection.Root());
+    std::optional<xcb_query_tree_cookie_t> treeCookie;
+    if (treeFirst) {
+        treeCookie = connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root()));
+    }
     const auto checkReply = connection.TakeProperty(checkCookie);
     const auto clientListReply = connection.TakeProperty(clientListCookie);
+    auto tree = treeCookie ? connection.Take(&xcb_query_tree_reply, *treeCookie)
+                           : Reply<xcb_query_tree_reply_t>(nullptr, &std::free);
 
     // A window manager that died without cleaning up leaves both root properties behind. Its
     // check window is then gone (or reused), so we ask the check window to name itself, in the
@@ -147,9 +154,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
         // are no windows, would each cost us requests and the server replies: each window once,
         // and no more of them than a listing holds.
         const auto windows = ListableWindows(*clients);
-        pending = RequestAll(connection, own, windows, false,
-                             windows.size() > ListLongEnoughToCheck ? Asked::PidLater
-                                                                    : Asked::WithPid);
+        pending =
+            RequestAll(connection, own, windows, false,
+                       windows.size() > ListLongEnoughToCheck ? Asked::PidLater : Asked::WithPid);
         const auto selfCheckReply = connection.TakeProperty(selfCheckCookie);
         xcb_window_t named = XCB_WINDOW_NONE;
         fromClientList =
@@ -166,8 +173,9 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
             Utf8Title title = CollectNetWmName(connection, p.NetWmName);
             // Others stands for the verdict still to come, from the second batch.
             const auto pid = p.Pid ? own.CollectPid(*p.Pid) : OwnProcess::PidSays::Others;
-            const auto wmStateReply = p.WmState ? connection.TakeProperty(*p.WmState)
-                                                : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
+            const auto wmStateReply = p.WmState
+                                          ? connection.TakeProperty(*p.WmState)
+                                          : Reply<xcb_get_property_reply_t>(nullptr, &std::free);
             // A window that is gone by now is no longer a window of the desktop.
             if (title.Gone || pid == OwnProcess::PidSays::Gone) {
                 continue;
@@ -233,6 +241,7 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
         }
     };
 
+    treeFirst = !fromClientList;
     if (fromClientList) {
         collectAll();
         return snapshot;
@@ -242,8 +251,11 @@ WindowListSnapshot WindowListSnapshot::Take(XcbConnection& connection, OwnProces
     pending.clear();
     // No EWMH window manager: the ICCCM way, top-level clients are the root's children that
     // carry WM_STATE.
-    const auto treeCookie = connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root()));
-    const auto tree = connection.Take(&xcb_query_tree_reply, treeCookie);
+    if (!treeCookie) {
+        tree =
+            connection.Take(&xcb_query_tree_reply,
+                            connection.Sent(xcb_query_tree(connection.Xcb(), connection.Root())));
+    }
     if (!tree) {
         return snapshot;
     }

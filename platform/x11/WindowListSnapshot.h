@@ -40,7 +40,12 @@ struct WindowListSnapshot {
     // Two requests a window (_NET_WM_NAME, _NET_WM_PID), three without a window manager
     // (WM_STATE too), in one batch; then, in a second batch, WM_NAME of the windows without a
     // UTF-8 title and WM_CLIENT_MACHINE of those that name this process's id.
-    static WindowListSnapshot Take(XcbConnection& connection, OwnProcess& own);
+    //
+    // treeFirst: whether the root's children are asked for with the root's properties, on the
+    // bet that no window manager runs, as none did at the last listing; set to what this one
+    // found, for the next. Won, the bet saves the listing a round trip; lost, it costs the
+    // children's list, four bytes a window, or without it the round trip.
+    static WindowListSnapshot Take(XcbConnection& connection, OwnProcess& own, bool& treeFirst);
 
     // Null for a window the snapshot does not hold.
     const Entry* Find(WindowHandle window) const;

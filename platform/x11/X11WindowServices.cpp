@@ -83,7 +83,7 @@ void X11WindowServices::EnumWindows(const std::function<bool(WindowHandle)>& vis
     events_->TakeQueued();
     std::size_t asked = 0;
     {
-        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_);
+        const auto snapshot = x11::WindowListSnapshot::Take(*connection_, *own_, treeFirst_);
         asked = snapshot.Asked;
 
         // Restores the outer snapshot, if EnumWindows was called from inside a visit, however we

@@ -187,6 +187,8 @@ private:
     // The calls that change what the watch or the band knows with no event to say so (a window
     // watched, one of ours marked), for WatchedChanges.
     std::uint64_t knowledgeSet_ = 0;
+    // Whether the last listing found no window manager (WindowListSnapshot::Take).
+    bool treeFirst_ = false;
     // Set only while EnumWindows runs.
     const x11::WindowListSnapshot* snapshot_ = nullptr;
 };

@@ -78,6 +78,16 @@ const TickCase tickCases[] = {
          a.desktop.SetShowCmd(a.target, ShowMaximized);
      },
      2500, 1100, true, 0, 1, 1},
+    // mutter marks the note minimized in the desktop switch that takes its target away, and
+    // leaves it mapped: the toolkit may take that in before the tick reads the target.
+    {"a_note_minimized_with_its_target_is_hidden",
+     [](Attached& a) {
+         a.desktop.SetShowCmd(a.target, ShowNotShown);
+         a.note.Minimized = true;
+     },
+     2500, 1100, false, 0, 1, 0},
+    {"a_minimized_note_is_shown_again_for_a_normal_target",
+     [](Attached& a) { a.note.Minimized = true; }, 2500, 1100, true, 2, 1, 1},
     // Shown again, the note is put at its offset on both axes.
     {"hidden_note_is_shown_for_a_normal_target", [](Attached& a) { a.note.Visible = false; }, 2500,
      1100, true, 2, 1, 1},
@@ -119,7 +129,9 @@ TEST_P(FollowTickTest, OneTick) {
     a.Tick();
     EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
     EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
+    // Withdrawn when hidden, and shown unminimized when shown.
     EXPECT_EQ(a.note.Visible, c.visible);
+    EXPECT_EQ(a.note.IsVisible(), c.visible);
     EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
     EXPECT_EQ(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_EQ(a.desktop.Calls.Topmost, c.topmostCalls);

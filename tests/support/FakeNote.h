@@ -9,7 +9,8 @@ class FakeNote : public NoteSurface {
 public:
     float LeftTwips = 0;
     float TopTwips = 0;
-    bool Visible = true;
+    bool Visible = true;    // shown by the program
+    bool Minimized = false; // by the window manager, while shown
     int PositionWrites = 0;
     int VisibilityWrites = 0;
     WindowHandle NoteHandle = 77;
@@ -31,9 +32,12 @@ public:
     }
     // Where the note stands in pixels, as the last move's scale makes it.
     std::int32_t PixelLeft() const { return LastUnits.TwipsToPixelsX(LeftTwips); }
-    bool IsVisible() const override { return Visible; }
+    bool IsVisible() const override { return Visible && !Minimized; }
+    bool IsWithdrawn() const override { return !Visible; }
+    // A show restores a minimized note, as the note window does.
     void SetVisible(bool v) override {
         Visible = v;
+        Minimized = false;
         ++VisibilityWrites;
     }
     WindowHandle Handle() const override { return NoteHandle; }

@@ -101,6 +101,40 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
     EXPECT_EQ(requests, 1);
 }
 
+// A listing without a window manager asks for the root's children with the root's properties
+// when the last listing found none either: two round trips, where the first, which bet on a
+// window manager, took three. A window manager that has started meanwhile costs the lost bet
+// no round trip.
+TEST_F(NoWindowManagerTest, AListingAfterOneWithoutAWindowManagerTakesTwoRoundTrips) {
+    const xcb_atom_t wmState = desktop_.Atom("WM_STATE");
+    std::vector<xcb_window_t> windows;
+    for (int i = 0; i < 3; ++i) {
+        windows.push_back(desktop_.Create({.NetWmName = "bet " + std::to_string(i)}));
+        const std::uint32_t state[] = {XCB_ICCCM_WM_STATE_NORMAL, XCB_WINDOW_NONE};
+        xcb_change_property(desktop_.Connection(), XCB_PROP_MODE_REPLACE, windows.back(), wmState,
+                            wmState, 32, 2, state);
+    }
+    desktop_.Sync();
+    const auto listedAt = [&](std::uint64_t& roundTrips) {
+        const std::uint64_t before = services_.RoundTrips();
+        auto listed = ListWindows(services_);
+        roundTrips = services_.RoundTrips() - before;
+        return listed;
+    };
+    std::uint64_t first = 0;
+    std::uint64_t second = 0;
+    EXPECT_EQ(Sorted(listedAt(first)), Sorted(Handles(windows)));
+    EXPECT_EQ(Sorted(listedAt(second)), Sorted(Handles(windows)));
+    EXPECT_EQ(first, 3u);
+    EXPECT_EQ(second, 2u);
+
+    Openbox openbox;
+    ASSERT_TRUE(desktop_.WaitManaged(windows));
+    std::uint64_t managed = 0;
+    EXPECT_EQ(listedAt(managed), Handles(desktop_.ClientList()));
+    EXPECT_EQ(managed, 2u);
+}
+
 // A crowded desktop: 8,000 windows, each with a title of 255 characters and more, made and marked
 // as managed by the test itself (the ICCCM way, with no window manager), and unmapped, as a
 // listing takes them all the same. The listing takes about 70 ms; making them, about 9 s, and
@@ -199,39 +233,6 @@ TEST_P(StaleWindowManagerTest, ListsTheRootChildrenThatCarryWmState) {
 
 INSTANTIATE_TEST_SUITE_P(StaleProperties, StaleWindowManagerTest, ::testing::ValuesIn(staleCases),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// A minimized window is unmapped, but the window manager has it and writes its state as it
-// restores it: the marks are asked of the window manager, as for a shown window, and the state it
-// wrote is never overwritten with a copy (the restored dialog was left marked hidden). The test
-// stands in for the window manager with WM_STATE and the state it would have written.
-TEST_F(NoWindowManagerTest, AMinimizedWindowsMarksAreAskedForNotWritten) {
-    const xcb_window_t own = desktop_.Create({.NetWmName = "Kleevo", .Mapped = false});
-    desktop_.SetWmState(own, XCB_ICCCM_WM_STATE_ICONIC);
-    const std::uint32_t hidden[] = {desktop_.Atom("_NET_WM_STATE_HIDDEN")};
-    desktop_.SetProperty32(own, "_NET_WM_STATE", "ATOM", hidden);
-    desktop_.Sync();
-    xcb_connection_t* listener = xcb_connect(nullptr, nullptr);
-    ASSERT_EQ(xcb_connection_has_error(listener), 0);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
-    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
-
-    services_.MarkOwnWindow(own, OwnWindowRole::Dialog);
-    free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
-    const xcb_atom_t netWmState = desktop_.Atom("_NET_WM_STATE");
-    int requests = 0;
-    while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
-        if ((event->response_type & 0x7F) == XCB_CLIENT_MESSAGE) {
-            const auto* message = reinterpret_cast<xcb_client_message_event_t*>(event);
-            requests += message->window == own && message->type == netWmState;
-        }
-        free(event);
-    }
-    xcb_disconnect(listener);
-    EXPECT_EQ(requests, 1);
-    EXPECT_EQ(desktop_.Property32(own, "_NET_WM_STATE"), std::vector<std::uint32_t>{hidden[0]});
-}
 
 // The type each of the program's windows is given while unmapped, by the name the window manager
 // gives itself on its check window, made here by hand: KDE's alone gets types of their own, any

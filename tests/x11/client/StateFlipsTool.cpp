@@ -3,9 +3,12 @@
 // manager's back. For the end-to-end test of a note whose target flickers.
 //
 //   kleevo-x11-state-flips WINDOW FLIPS [MICROSECONDS]
+//   kleevo-x11-state-flips WINDOW iconic
 //
 // WINDOW in decimal or 0x hex; each flip writes both properties and waits MICROSECONDS (default
-// 1000). Ends with the window shown as normal again.
+// 1000). Ends with the window shown as normal again. "iconic" marks the window minimized and
+// leaves it mapped, as mutter marks the windows of a desktop the user leaves: WM_STATE Iconic,
+// and _NET_WM_STATE_HIDDEN added to the states it has.
 
 #include <xcb/xcb.h>
 
@@ -31,11 +34,14 @@ xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: kleevo-x11-state-flips WINDOW FLIPS [MICROSECONDS]\n", stderr);
+        std::fputs("usage: kleevo-x11-state-flips WINDOW FLIPS [MICROSECONDS]\n"
+                   "       kleevo-x11-state-flips WINDOW iconic\n",
+                   stderr);
         return 2;
     }
     const auto window = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
-    const long flips = std::strtol(argv[2], nullptr, 10);
+    const bool iconicOnly = std::strcmp(argv[2], "iconic") == 0;
+    const long flips = iconicOnly ? 0 : std::strtol(argv[2], nullptr, 10);
     const auto pause =
         static_cast<useconds_t>(argc > 3 ? std::strtoul(argv[3], nullptr, 10) : 1000);
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -46,6 +52,17 @@ int main(int argc, char** argv) {
     const xcb_atom_t netState = Atom(connection, "_NET_WM_STATE");
     const xcb_atom_t hidden = Atom(connection, "_NET_WM_STATE_HIDDEN");
     const xcb_atom_t wmState = Atom(connection, "WM_STATE");
+    if (iconicOnly) {
+        const std::uint32_t state[2] = {3u, 0};
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, wmState, wmState, 32, 2,
+                            state);
+        // Added at the end unless there already: a hand-made mark need not be tidy.
+        xcb_change_property(connection, XCB_PROP_MODE_APPEND, window, netState, XCB_ATOM_ATOM, 32,
+                            1, &hidden);
+        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        xcb_disconnect(connection);
+        return 0;
+    }
     for (long i = 0; i <= flips; ++i) {
         const bool minimized = i % 2 == 0 && i < flips;
         const std::uint32_t state[2] = {minimized ? 3u : 1u, 0};

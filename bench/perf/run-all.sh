@@ -11,7 +11,7 @@
 # (bench/perf/no-wm.sh), the dialog beside its snapshot on desktops of 50, 500, 2,000 and
 # KLEEVO_PERF_BIG windows, and the memory on the biggest. Builds what it needs first. Times are
 # medians of the runs with their range (min-max) over the runs; the time each phase took is in
-# the results' phases file and at the end of the output.
+# the results' phases file and at the end of the output, the machine's load every 15 s in load.
 #
 #   bench/perf/run-all.sh [CROWD]
 #   bench/perf/run-all.sh --snapshot [WINDOW_COUNT...]
@@ -87,8 +87,14 @@ source "$repo/tests/support/kleevo.sh"
 out=$build/perf-results
 rm -rf "$out"
 mkdir -p "$out"
+# The machine's load during the run, for the table's footer: the 1-minute load average every 15 s.
+while :; do
+    cut -d' ' -f1 /proc/loadavg >>"$out/load"
+    sleep 15
+done &
+load_sampler=$!
 # Ours first, while the display is still up; then the session.
-trap 'e2e_cleanup; xsession_stop' EXIT
+trap 'kill "$load_sampler" 2>/dev/null; e2e_cleanup; xsession_stop' EXIT
 
 # How long each phase took: "SECONDS NAME" per line in $out/phases, printed at the end.
 phase_name=
@@ -398,6 +404,7 @@ E2E_PIDS+=("$nowm_pid")
 wait "$nowm_pid" || fail "the desktop without a window manager failed"
 E2E_PIDS=()
 phase ""
+{ kill "$load_sampler" && wait "$load_sampler"; } 2>/dev/null || true
 uptime >"$out/uptime"
 
 echo "Phases (seconds):"

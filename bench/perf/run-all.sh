@@ -94,7 +94,7 @@ while :; do
 done &
 load_sampler=$!
 # Ours first, while the display is still up; then the session.
-trap 'kill "$load_sampler" 2>/dev/null; e2e_cleanup; xsession_stop' EXIT
+trap '{ kill "$load_sampler" || true; } 2>/dev/null; e2e_cleanup; xsession_stop' EXIT
 
 # How long each phase took: "SECONDS NAME" per line in $out/phases, printed at the end.
 phase_name=

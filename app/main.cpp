@@ -119,24 +119,32 @@ private:
 };
 
 // The toolkit's reports of its windows' sizes pass through SizeReports, which drops those that
-// other programs made up. (Where a sent one says the window is does not matter: the note asks
-// the window system for its place.)
+// other programs made up, or puts the window's real size in one. (Where a sent one says the
+// window is does not matter: the note asks the window system for its place.)
 class KeepMadeUpSizesOut final : public QAbstractNativeEventFilter {
 public:
     explicit KeepMadeUpSizesOut(kleevo::WindowServices& services) : reports_(services) {}
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        const auto size = kleevo::ReportedSizeOf(
-            std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
-            message);
+        const std::string_view type(eventType.constData(),
+                                    static_cast<std::size_t>(eventType.size()));
+        const auto size = kleevo::ReportedSizeOf(type, message);
         if (!size)
             return false;
+        const QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
+        const qreal scale = widget ? widget->devicePixelRatioF() : 1;
         std::optional<std::pair<int, int>> held;
-        if (const QWidget* widget = QWidget::find(static_cast<WId>(size->Window))) {
-            const qreal scale = widget->devicePixelRatioF();
+        if (widget)
             held.emplace(qRound(widget->width() * scale), qRound(widget->height() * scale));
-        }
-        return !reports_.Believe(*size, held);
+        const auto passed = reports_.SizeToPass(*size, held);
+        if (!passed)
+            return true;
+        // The real size, in a report that gave another: at the place the toolkit holds, not the
+        // one the report made up.
+        if (widget && *passed != std::pair(size->Width, size->Height))
+            kleevo::SetReportedGeometry(type, message, qRound(widget->x() * scale),
+                                        qRound(widget->y() * scale), passed->first, passed->second);
+        return false;
     }
 
 private:

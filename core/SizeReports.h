@@ -18,18 +18,21 @@ namespace kleevo {
 // too: of every move of a window's frame (ICCCM), and KWin and i3 of every resize, behind the
 // window system's own. The toolkit passes on only the last of several reports waiting for one
 // window, so the window system's report of a resize is folded into the window manager's copy
-// behind it and never seen here. So a sent report of the size last known to be the window's (a
-// move) is believed at once; one of another size is believed only if the window system says the
-// window has it now, and dropped otherwise.
+// behind it, or into a made-up one, and never seen here. So a sent report of the size last known
+// to be the window's (a move) passes at once; one of another size is checked with the window
+// system, which says what the toolkit may take from it.
 class SizeReports {
 public:
     explicit SizeReports(WindowServices& services) : services_(services) {}
 
-    // Whether the toolkit may take the report. held: the size the toolkit holds for the window,
-    // in the window system's pixels, give or take one (the toolkit keeps it in its own units);
-    // empty for a window that is not one of the program's. Asks the window system only for a
-    // sent report of a new size.
-    bool Believe(const ReportedSize& report, std::optional<std::pair<int, int>> held);
+    // The size the toolkit may take from the report: the report's own; or the size the window
+    // has, where the report says another and the toolkit holds another still (the reports of
+    // the real size may have been folded into this one); or none, for a report to drop. held:
+    // the size the toolkit holds for the window, in the window system's pixels, give or take one
+    // (the toolkit keeps it in its own units); empty for a window that is not one of the
+    // program's. Asks the window system only about a sent report of a new size.
+    std::optional<std::pair<int, int>> SizeToPass(const ReportedSize& report,
+                                                  std::optional<std::pair<int, int>> held);
 
 private:
     WindowServices& services_;

@@ -112,11 +112,24 @@ bool FrameResize::eventFilter(QObject* watched, QEvent* event) {
     if (type == QEvent::MouseMove && mouse->buttons() == Qt::NoButton)
         window_.setCursor(CursorFor(edges));
     if (type == QEvent::MouseButtonPress && edges && !note_.Dragging()) {
-        resizing_ = Start{edges, mouse->globalPosition(), window_.size(), note_.LeftTwips(),
+        resizing_ = Start{edges, mouse->globalPosition(), SizeAtPress(), note_.LeftTwips(),
                           note_.TopTwips()};
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The window system's, in logical pixels: the toolkit's copy can lag behind it too. The toolkit
+// passes on only the last of several reports of the window's size that wait for it, and when
+// other programs flood the note with made-up ones, the last of the previous resize's may come
+// only after the press.
+QSize FrameResize::SizeAtPress() const {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (!services_.GetClientSize(note_.Handle(), width, height) || width <= 0 || height <= 0)
+        return window_.size();
+    const qreal ratio = window_.devicePixelRatioF();
+    return {qRound(width / ratio), qRound(height / ratio)};
 }
 
 void FrameResize::Follow(const QPointF& global) {

@@ -64,6 +64,7 @@ protected:
 private:
     // The edges whose band holds a point given in logical pixels of the window.
     Qt::Edges EdgesAt(const QPointF& pos, const QSize& deviceSize) const;
+    QSize SizeAtPress() const;
     void Follow(const QPointF& global);
     void WatchNativeWindow();
 

@@ -19,4 +19,9 @@ struct ReportedSize {
 // Empty for every event that reports no size. Defined by each backend.
 std::optional<ReportedSize> ReportedSizeOf(std::string_view eventType, const void* message);
 
+// Puts another place (in the root's pixels) and size in an event that ReportedSizeOf read a size
+// from, before the toolkit sees it.
+void SetReportedGeometry(std::string_view eventType, void* message, int left, int top, int width,
+                         int height);
+
 } // namespace kleevo

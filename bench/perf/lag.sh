@@ -8,9 +8,10 @@
 # Without --openbox there is no window manager (as in no-wm.sh): the probe moves the targets by
 # configure requests of its own. The mirror, the probe and the targets' tool come from
 # build/perf (built if missing). Prints one line a build: the note's median, p95 and median
-# ratio to the mirror over all moves, and the median of the runs' ratios; keeps the probe's
+# ratio to the mirror over all moves, and the median of the runs' ratios, after each note's
+# resident set and threads at the end; keeps the probe's
 # lines in $KLEEVO_PERF_OUT (a fresh temporary folder by default). KLEEVO_PERF_MOVES: moves a
-# run (10).
+# run (10); KLEEVO_PERF_MIRROR_ABOVE=1: the mirror declared always-on-top, as the note is.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -59,19 +60,25 @@ target() {
     wait_until 30 has_lines "$out/$1.id" 1 || fail "no window $1"
 }
 
-# Each note to the right of its target, in a row of its own, so that no follower's move uncovers
-# another's window: the server's work for that would count in its lag.
+# The targets in a column on the left, the notes side by side below the first, so that no
+# follower's move (60 pixels at most each way) uncovers another follower's window, which would
+# count the server's work for the exposure in its lag, and no note ever has to be kept on the
+# screen away from its offset. Room for two notes beside the mirror.
 pairs=()
+pids=()
 for ((n = 0; n < ${#notes[@]}; n++)); do
-    target "lag target $n" 300x120+40+$((40 + 160 * n))
+    target "lag target $n" 300x120+40+$((60 + 180 * n))
     KLEEVO=${notes[n]} start_note
-    xdotool windowmove "$NOTE" 500 $((40 + 160 * n))
-    wait_for "note $n in its row" -- at "$NOTE" 500 $((40 + 160 * n))
+    xdotool windowmove "$NOTE" $((400 + 320 * n)) 300
+    wait_for "note $n in its place" -- at "$NOTE" $((400 + 320 * n)) 300
     attach_to "lag target $n"
     pairs+=("$(cat "$out/lag target $n.id")" "$NOTE")
+    pids+=("$KLEEVO_PID")
 done
 target "lag target mirror" 300x120+40+640
-"$mirror" "$(cat "$out/lag target mirror.id")" 450 0 >"$out/mirror.id" &
+# shellcheck disable=SC2086 # --above or nothing
+"$mirror" "$(cat "$out/lag target mirror.id")" 450 0 ${KLEEVO_PERF_MIRROR_ABOVE:+--above} \
+    >"$out/mirror.id" &
 E2E_PIDS+=($!)
 wait_until 5 test -s "$out/mirror.id" || fail "the mirror did not come up"
 pairs+=("$(cat "$out/lag target mirror.id")" "$(cat "$out/mirror.id")")
@@ -85,6 +92,9 @@ for ((r = 0; r < runs; r++)); do
     cat "$out/lag.$r" >>"$out/lag.all"
 done
 echo "load: $(cut -d' ' -f1-3 /proc/loadavg); probe priority: ${priority[*]:-none}; $out"
+for ((n = 0; n < ${#notes[@]}; n++)); do
+    echo "${notes[n]}: resident set $(rss_of "${pids[n]}") KiB, $(ls "/proc/${pids[n]}/task" | wc -l) threads"
+done
 python3 - "$out" "$runs" "${notes[@]}" <<'EOF'
 import statistics, sys
 out, runs, notes = sys.argv[1], int(sys.argv[2]), sys.argv[3:]

@@ -6,3 +6,5 @@
 std::optional<kleevo::ReportedSize> kleevo::ReportedSizeOf(std::string_view, const void*) {
     return std::nullopt;
 }
+
+void kleevo::SetReportedGeometry(std::string_view, void*, int, int, int, int) {}

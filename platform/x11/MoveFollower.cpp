@@ -130,8 +130,9 @@ bool MoveFollower::Follow(Rule rule) {
     }
     if (rule.Follower != sentFor_)
         sent_.clear();
-    // A rule not yet in force when a move comes leaves that move to the program.
-    rule_.reset();
+    // The rule in force stays until the new one is: the program hands one over after every move
+    // it follows, and a move that came in between would be left to it. (Whatever ended the old
+    // rule, a drag, a resize, a move of the program's own, has ended it already.)
     taking_.reset();
     handed_ = std::move(rule);
     const std::uint64_t one = 1;
@@ -226,7 +227,6 @@ void MoveFollower::OnEvent(const xcb_generic_event_t& event) {
     if (sent_.size() == MostUnmet)
         sent_.erase(sent_.begin());
     sent_.push_back(*place);
-
 }
 
 } // namespace kleevo::x11

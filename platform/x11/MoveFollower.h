@@ -38,10 +38,10 @@ public:
     MoveFollower(const MoveFollower&) = delete;
     MoveFollower& operator=(const MoveFollower&) = delete;
 
-    // Follows by rule: once the thread has taken it up (Following), the frame's moves that keep
-    // its size move the follower to rule.Place(the corner the move brings). Any other change of
-    // the frame, or a corner Place gives nothing for, ends the rule. Returns false, following
-    // nothing, where the display cannot be reached.
+    // Follows by rule once the thread has taken it up (until then by the rule before, if one is
+    // in force): the frame's moves that keep its size move the follower to rule.Place(the corner
+    // the move brings). Any other change of the frame, or a corner Place gives nothing for, ends
+    // the rule. Returns false, following nothing, where the display cannot be reached.
     bool Follow(Rule rule);
     void Stop();
     // Whether a rule is in force: the server has had the thread's request that the rule holds

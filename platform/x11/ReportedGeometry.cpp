@@ -19,3 +19,15 @@ std::optional<kleevo::ReportedSize> kleevo::ReportedSizeOf(std::string_view even
     return ReportedSize{configure->window, configure->width, configure->height,
                         (event->response_type & 0x80) != 0};
 }
+
+void kleevo::SetReportedGeometry(std::string_view eventType, void* message, int left, int top,
+                                 int width, int height) {
+    if (!ReportedSizeOf(eventType, message)) {
+        return;
+    }
+    auto* configure = static_cast<xcb_configure_notify_event_t*>(message);
+    configure->x = static_cast<std::int16_t>(left);
+    configure->y = static_cast<std::int16_t>(top);
+    configure->width = static_cast<std::uint16_t>(width);
+    configure->height = static_cast<std::uint16_t>(height);
+}

@@ -19,59 +19,77 @@ struct Report {
     int Width, Height;
 };
 
+using Size = std::pair<int, int>;
+
 struct SizeReportsCase {
     const char* name;
     std::vector<Report> before; // reports the filter has seen already
     Report report;
-    bool believed;
-    int asks; // of the window system, for the report itself
+    Size held;                  // what the toolkit holds when the report comes
+    std::optional<Size> passed; // what the toolkit is let take from it
+    int asks;                   // of the window system, for the report itself
 };
 
-// The note is 300 x 200 in the window system, and the toolkit holds 245 x 139 for it (the size it
-// had before a resize whose report it folded into a window manager's copy).
+// The note is 300 x 200 in the window system. Where the toolkit holds 245 x 139 for it, the
+// toolkit missed a resize: the window system's report of it was folded into a later one.
 const SizeReportsCase sizeReportsCases[] = {
-    {"TheWindowSystemsOwn", {}, {false, 245, 139}, true, 0},
-    {"AMoveOfTheSizeLastReported", {{false, 245, 139}}, {true, 245, 139}, true, 0},
-    {"AMoveOfTheSizeTheToolkitHolds", {}, {true, 246, 138}, true, 0},
-    {"ACopyOfAFoldedResize", {{false, 245, 139}}, {true, 300, 200}, true, 1},
-    {"ACopyOfAResizeBeforeAnyReport", {}, {true, 300, 200}, true, 1},
+    {"TheWindowSystemsOwn", {}, {false, 245, 139}, {300, 200}, Size{245, 139}, 0},
+    {"AMoveOfTheSizeLastReported",
+     {{false, 300, 200}},
+     {true, 300, 200},
+     {300, 200},
+     Size{300, 200},
+     0},
+    {"AMoveOfTheSizeTheToolkitHolds", {}, {true, 301, 199}, {300, 200}, Size{301, 199}, 0},
+    {"ACopyOfAFoldedResize", {{false, 245, 139}}, {true, 300, 200}, {245, 139}, Size{300, 200}, 1},
+    {"ACopyOfAResizeBeforeAnyReport", {}, {true, 300, 200}, {245, 139}, Size{300, 200}, 1},
     {"AnotherCopyOfTheSameResize",
      {{false, 245, 139}, {true, 300, 200}},
      {true, 300, 200},
-     true,
+     {300, 200},
+     Size{300, 200},
      0},
-    {"MadeUp", {{false, 245, 139}}, {true, 1, 1}, false, 1},
-    {"MadeUpBeforeAnyReport", {}, {true, 1, 1}, false, 1},
+    {"MadeUp", {{false, 300, 200}}, {true, 1, 1}, {300, 200}, std::nullopt, 1},
+    {"MadeUpBeforeAnyReport", {}, {true, 1, 1}, {300, 200}, std::nullopt, 1},
     {"MadeUpOfTheSizeTheWindowHadBefore",
      {{false, 245, 139}, {true, 300, 200}},
      {true, 245, 139},
-     false,
+     {300, 200},
+     std::nullopt,
+     1},
+    // A made-up report that the reports of a resize were folded into: the toolkit is told the
+    // real size instead.
+    {"MadeUpWhileTheToolkitMissedAResize",
+     {{false, 245, 139}},
+     {true, 1, 1},
+     {245, 139},
+     Size{300, 200},
      1},
     // A report that came before the window system said what the window has now: the window
     // manager's copy of it, asked about once, costs nothing more.
     {"ALaterCopyOfWhatTheWindowSystemSaid",
-     {{false, 245, 139}, {true, 1, 1}},
+     {{false, 300, 200}, {true, 1, 1}},
      {true, 300, 200},
-     true,
+     {300, 200},
+     Size{300, 200},
      0},
 };
 
 class SizeReportsTest : public testing::TestWithParam<SizeReportsCase> {};
 
-TEST_P(SizeReportsTest, BelievesWhatTheWindowSystemSaysAndAsksOnlyOfANewSize) {
+TEST_P(SizeReportsTest, PassesWhatTheWindowSystemSaysAndAsksOnlyOfANewSize) {
     const SizeReportsCase& c = GetParam();
     FakeDesktop desktop;
     const WindowHandle note = desktop.AddOwn("Kleevo", {100, 100, 400, 300});
     SizeReports reports(desktop);
-    const std::optional held = std::pair(245, 139);
     const auto report = [&](Report r) {
-        return reports.Believe({static_cast<std::uintptr_t>(note), r.Width, r.Height, r.Sent},
-                               held);
+        return reports.SizeToPass({static_cast<std::uintptr_t>(note), r.Width, r.Height, r.Sent},
+                                  c.held);
     };
     for (const Report& r : c.before)
         report(r);
     const int asked = desktop.Calls.ClientSize;
-    EXPECT_EQ(report(c.report), c.believed);
+    EXPECT_EQ(report(c.report), c.passed);
     EXPECT_EQ(desktop.Calls.ClientSize - asked, c.asks);
 }
 
@@ -83,37 +101,40 @@ TEST(SizeReports, ANewSizeOfAWindowThatCannotBeReadIsDropped) {
     const WindowHandle note = desktop.AddOwn("Kleevo", {100, 100, 400, 300});
     SizeReports reports(desktop);
     const auto sent = [&](int width, int height) {
-        return reports.Believe({static_cast<std::uintptr_t>(note), width, height, true},
-                               std::pair(300, 200));
+        return reports.SizeToPass({static_cast<std::uintptr_t>(note), width, height, true},
+                                  Size{245, 139});
     };
-    EXPECT_TRUE(sent(300, 200));
+    EXPECT_EQ(sent(300, 200), Size(300, 200));
     desktop.Close(note);
-    EXPECT_TRUE(sent(300, 200)); // a move: nothing to ask
-    EXPECT_FALSE(sent(320, 200));
+    EXPECT_EQ(sent(300, 200), Size(300, 200)); // a move: nothing to ask
+    EXPECT_EQ(sent(320, 200), std::nullopt);
 }
 
 TEST(SizeReports, ASentReportOfAWindowThatIsNotTheProgramsIsLeftAlone) {
     FakeDesktop desktop;
     SizeReports reports(desktop);
-    EXPECT_TRUE(reports.Believe({12345, 1, 1, true}, std::nullopt));
+    EXPECT_EQ(reports.SizeToPass({12345, 1, 1, true}, std::nullopt), Size(1, 1));
     EXPECT_EQ(desktop.Calls.ClientSize, 0);
 }
 
-TEST(SizeReports, AResizeTheWindowSystemCarriesOutIsBelievedAtEachStep) {
+TEST(SizeReports, EachStepOfAResizeReachesTheToolkitThroughAFloodOfMadeUpSizes) {
     FakeDesktop desktop;
     const WindowHandle note = desktop.AddOwn("Kleevo", {100, 100, 345, 239});
     SizeReports reports(desktop);
     const std::uintptr_t id = static_cast<std::uintptr_t>(note);
-    ASSERT_TRUE(reports.Believe({id, 245, 139, false}, std::pair(245, 139)));
-    // The toolkit never saw the window system's reports of the steps: each came folded into the
-    // window manager's copy behind it.
-    for (int step = 1; step <= 5; ++step) {
-        desktop.Resize(note, 245 + 20 * step, 139 + 10 * step);
-        EXPECT_TRUE(reports.Believe({id, 245 + 20 * step, 139 + 10 * step, true},
-                                    std::pair(245 + 20 * (step - 1), 139 + 10 * (step - 1))))
-            << "step " << step;
-        EXPECT_FALSE(reports.Believe({id, 1, 1, true}, std::pair(245 + 20 * step, 139 + 10 * step)))
-            << "step " << step;
+    Size held{245, 139};
+    ASSERT_EQ(reports.SizeToPass({id, 245, 139, false}, held), held);
+    // The toolkit never sees the window system's reports of the steps: each comes folded into
+    // the report behind it, the window manager's copy or a made-up one.
+    for (int step = 1; step <= 6; ++step) {
+        SCOPED_TRACE(step);
+        const Size size{245 + 20 * step, 139 + 10 * step};
+        desktop.Resize(note, size.first, size.second);
+        const Size reported = step % 2 ? size : Size{1, 1};
+        const auto passed = reports.SizeToPass({id, reported.first, reported.second, true}, held);
+        ASSERT_EQ(passed, size);
+        held = *passed;
+        EXPECT_EQ(reports.SizeToPass({id, 1, 1, true}, held), std::nullopt);
     }
 }
 

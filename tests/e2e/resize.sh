@@ -8,6 +8,14 @@ source "$here/../support/kleevo.sh"
 
 start_note
 note=$NOTE
+# With "flood": all the while, 100,000 made-up reports a second that the note is one pixel large
+# (KLEEVO_X11_FORGE names kleevo-x11-forge); the toolkit folds the real reports of the resize
+# into them.
+if [ "${1-}" = flood ]; then
+    [ -x "${KLEEVO_X11_FORGE-}" ] || fail "KLEEVO_X11_FORGE must name kleevo-x11-forge"
+    "$KLEEVO_X11_FORGE" configure "$note" 100000 600 >/dev/null &
+    E2E_PIDS+=("$!")
+fi
 
 # "x y width height" of the note, and whether it is $1.
 geometry_is() { [ "$(geometry_of "$note")" = "$1" ]; }

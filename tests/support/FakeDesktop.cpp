@@ -188,6 +188,8 @@ bool FakeDesktop::MoveWindow(WindowHandle ownWindow, std::int32_t left, std::int
     ++changes_;
     ++Calls.Move;
     if (own_.contains(ownWindow)) {
+        // The fake moves nothing ahead, so every move the program sends is its own.
+        Ahead.reset();
         pending_.push_back({ownWindow, left, top});
         return true;
     }

@@ -108,6 +108,7 @@ public:
 
     // The rule the note handed over for moving it ahead of its ticks, while it holds; a real
     // backend would apply it to the target's moves on a thread of its own, the test calls it.
+    // A move of a held window of the program's own ends it.
     struct AheadRule {
         PixelPoint Corner;
         AheadPlace Place;

@@ -2,6 +2,7 @@
 
 #include "platform/x11/MoveFollower.h"
 
+#include "platform/x11/FloodRule.h"
 #include "platform/x11/X11Handles.h"
 
 #include <xcb/xcbext.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <utility>
@@ -58,6 +60,12 @@ bool MoveFollower::Connect() {
 void MoveFollower::Run() {
     std::array<pollfd, 2> descriptors{pollfd{xcb_get_file_descriptor(connection_), POLLIN, 0},
                                       pollfd{wake_, POLLIN, 0}};
+    // The frame's events come to this connection too, made-up ones included, and a flood of
+    // them read as it comes, a few at a time, keeps the thread busy: it reads by the watch's
+    // flood rule. A real move in a flood is followed after the pause, or by the tick.
+    auto countSince = std::chrono::steady_clock::now();
+    std::size_t counted = 0;
+    bool flooded = false;
     for (;;) {
         if ((descriptors[1].revents & POLLIN) != 0) {
             std::uint64_t count = 0;
@@ -69,17 +77,62 @@ void MoveFollower::Run() {
             }
             TakeRule();
         }
-        // One read takes all that has arrived.
-        while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
-            OnEvent(*event);
-            std::free(event);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - countSince >= FloodPause) {
+            countSince = now;
+            counted = 0;
+        }
+        const std::size_t taken = TakeArrived();
+        counted += taken;
+        flooded = flooded ? taken > FloodGoesOn : counted > FloodEvents;
+        if (flooded) {
+            while (TakeArrived() > 0) {
+            }
+            counted = 0;
+            countSince = now;
         }
         TakeAnswer();
         if (xcb_connection_has_error(connection_))
             return;
+        if (flooded) {
+            // The pause: only a rule handed over, or the end, is taken up meanwhile.
+            const auto until = now + FloodPause;
+            descriptors[0].revents = 0;
+            for (auto left = until - std::chrono::steady_clock::now(); left.count() > 0;
+                 left = until - std::chrono::steady_clock::now()) {
+                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
+                if (poll(&descriptors[1], 1, static_cast<int>(ms)) <= 0 ||
+                    (descriptors[1].revents & POLLIN) == 0)
+                    continue;
+                std::uint64_t count = 0;
+                [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (quit_)
+                        return;
+                }
+                TakeRule();
+            }
+            descriptors[1].revents = 0;
+            continue;
+        }
         if (poll(descriptors.data(), descriptors.size(), -1) < 0)
             descriptors[0].revents = descriptors[1].revents = 0;
     }
+}
+
+// One read takes all that has arrived; reading the socket again until it is empty would, in a
+// flood, read it a few events at a time for as long as the flood lasts.
+std::size_t MoveFollower::TakeArrived() {
+    std::size_t taken = 0;
+    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+    while (event) {
+        OnEvent(*event);
+        std::free(event);
+        ++taken;
+        event = xcb_poll_for_queued_event(connection_);
+    }
+    return taken;
 }
 
 // On the thread: the rule holds for what the server does once it has our next request, which

@@ -9,6 +9,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -59,6 +60,7 @@ public:
 private:
     bool Connect();
     void Run();
+    std::size_t TakeArrived();
     void TakeRule();
     void TakeAnswer();
     void OnEvent(const xcb_generic_event_t& event);

@@ -4,6 +4,7 @@
 
 #include "platform/FreedMemory.h"
 #include "platform/x11/EventRouter.h"
+#include "platform/x11/FloodRule.h"
 #include "platform/x11/MoveFollower.h"
 #include "platform/x11/OwnProcess.h"
 #include "platform/x11/OwnWindowHints.h"
@@ -34,17 +35,9 @@ std::uint32_t WireSize(std::int32_t v) {
 
 constexpr std::size_t LargeListing = 1000;
 
-// A desktop sends the watch a few events at a time: a move is a few of the frame's and one of the
-// window manager's, a maximize a dozen, a resize with the mouse a few dozen in a tenth of a
-// second. More than 512 in the while of a pause is someone else's flood, made up (every one
-// dropped) or real changes by the hundred thousand a second; read as they come, a few at a time,
-// they would keep the loop busy, and each report of a change the watch believes costs a reading.
-// The socket is then left for a pause, and the next read takes all that came meanwhile: the
-// watch reports a real change at most a follow tick later, as often as the note would look
-// without a watch.
-constexpr std::size_t FloodEvents = 256;
-constexpr std::size_t FloodGoesOn = 64;
-constexpr std::chrono::milliseconds FloodPause{50};
+using x11::FloodEvents;
+using x11::FloodGoesOn;
+using x11::FloodPause;
 
 } // namespace
 
@@ -362,6 +355,9 @@ void X11WindowServices::OnEventsQueued(std::function<void()> queued) {
     connection_->OnMayHaveQueued(std::move(queued));
 }
 
+// The watch reads by the flood rule (FloodRule.h): each report of a change it believes costs a
+// reading, and while a flood lasts it reports a real change at most a follow tick later, as
+// often as the note would look without a watch.
 void X11WindowServices::Dispatch(bool readSocket) {
     if (!connection_->Up()) {
         return;

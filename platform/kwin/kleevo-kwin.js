@@ -52,14 +52,33 @@ function report(w) {
 // whether the program's bus name is still there, and unloads itself once it is not. It checks
 // again at every window that comes or goes, is minimized or restored, and at every switch of
 // desktop: KWin gives a script no timer, and a program killed while it showed no window has no
-// window of its own to go.
-function checkProgram() {
+// window of its own to go. When asked with a second argument, it asks again as long as that says
+// so and the name is still there.
+function checkProgram(again) {
     callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
              "NameHasOwner", service, function(has) {
                  if (!has)
                      callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
                               "unloadScript", plugin);
+                 else if (again && again())
+                     checkProgram(again);
              });
+}
+
+// Tells the program something, and checks that it is still there until it answers. KWin may see a
+// killed program's window go before the bus has found its connection closed (the dying program
+// may not even have closed it yet, on a loaded machine), and the bus then says the name is still
+// there; no other event may come to check again. A program that is there answers after a round
+// trip; a killed one never does (KWin drops the bus's error) and its name goes as soon as the
+// bus has found the connection closed. Two seconds at most, for a program too busy to answer.
+function tellProgram(method, arg) {
+    var answered = false, until = Date.now() + 2000;
+    callDBus(service, path, iface, method, arg, function() {
+        answered = true;
+    });
+    checkProgram(function() {
+        return !answered && Date.now() < until;
+    });
 }
 
 // The note moves with the window it follows, by as much as the window moved.
@@ -107,8 +126,7 @@ workspace.clientRemoved.connect(function(w) {
     delete refusesFocus[id];
     if (lastActive && idOf(lastActive) === id)
         lastActive = null;
-    callDBus(service, path, iface, "Removed", id);
-    checkProgram();
+    tellProgram("Removed", id);
 });
 // The note never takes the keyboard: KWin gives it to every window it shows, and to the one below
 // a window that goes away. The window that had it gets it back, once KWin is done with the
@@ -142,8 +160,7 @@ workspace.clientUnminimized.connect(function(w) {
     checkProgram();
 });
 workspace.currentDesktopChanged.connect(function() {
-    callDBus(service, path, iface, "Desktop", workspace.currentDesktop);
-    checkProgram();
+    tellProgram("Desktop", workspace.currentDesktop);
 });
 
 function carryOut(command) {
@@ -199,7 +216,8 @@ function next() {
     });
 }
 
-callDBus(service, path, iface, "Desktop", workspace.currentDesktop);
+// A program killed before KWin ran the script has gone with its windows: nothing else would check.
+tellProgram("Desktop", workspace.currentDesktop);
 if (workspace.activeClient && workspace.activeClient.pid !== ownPid)
     lastActive = workspace.activeClient;
 var all = workspace.clientList();

@@ -631,10 +631,9 @@ std::pair<float, float> Form1::AgainstOwnMove(float x, float y, const Units& uni
     const qreal ratio = devicePixelRatioF();
     const auto time = static_cast<std::uint32_t>(event.Time);
     // Newest first: the event reported is the newest one read that matches it.
-    for (std::size_t back = 1; back <= pointerReadings_.size(); ++back) {
-        const PointerReading& r =
-            pointerReadings_[(pointerNext_ + pointerReadings_.size() - back) %
-                             pointerReadings_.size()];
+    const std::size_t count = pointerReadings_.size();
+    for (std::size_t back = 1; back <= count; ++back) {
+        const PointerReading& r = pointerReadings_[(pointerNext_ + count - back) % count];
         if (r.Window != Handle() || r.Time != time ||
             std::abs(r.InWindowX - event.InWindow.x() * ratio) > 0.5 ||
             std::abs(r.InWindowY - event.InWindow.y() * ratio) > 0.5)

@@ -12,9 +12,9 @@
 
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
-#include <array>
 #include <optional>
 
 class ExposureWatchdog;

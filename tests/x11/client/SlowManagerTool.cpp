@@ -31,9 +31,9 @@ struct Pending {
 void CarryOut(xcb_connection_t* connection, const xcb_configure_request_event_t& request) {
     std::uint32_t values[7];
     int count = 0;
-    const std::uint16_t mask = request.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                                                     XCB_CONFIG_WINDOW_WIDTH |
-                                                     XCB_CONFIG_WINDOW_HEIGHT);
+    const std::uint16_t mask =
+        request.value_mask & (XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
+                              XCB_CONFIG_WINDOW_HEIGHT);
     if (mask & XCB_CONFIG_WINDOW_X)
         values[count++] = static_cast<std::uint32_t>(request.x);
     if (mask & XCB_CONFIG_WINDOW_Y)
@@ -103,8 +103,8 @@ int main(int argc, char** argv) {
                                reinterpret_cast<xcb_map_request_event_t*>(event)->window);
                 break;
             case XCB_CONFIGURE_REQUEST:
-                pending.push_back(
-                    {Clock::now() + delay, *reinterpret_cast<xcb_configure_request_event_t*>(event)});
+                pending.push_back({Clock::now() + delay,
+                                   *reinterpret_cast<xcb_configure_request_event_t*>(event)});
                 break;
             default:
                 break;
@@ -120,9 +120,9 @@ int main(int argc, char** argv) {
             return 0;
         int wait = -1;
         if (!pending.empty())
-            wait = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(
-                                        pending.front().due - Clock::now())
-                                        .count());
+            wait = static_cast<int>(
+                std::chrono::ceil<std::chrono::milliseconds>(pending.front().due - Clock::now())
+                    .count());
         pollfd fd{xcb_get_file_descriptor(connection), POLLIN, 0};
         poll(&fd, 1, wait < 0 ? -1 : wait);
     }

@@ -11,7 +11,7 @@
 # (bench/perf/no-wm.sh), the dialog beside its snapshot on desktops of 50, 500, 2,000 and
 # KLEEVO_PERF_BIG windows, and the memory on the biggest. Builds what it needs first. Times are
 # medians of the runs with their range (min-max) over the runs; the time each phase took is in
-# the results' phases file and at the end of the output.
+# the results' phases file and at the end of the output, the machine's load every 15 s in load.
 #
 #   bench/perf/run-all.sh [CROWD]
 #   bench/perf/run-all.sh --snapshot [WINDOW_COUNT...]
@@ -87,8 +87,14 @@ source "$repo/tests/support/kleevo.sh"
 out=$build/perf-results
 rm -rf "$out"
 mkdir -p "$out"
+# The machine's load during the run, for the table's footer: the 1-minute load average every 15 s.
+while :; do
+    cut -d' ' -f1 /proc/loadavg >>"$out/load"
+    sleep 15
+done &
+load_sampler=$!
 # Ours first, while the display is still up; then the session.
-trap 'e2e_cleanup; xsession_stop' EXIT
+trap '{ kill "$load_sampler" || true; } 2>/dev/null; e2e_cleanup; xsession_stop' EXIT
 
 # How long each phase took: "SECONDS NAME" per line in $out/phases, printed at the end.
 phase_name=
@@ -156,6 +162,18 @@ if [ "$snapshot_only" = 1 ]; then
     python3 "$here/table.py" --snapshot "$out" "${counts[@]}"
     exit 0
 fi
+
+# Whether window $1's corner is within 2 pixels of ($2, $3).
+near() { read -r x y < <(corner_of "$1"); ((x - $2 <= 2 && $2 - x <= 2 && y - $3 <= 2 && $3 - y <= 2)); }
+# Moves target $1 so that its follower $2 lands at ($3, $4), and waits for the follower.
+put_follower_at() {
+    local tx ty fx fy
+    read -r tx ty < <(corner_of "$1")
+    read -r fx fy < <(corner_of "$2")
+    move_client_to "$1" $((tx + $3 - fx)) $((ty + $4 - fy)) || true
+    wait_until 3 near "$2" "$3" "$4" || true
+    sleep 0.2
+}
 
 # Wake-ups: every switch of any of the process's threads off the CPU, voluntary or not.
 switches_of() { cat "/proc/$1"/task/*/status | awk '/ctxt_switches:/ {n += $2} END {print n}'; }
@@ -285,11 +303,19 @@ dialog_bench 500 500
 phase "Memory, $opens dialog opens with Apply"
 # The note and the dialog stay where they are during the soak: the star and Apply are found once.
 # Each step waits for what the user would see, polled every millisecond.
-read -r nx ny < <(corner_of "$NOTE")
 open_dialog
+dialog_width=$(xwininfo -id "$DIALOG" | awk '/Width:/ {print $2}')
 press_apply
 wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
 read -r ax ay < <(apply_position)
+# The note is always on top, and the dialog goes above it only at the note's next tick, up to
+# 100 ms after it is shown: a click on Apply where the note covers it would land on the note
+# (the lag rows leave the note up to 60 pixels from where it was). So the note goes to the right
+# of the dialog first, at the height it has.
+read -r nx ny < <(corner_of "$NOTE")
+put_follower_at "$note_target" "$NOTE" $((DX + dialog_width + 40)) "$ny"
+near "$NOTE" $((DX + dialog_width + 40)) "$ny" || fail "the note did not go beside the dialog"
+read -r nx ny < <(corner_of "$NOTE")
 : >"$out/rss.samples"
 for ((i = 0; i < opens; i++)); do
     xdotool mousemove $((nx + 217)) $((ny + 5)) click --delay 1 1
@@ -340,16 +366,6 @@ sleep 0.5
 # The followers' corner over the crowd: across its top left, so that a move uncovers some of it.
 path_x=1020
 path_y=620
-near() { read -r x y < <(corner_of "$1"); ((x - $2 <= 2 && $2 - x <= 2 && y - $3 <= 2 && $3 - y <= 2)); }
-# Moves target $1 so that its follower $2 lands at ($3, $4), and waits for the follower.
-put_follower_at() {
-    local tx ty fx fy
-    read -r tx ty < <(corner_of "$1")
-    read -r fx fy < <(corner_of "$2")
-    move_client_to "$1" $((tx + $3 - fx)) $((ty + $4 - fy)) || true
-    wait_until 3 near "$2" "$3" "$4" || true
-    sleep 0.2
-}
 read -r note_home_x note_home_y < <(corner_of "$NOTE")
 read -r above_home_x above_home_y < <(corner_of "$above_window")
 for ((r = 0; r < runs; r++)); do
@@ -388,6 +404,7 @@ E2E_PIDS+=("$nowm_pid")
 wait "$nowm_pid" || fail "the desktop without a window manager failed"
 E2E_PIDS=()
 phase ""
+{ kill "$load_sampler" && wait "$load_sampler"; } 2>/dev/null || true
 uptime >"$out/uptime"
 
 echo "Phases (seconds):"

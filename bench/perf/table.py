@@ -336,6 +336,11 @@ for n in nowm:
 
 load = open(path("uptime")).read().strip() if os.path.exists(path("uptime")) else "?"
 footer = [machine, f"Load at the end of the run (a shared machine): {load}."]
+if os.path.exists(path("load")):
+    during = numbers("load")
+    if during:
+        footer.append(f"Load average (1 min) during the run, every 15 s: {spread(during, 1)[0]}, "
+                      f"{len(during)} samples.")
 if os.path.exists(path("phases")):
     phases = [line.split(" ", 1) for line in open(path("phases")) if line.strip()]
     total = sum(int(t) for t, _ in phases)

@@ -97,8 +97,8 @@ void MoveFollower::TakeRule() {
         selected_ = handed_->Frame;
     }
     if (answerDue_)
-        xcb_discard_reply(connection_, since_);
-    since_ = xcb_get_input_focus(connection_).sequence;
+        xcb_discard_reply(connection_, asked_);
+    asked_ = xcb_get_input_focus(connection_).sequence;
     answerDue_ = true;
     xcb_flush(connection_);
     taking_ = std::move(handed_);
@@ -110,7 +110,7 @@ void MoveFollower::TakeAnswer() {
         return;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(connection_, since_, &reply, &error) == 0)
+    if (xcb_poll_for_reply(connection_, asked_, &reply, &error) == 0)
         return;
     std::free(reply);
     std::free(error);
@@ -118,6 +118,7 @@ void MoveFollower::TakeAnswer() {
     const std::lock_guard lock(mutex_);
     if (taking_) {
         rule_ = std::move(taking_);
+        since_ = asked_;
         taking_.reset();
     }
 }

@@ -76,13 +76,16 @@ private:
 
     mutable std::mutex mutex_;
     bool quit_ = false;
-    std::optional<Rule> handed_; // a rule the thread has still to take up
-    std::optional<Rule> taking_; // taken up, and in force once the server has answered since_
-    std::optional<Rule> rule_;   // in force
-    // The request the rule holds from: an event made before the server had it may have been
-    // made before the program read what the rule was made of, and the program answers it.
-    std::uint32_t since_ = 0;
+    // A rule the thread has still to take up; one taken up, in force once the server has
+    // answered the request it holds from; the one in force, and the request it holds from: an
+    // event made before the server had that request may have been made before the program read
+    // what the rule was made of, and the program answers it.
+    std::optional<Rule> handed_;
+    std::optional<Rule> taking_;
+    std::uint32_t asked_ = 0;
     bool answerDue_ = false;
+    std::optional<Rule> rule_;
+    std::uint32_t since_ = 0;
     xcb_window_t selected_ = XCB_WINDOW_NONE;
     // The moves sent and not yet met by the program's own, oldest first.
     xcb_window_t sentFor_ = XCB_WINDOW_NONE;

@@ -66,11 +66,12 @@ void FollowsAheadOfTheProgram(TestDesktop& desktop, X11WindowServices& services,
             return placed && CornerOf(note) == placed;
         })) << "the note did not follow the move to " << x << "," << y;
         ASSERT_TRUE(corner);
-        // The tick that then reads the move asks for the same place, which is not sent again,
-        // and the rule holds.
+        // The tick that then reads the move asks for the same place, which is not sent again.
+        // Taken anew for the next move: whether the rule still holds is openbox's to say, as any
+        // change of the frame but a move ends it (seen once in 20 runs on two loaded CPUs).
         EXPECT_TRUE(services.MoveWindow(note, corner->X + Offset.X,
                                         corner->Y + Offset.Y));
-        EXPECT_TRUE(services.FollowingAhead());
+        ASSERT_TRUE(arm());
     }
 
     // Out of the rule's reach: the rule ends, and the note stays for the tick to place.

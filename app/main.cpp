@@ -118,6 +118,26 @@ private:
     Form1& note_;
 };
 
+// Hands the note the window system's record of each pointer event on it, before the toolkit
+// reports the event.
+class PassPointerEvents final : public QAbstractNativeEventFilter {
+public:
+    PassPointerEvents(Form1& note, const kleevo::WindowServices& services)
+        : note_(note), services_(services) {}
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (const auto reading = services_.PointerEventOf(
+                std::string_view(eventType.constData(), static_cast<std::size_t>(eventType.size())),
+                message))
+            note_.PointerEventSeen(*reading);
+        return false;
+    }
+
+private:
+    Form1& note_;
+    const kleevo::WindowServices& services_;
+};
+
 // The toolkit's reports of its windows' sizes pass through SizeReports, which drops those that
 // other programs made up, or puts the window's real size in one. (Where a sent one says the
 // window is does not matter: the note asks the window system for its place.)
@@ -228,6 +248,8 @@ int main(int argc, char* argv[]) {
     app.installNativeEventFilter(&timeStamps);
     KeepMadeUpSizesOut sizeGuard(*services);
     app.installNativeEventFilter(&sizeGuard);
+    PassPointerEvents pointerEvents(note, *services);
+    app.installNativeEventFilter(&pointerEvents);
     // The window icon in the sizes window managers show it at (title bars, task switchers): the
     // toolkit keeps each size decoded and copies it onto every window, so the 256-pixel picture
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is

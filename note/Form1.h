@@ -12,6 +12,7 @@
 
 #include <QWidget>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -99,6 +100,11 @@ public:
     // follow tick last saw it, and the note's own screen's while it follows nothing.
     kleevo::Units PositionUnits() const override;
 
+    // The window system's record of a pointer event (WindowServices::PointerEventOf), seen before
+    // the toolkit reports the event: the title strip's drag measures the pointer's place in the
+    // strip from where the note last asked to be, not from where the window manager had it yet.
+    void PointerEventSeen(const kleevo::PointerReading& reading);
+
     // What a press on the star and on the cross does, however it is pressed.
     void PressStar();
     void PressCross();
@@ -133,6 +139,9 @@ private:
     kleevo::NoteReach Reach(const kleevo::Units& units) const;
     void OnImage1Pressed(float x);
     void OnTitleBarMoved(float x, float y);
+    // The title strip's place (x, y) of the event it reports now, taken against the note's own
+    // last move where the window system's record of the event is at hand.
+    std::pair<float, float> AgainstOwnMove(float x, float y, const kleevo::Units& units) const;
     void OnTitleBarReleased();
     void OnFollowTick();
     void FollowAheadOfTicks(bool moved);
@@ -201,4 +210,8 @@ private:
     QSize freeMinimum_;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
+    // The last pointer events on the note as the window system had them: the toolkit reports an
+    // event after it has read those that came with it.
+    std::array<kleevo::PointerReading, 16> pointerReadings_{};
+    std::size_t pointerNext_ = 0;
 };

@@ -53,17 +53,24 @@ QPointF Picture::ToTwips(const QPointF& logical) const {
     return {units.LogicalToTwipsX(logical.x()), units.LogicalToTwipsY(logical.y())};
 }
 
+void Picture::Take(const QMouseEvent* event) {
+    current_ = {event->scenePosition(), event->timestamp()};
+}
+
 void Picture::mousePressEvent(QMouseEvent* event) {
+    Take(event);
     const QPointF t = ToTwips(event->position());
     emit Pressed(static_cast<float>(t.x()), static_cast<float>(t.y()));
 }
 
 void Picture::mouseMoveEvent(QMouseEvent* event) {
+    Take(event);
     const QPointF t = ToTwips(event->position());
     emit Moved(static_cast<float>(t.x()), static_cast<float>(t.y()));
 }
 
 void Picture::mouseReleaseEvent(QMouseEvent* event) {
+    Take(event);
     const QPointF t = ToTwips(event->position());
     emit Released(static_cast<float>(t.x()), static_cast<float>(t.y()));
 }

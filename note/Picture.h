@@ -20,6 +20,14 @@ public:
     // Decodes the picture now, if it has not been yet; else the first paint does.
     void Load();
 
+    // The pointer event being reported: its place in the window (logical pixels) and its time
+    // stamp, for whoever must match it with the window system's own record of the event.
+    struct PointerEvent {
+        QPointF InWindow;
+        quint64 Time = 0;
+    };
+    const PointerEvent& CurrentEvent() const { return current_; }
+
 signals:
     void Pressed(float x, float y);
     void Moved(float x, float y);
@@ -33,8 +41,10 @@ protected:
 
 private:
     QPointF ToTwips(const QPointF& logical) const;
+    void Take(const QMouseEvent* event);
 
     QString resource_;
     Qt::Alignment alignment_;
     QPixmap pixmap_;
+    PointerEvent current_;
 };

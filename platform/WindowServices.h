@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kleevo {
 
@@ -40,6 +41,17 @@ struct PixelPoint {
     std::int32_t Y = 0;
 
     bool operator==(const PixelPoint&) const = default;
+};
+
+// Where a pointer event found the pointer (WindowServices::PointerEventOf). The window's corner,
+// as the window system had it when the event happened, is Root less InWindow.
+struct PointerReading {
+    WindowHandle Window = 0;
+    std::uint32_t Time = 0; // the event's time stamp, as the toolkit's event carries it
+    double RootX = 0;
+    double RootY = 0;
+    double InWindowX = 0;
+    double InWindowY = 0;
 };
 
 // What a placement read fills in: the show state and the window's normal
@@ -150,6 +162,17 @@ public:
     virtual void StopFollowingAhead() {}
     // Whether the last FollowAhead still holds.
     virtual bool FollowingAhead() const { return false; }
+
+    // Where one of the toolkit's native pointer events (a press, a move or a release, its type and
+    // message as the toolkit's native event filters are given them) found the pointer: on the
+    // screen and within the window it went to, in the pixels placement rectangles come in, both
+    // as the window system had the window at that moment. Empty for any other event, and where
+    // the toolkit's own position of a pointer event is already taken against the window's last
+    // move (Windows carries a move out before the call returns).
+    virtual std::optional<PointerReading> PointerEventOf(std::string_view /*eventType*/,
+                                                         const void* /*message*/) const {
+        return std::nullopt;
+    }
 
     // Gives one of the program's own windows a new outer size in those pixels,
     // its top-left corner staying where it is. Returns false, having done

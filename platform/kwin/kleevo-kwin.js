@@ -16,6 +16,7 @@ var iface = "org.kleevo.Kleevo1";
 var windows = {}; // id -> window
 var following = null; // {note: id, target: id}
 var refusesFocus = {}; // ids of the program's windows that never take the keyboard
+var own = {}; // ids of the program's windows
 var lastActive = null; // the last window of another program that had the keyboard
 
 function idOf(w) {
@@ -52,14 +53,34 @@ function report(w) {
 // whether the program's bus name is still there, and unloads itself once it is not. It checks
 // again at every window that comes or goes, is minimized or restored, and at every switch of
 // desktop: KWin gives a script no timer, and a program killed while it showed no window has no
-// window of its own to go.
-function checkProgram() {
+// window of its own to go. When asked with a second argument, it asks again as long as that says
+// so and the name is still there.
+function checkProgram(again) {
     callDBus("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
              "NameHasOwner", service, function(has) {
                  if (!has)
                      callDBus("org.kde.KWin", "/Scripting", "org.kde.kwin.Scripting",
                               "unloadScript", plugin);
+                 else if (again && again())
+                     checkProgram(again);
              });
+}
+
+// Tells the program something, and checks that it is still there until it answers: when one of
+// its own windows goes. KWin may see a killed program's window go before the bus has found its
+// connection closed (on a loaded machine the dying program may not even have closed it yet), and
+// the bus then says the name is still there; no other event may come to check again. A program
+// that is there answers after a round trip; a killed one never does (KWin drops the bus's error),
+// and its name goes as soon as the bus has found the connection closed. Two seconds at most, for
+// a program too busy to answer.
+function tellProgram(method, arg) {
+    var answered = false, until = Date.now() + 2000;
+    callDBus(service, path, iface, method, arg, function() {
+        answered = true;
+    });
+    checkProgram(function() {
+        return !answered && Date.now() < until;
+    });
 }
 
 // The note moves with the window it follows, by as much as the window moved.
@@ -83,6 +104,8 @@ function watch(w) {
     if (w.popupWindow || w.specialWindow && !w.dialog)
         return;
     windows[idOf(w)] = w;
+    if (w.pid === ownPid)
+        own[idOf(w)] = true;
     w.frameGeometryChanged.connect(function(window, old) {
         followMove(w, old);
         report(w);
@@ -107,8 +130,13 @@ workspace.clientRemoved.connect(function(w) {
     delete refusesFocus[id];
     if (lastActive && idOf(lastActive) === id)
         lastActive = null;
-    callDBus(service, path, iface, "Removed", id);
-    checkProgram();
+    if (own[id]) {
+        delete own[id];
+        tellProgram("Removed", id);
+    } else {
+        callDBus(service, path, iface, "Removed", id);
+        checkProgram();
+    }
 });
 // The note never takes the keyboard: KWin gives it to every window it shows, and to the one below
 // a window that goes away. The window that had it gets it back, once KWin is done with the
@@ -200,6 +228,8 @@ function next() {
 }
 
 callDBus(service, path, iface, "Desktop", workspace.currentDesktop);
+// A program killed before KWin ran the script has gone with its windows: nothing else would check.
+checkProgram();
 if (workspace.activeClient && workspace.activeClient.pid !== ownPid)
     lastActive = workspace.activeClient;
 var all = workspace.clientList();

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace kleevo {
@@ -408,6 +409,67 @@ std::chrono::milliseconds X11WindowServices::ReadPause() const {
 
 std::unique_ptr<WindowServices> CreateWindowServices() {
     return std::make_unique<X11WindowServices>();
+}
+
+namespace {
+
+// The input extension's device events as xcb hands them over: the wire layout, with the full
+// sequence number xcb inserts after the first 32 bytes of every generic event.
+constexpr std::uint16_t InputButtonPress = 4;
+constexpr std::uint16_t InputButtonRelease = 5;
+constexpr std::uint16_t InputMotion = 6;
+constexpr std::size_t InputEventSize = 52;
+
+std::int32_t Int32At(const std::uint8_t* bytes, std::size_t offset) {
+    std::int32_t value = 0;
+    std::memcpy(&value, bytes + offset, sizeof value);
+    return value;
+}
+
+double Fixed16At(const std::uint8_t* bytes, std::size_t offset) {
+    return Int32At(bytes, offset) / 65536.0;
+}
+
+} // namespace
+
+std::optional<PointerReading> X11WindowServices::PointerEventOf(std::string_view eventType,
+                                                                const void* message) const {
+    if (eventType != "xcb_generic_event_t" || !message)
+        return std::nullopt;
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    switch (event->response_type & 0x7F) {
+    case XCB_BUTTON_PRESS:
+    case XCB_BUTTON_RELEASE:
+    case XCB_MOTION_NOTIFY: {
+        // The three share one layout.
+        const auto* pointer = static_cast<const xcb_button_press_event_t*>(message);
+        return PointerReading{.Window = static_cast<WindowHandle>(pointer->event),
+                              .Time = pointer->time,
+                              .RootX = static_cast<double>(pointer->root_x),
+                              .RootY = static_cast<double>(pointer->root_y),
+                              .InWindowX = static_cast<double>(pointer->event_x),
+                              .InWindowY = static_cast<double>(pointer->event_y)};
+    }
+    case XCB_GE_GENERIC: {
+        const auto* generic = static_cast<const xcb_ge_generic_event_t*>(message);
+        const std::uint8_t opcode = connection_->InputOpcode();
+        if (opcode == 0 || generic->extension != opcode ||
+            32 + 4 * static_cast<std::size_t>(generic->length) + 4 < InputEventSize)
+            return std::nullopt;
+        if (generic->event_type != InputButtonPress && generic->event_type != InputButtonRelease &&
+            generic->event_type != InputMotion)
+            return std::nullopt;
+        const auto* bytes = static_cast<const std::uint8_t*>(message);
+        return PointerReading{.Window = static_cast<WindowHandle>(Int32At(bytes, 24)),
+                              .Time = static_cast<std::uint32_t>(Int32At(bytes, 12)),
+                              .RootX = Fixed16At(bytes, 36),
+                              .RootY = Fixed16At(bytes, 40),
+                              .InWindowX = Fixed16At(bytes, 44),
+                              .InWindowY = Fixed16At(bytes, 48)};
+    }
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace kleevo

@@ -115,6 +115,12 @@ public:
     // its time to every client that listens, the toolkit among them. No round trip.
     std::uint32_t SendTimeStamp(WindowHandle ownWindow) override;
 
+    // A core or input-extension (version 2) press, release or move: the toolkit takes the
+    // pointer's place in a window from the server's, which lags behind a move the window manager
+    // has yet to carry out.
+    std::optional<PointerReading> PointerEventOf(std::string_view eventType,
+                                                 const void* message) const override;
+
     // _NET_WM_DESKTOP, for a mapped window by request to the window manager. No round trip.
     void SetDesktop(WindowHandle ownWindow, std::uint32_t desktop) override;
 

@@ -19,11 +19,15 @@ XcbConnection::XcbConnection(const char* displayName) {
         Sent(xcb_intern_atom(connection_, 0, 18, "_GTK_FRAME_EXTENTS"));
     const auto takeFocusCookie = Sent(xcb_intern_atom(connection_, 0, 13, "WM_TAKE_FOCUS"));
     const auto showStampCookie = Sent(xcb_intern_atom(connection_, 0, 18, "_KLEEVO_SHOW_STAMP"));
+    const auto inputCookie = Sent(xcb_query_extension(connection_, 15, "XInputExtension"));
     const auto wmStateReply = Take(&xcb_intern_atom_reply, wmStateCookie);
     const auto compoundTextReply = Take(&xcb_intern_atom_reply, compoundTextCookie);
     const auto gtkFrameExtentsReply = Take(&xcb_intern_atom_reply, gtkFrameExtentsCookie);
     const auto takeFocusReply = Take(&xcb_intern_atom_reply, takeFocusCookie);
     const auto showStampReply = Take(&xcb_intern_atom_reply, showStampCookie);
+    const auto inputReply = Take(&xcb_query_extension_reply, inputCookie);
+    if (inputReply && inputReply->present)
+        inputOpcode_ = inputReply->major_opcode;
     // On failure the library has already released what it allocated.
     ewmhReady_ = xcb_ewmh_init_atoms_replies(&ewmh_, ewmhCookies, nullptr) != 0;
     if (!ewmhReady_ || !wmStateReply || !compoundTextReply || !gtkFrameExtentsReply ||

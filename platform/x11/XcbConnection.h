@@ -48,6 +48,8 @@ public:
     xcb_atom_t TakeFocusAtom() const { return takeFocus_; }
     // A property of our own, written empty on our windows for the time stamp it brings.
     xcb_atom_t ShowStampAtom() const { return showStamp_; }
+    // The input extension's major opcode, which its events carry; 0 where the server has none.
+    std::uint8_t InputOpcode() const { return inputOpcode_; }
 
     // Round trips are counted from the sequence numbers, not declared by the code that waits:
     // waiting for the reply to a request sent after our last wait costs a round trip; waiting
@@ -113,6 +115,7 @@ private:
     xcb_atom_t compoundText_ = XCB_ATOM_NONE;
     xcb_atom_t gtkFrameExtents_ = XCB_ATOM_NONE;
     xcb_atom_t takeFocus_ = XCB_ATOM_NONE;
+    std::uint8_t inputOpcode_ = 0;
     xcb_atom_t showStamp_ = XCB_ATOM_NONE;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t requestsSent_ = 0;

@@ -407,13 +407,10 @@ PixelRect OwnPlacement(FakeDesktop& desktop, const Form1& note) {
     return placement.rcNormalPosition;
 }
 
-// A window manager carries a move out some time after it is asked for. A move of one
-// coordinate (a target restored from maximized, say, whose left edge comes back a tick after
-// its top) must keep the other where the note's last move put it, not where a reading taken
-// meanwhile still shows it.
-TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
-    NoteFixture f;
-    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
+// A note stuck to "Editor" (100,40 500x400) whose window manager carries out its moves only
+// when told, with its ticks run by hand: the timer stays on but never fires by itself.
+void AttachWithTicksByHand(NoteFixture& f, WindowHandle& target) {
+    target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
@@ -422,6 +419,16 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     f.Note.App_Move()->setInterval(std::chrono::hours(1));
     f.Note.App_Move()->start();
     f.Desktop.CarryOutMoves();
+}
+
+// A window manager carries a move out some time after it is asked for. A move of one
+// coordinate (a target restored from maximized, say, whose left edge comes back a tick after
+// its top) must keep the other where the note's last move put it, not where a reading taken
+// meanwhile still shows it.
+TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
+    NoteFixture f;
+    WindowHandle target{};
+    ASSERT_NO_FATAL_FAILURE(AttachWithTicksByHand(f, target));
     ASSERT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{300, 200, 545, 339}));
 
     f.Desktop.Move(target, 100, 140);
@@ -440,15 +447,8 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
 // an idle tick hands nothing new; a drag and a hide end it, and the next tick hands it again.
 TEST(Follow, TheRuleHandedAheadPutsTheNoteWhereTheTickDoes) {
     NoteFixture f;
-    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
-    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
-    config& dialog = f.OpenDialog();
-    dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).Failed);
-    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
-    f.Note.App_Move()->setInterval(std::chrono::hours(1));
-    f.Note.App_Move()->start();
-    f.Desktop.CarryOutMoves();
+    WindowHandle target{};
+    ASSERT_NO_FATAL_FAILURE(AttachWithTicksByHand(f, target));
     const auto tick = [&] {
         f.Desktop.ReportChange();
         QCoreApplication::processEvents();
@@ -517,6 +517,48 @@ TEST(Drag, KeepsUpWithThePointerWhileTheWindowManagerLags) {
     SendMouse(f.Note.TitleBar(), QEvent::MouseButtonRelease, 600, 75);
 
     EXPECT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{330, 200, 575, 339}));
+}
+
+// The pointer on the strip as the X server reports it to a note whose window manager has not yet
+// carried out its last moves: its place in the window measured from where the server still has
+// the window (held), the server's own record of the event handed on first, as the program's
+// native event filter does.
+void SendPointerAsTheServerHasIt(Form1& note, QEvent::Type type, PixelPoint root, PixelPoint held,
+                                 quint64 time) {
+    const QPoint strip = note.TitleBar()->mapTo(&note, QPoint(0, 0));
+    const QPointF inWindow(root.X - held.X, root.Y - held.Y);
+    note.PointerEventSeen({.Window = note.Handle(),
+                           .Time = static_cast<std::uint32_t>(time),
+                           .RootX = double(root.X),
+                           .RootY = double(root.Y),
+                           .InWindowX = inWindow.x(),
+                           .InWindowY = inWindow.y()});
+    const QPointF local = inWindow - QPointF(strip);
+    QMouseEvent event(type, local, inWindow, QPointF(root.X, root.Y),
+                      type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      type == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton,
+                      Qt::NoModifier);
+    event.setTimestamp(time);
+    QApplication::sendEvent(note.TitleBar(), &event);
+}
+
+// The same where the place in the strip comes from the server: each step is taken against the
+// note's own last move, not against the place the window manager has carried out so far, so the
+// part of a move not yet done is not added again.
+TEST(Drag, TakesThePointersPlaceInTheStripAgainstTheNotesOwnLastMove) {
+    NoteFixture f;
+    f.Note.show();
+    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
+    const PixelPoint held{300, 200};
+    SendPointerAsTheServerHasIt(f.Note, QEvent::MouseButtonPress, {340, 205}, held, 1000);
+    // Ten pixels right and a little down, then ten more, the window manager still at the first
+    // place.
+    SendPointerAsTheServerHasIt(f.Note, QEvent::MouseMove, {350, 207}, held, 1010);
+    SendPointerAsTheServerHasIt(f.Note, QEvent::MouseMove, {360, 209}, held, 1020);
+    f.Desktop.CarryOutMoves();
+    SendPointerAsTheServerHasIt(f.Note, QEvent::MouseButtonRelease, {360, 209}, {320, 204}, 1030);
+
+    EXPECT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{320, 204, 565, 343}));
 }
 
 } // namespace

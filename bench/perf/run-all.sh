@@ -114,6 +114,8 @@ client_count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*
 fill_desktop() {
     local before started=$SECONDS
     before=$(client_count)
+    # There before the helper's redirect makes it: the loop below may read it first.
+    : >"$out/windows.$1"
     "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
         >"$out/windows.$1" &
     HELPER=$!

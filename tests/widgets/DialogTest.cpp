@@ -407,13 +407,10 @@ PixelRect OwnPlacement(FakeDesktop& desktop, const Form1& note) {
     return placement.rcNormalPosition;
 }
 
-// A window manager carries a move out some time after it is asked for. A move of one
-// coordinate (a target restored from maximized, say, whose left edge comes back a tick after
-// its top) must keep the other where the note's last move put it, not where a reading taken
-// meanwhile still shows it.
-TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
-    NoteFixture f;
-    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
+// A note stuck to "Editor" (100,40 500x400) whose window manager carries out its moves only
+// when told, with its ticks run by hand: the timer stays on but never fires by itself.
+void AttachWithTicksByHand(NoteFixture& f, WindowHandle& target) {
+    target = f.Desktop.Add("Editor", {100, 40, 500, 400});
     f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
     config& dialog = f.OpenDialog();
     dialog.Combo1()->setEditText("Editor ");
@@ -422,6 +419,16 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
     f.Note.App_Move()->setInterval(std::chrono::hours(1));
     f.Note.App_Move()->start();
     f.Desktop.CarryOutMoves();
+}
+
+// A window manager carries a move out some time after it is asked for. A move of one
+// coordinate (a target restored from maximized, say, whose left edge comes back a tick after
+// its top) must keep the other where the note's last move put it, not where a reading taken
+// meanwhile still shows it.
+TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
+    NoteFixture f;
+    WindowHandle target{};
+    ASSERT_NO_FATAL_FAILURE(AttachWithTicksByHand(f, target));
     ASSERT_EQ(OwnPlacement(f.Desktop, f.Note), (PixelRect{300, 200, 545, 339}));
 
     f.Desktop.Move(target, 100, 140);
@@ -440,15 +447,8 @@ TEST(Follow, AMoveOfOneCoordinateKeepsTheOtherFromTheNotesLastMove) {
 // an idle tick hands nothing new; a drag and a hide end it, and the next tick hands it again.
 TEST(Follow, TheRuleHandedAheadPutsTheNoteWhereTheTickDoes) {
     NoteFixture f;
-    const WindowHandle target = f.Desktop.Add("Editor", {100, 40, 500, 400});
-    f.Desktop.HoldOwnWindow(f.Note.Handle(), {300, 200, 545, 339});
-    config& dialog = f.OpenDialog();
-    dialog.Combo1()->setEditText("Editor ");
-    ASSERT_FALSE(PressApply(dialog).Failed);
-    ASSERT_TRUE(WaitFor([&] { return f.Note.State().LastTargetLeft.has_value(); }));
-    f.Note.App_Move()->setInterval(std::chrono::hours(1));
-    f.Note.App_Move()->start();
-    f.Desktop.CarryOutMoves();
+    WindowHandle target{};
+    ASSERT_NO_FATAL_FAILURE(AttachWithTicksByHand(f, target));
     const auto tick = [&] {
         f.Desktop.ReportChange();
         QCoreApplication::processEvents();

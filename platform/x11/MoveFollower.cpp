@@ -67,16 +67,8 @@ void MoveFollower::Run() {
     std::size_t counted = 0;
     bool flooded = false;
     for (;;) {
-        if ((descriptors[1].revents & POLLIN) != 0) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
-            {
-                const std::lock_guard lock(mutex_);
-                if (quit_)
-                    return;
-            }
-            TakeRule();
-        }
+        if ((descriptors[1].revents & POLLIN) != 0 && !TakeWake())
+            return;
         const auto now = std::chrono::steady_clock::now();
         if (now - countSince >= FloodPause) {
             countSince = now;
@@ -104,14 +96,8 @@ void MoveFollower::Run() {
                 if (poll(&descriptors[1], 1, static_cast<int>(ms)) <= 0 ||
                     (descriptors[1].revents & POLLIN) == 0)
                     continue;
-                std::uint64_t count = 0;
-                [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
-                {
-                    const std::lock_guard lock(mutex_);
-                    if (quit_)
-                        return;
-                }
-                TakeRule();
+                if (!TakeWake())
+                    return;
             }
             descriptors[1].revents = 0;
             continue;
@@ -133,6 +119,18 @@ std::size_t MoveFollower::TakeArrived() {
         event = xcb_poll_for_queued_event(connection_);
     }
     return taken;
+}
+
+bool MoveFollower::TakeWake() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(wake_, &count, sizeof count);
+    {
+        const std::lock_guard lock(mutex_);
+        if (quit_)
+            return false;
+    }
+    TakeRule();
+    return true;
 }
 
 // On the thread: the rule holds for what the server does once it has our next request, which

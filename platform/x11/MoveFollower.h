@@ -61,6 +61,8 @@ private:
     bool Connect();
     void Run();
     std::size_t TakeArrived();
+    // The program woke the thread: false when it is to end, else the rule it handed is taken.
+    bool TakeWake();
     void TakeRule();
     void TakeAnswer();
     void OnEvent(const xcb_generic_event_t& event);

@@ -53,6 +53,20 @@ bool EnsureWindows(X11WindowServices& services, int wanted) {
     return made.empty() || OwnWindows().WaitManaged(made, std::chrono::minutes(5));
 }
 
+// Whether the benchmark can run: connected, and the desktop holding at least `windows` top-level
+// windows (made if missing); otherwise the benchmark is skipped with the reason.
+bool DesktopReady(benchmark::State& state, X11WindowServices& services, int windows = 0) {
+    if (!services.Connected()) {
+        state.SkipWithError("no X display");
+        return false;
+    }
+    if (windows > 0 && !EnsureWindows(services, windows)) {
+        state.SkipWithError("the window manager did not take the windows");
+        return false;
+    }
+    return true;
+}
+
 void SetRoundTrips(benchmark::State& state, std::uint64_t roundTrips) {
     state.counters["round_trips"] =
         benchmark::Counter(static_cast<double>(roundTrips), benchmark::Counter::kAvgIterations);
@@ -62,14 +76,8 @@ void SetRoundTrips(benchmark::State& state, std::uint64_t roundTrips) {
 // the program's own, and the title of every other.
 void BM_Snapshot(benchmark::State& state) {
     X11WindowServices services;
-    if (!services.Connected()) {
-        state.SkipWithError("no X display");
+    if (!DesktopReady(state, services, static_cast<int>(state.range(0))))
         return;
-    }
-    if (!EnsureWindows(services, static_cast<int>(state.range(0)))) {
-        state.SkipWithError("the window manager did not take the windows");
-        return;
-    }
     int windows = 0;
     std::uint64_t roundTrips = 0;
     for (auto _ : state) {
@@ -104,14 +112,8 @@ xcb_atom_t InternAtom(xcb_connection_t* c, std::string_view name) {
 void BM_MinimalList(benchmark::State& state) {
     {
         X11WindowServices services;
-        if (!services.Connected()) {
-            state.SkipWithError("no X display");
+        if (!DesktopReady(state, services, static_cast<int>(state.range(0))))
             return;
-        }
-        if (!EnsureWindows(services, static_cast<int>(state.range(0)))) {
-            state.SkipWithError("the window manager did not take the windows");
-            return;
-        }
     }
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -180,10 +182,8 @@ xcb_window_t FollowedWindow() {
 // false when the window cannot be read.
 template <typename Read> void TimeRead(benchmark::State& state, Read read) {
     X11WindowServices services;
-    if (!services.Connected()) {
-        state.SkipWithError("no X display");
+    if (!DesktopReady(state, services))
         return;
-    }
     const auto window = static_cast<WindowHandle>(FollowedWindow());
     const std::uint64_t before = services.RoundTrips();
     for (auto _ : state) {
@@ -241,10 +241,8 @@ std::vector<std::uint32_t> StateOf(std::size_t atoms) {
 // (tests/support/with-xsession.sh) with --benchmark_filter=Hostile.
 void BM_HostileSnapshot(benchmark::State& state) {
     X11WindowServices services;
-    if (!services.Connected()) {
-        state.SkipWithError("no X display");
+    if (!DesktopReady(state, services))
         return;
-    }
     auto& desktop = OwnWindows();
     const xcb_window_t window = desktop.Create({.NetWmName = "hostile"});
     desktop.WaitManaged(std::span(&window, 1));
@@ -276,10 +274,8 @@ void BM_HostileSnapshot(benchmark::State& state) {
 // rewrite is not timed.
 void BM_HostileTick(benchmark::State& state) {
     X11WindowServices services;
-    if (!services.Connected()) {
-        state.SkipWithError("no X display");
+    if (!DesktopReady(state, services))
         return;
-    }
     const xcb_window_t window = FollowedWindow();
     const auto handle = static_cast<WindowHandle>(window);
     const auto written = StateOf(static_cast<std::size_t>(state.range(0)));

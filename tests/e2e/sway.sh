@@ -66,10 +66,14 @@ sys.exit(0 if walk(json.load(sys.stdin)) else 1)'
 }
 floating() { [[ $(note) == floating_con* ]]; }
 wait_for "the note floating" -- floating || fail "the note is not floating: $(note)"
+# The note draws its own frame: sway takes that from the decoration the toolkit asks for, which
+# may come a moment after the window floats (until then sway's own border stands).
+own_frame() { read -r _ _ _ border _ < <(note) && [ "$border" = csd ]; }
+wait_for "sway to leave the note's frame to the note" -- own_frame ||
+    fail "sway draws a $(note | cut -d' ' -f4) border around the note"
 read -r _ width height border focused < <(note)
 # The note's own size at 96 dpi, far from the workspace's 1280 by 775.
 [ "$width" -lt 400 ] && [ "$height" -lt 300 ] || fail "the note is $width x $height, not its own size"
-[ "$border" = csd ] || fail "sway draws a $border border around the note"
 same() { [ "$(note)" = "floating_con $width $height $border $focused" ]; }
 holds 1 "the note floating at $width x $height" -- same || fail "the note changed to: $(note)"
 [ ! -s "$dir/kleevo.err" ] || fail "the program printed on stderr"

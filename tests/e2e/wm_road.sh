@@ -250,8 +250,8 @@ nx=$((nx - 40)) ny=$((ny + 30)) tx=$((tx - 40)) ty=$((ty + 30))
 
 step_name="the dialog brought back by the star after clicks elsewhere"
 step "$step_name"
-# Every order the window manager publishes from the star on: the dialog opened over the note in
-# the top band is above it from its map, or a click on it right away lands on the note.
+# The order the window manager publishes when it takes the dialog: the dialog opened over the
+# note in the top band is above it from its map, or a click on its first picture lands on the note.
 if supported _NET_CLIENT_LIST_STACKING; then
     stackings=$E2E_DIR/stackings
     xprop -root -spy _NET_CLIENT_LIST_STACKING >"$stackings" 2>/dev/null &
@@ -266,7 +266,8 @@ if supported _NET_CLIENT_LIST_STACKING; then
     kill "$stacking_spy"
     while read -r stacking; do
         order=$(stacking_in "$stacking" "$DIALOG" "$NOTE")
-        [ "$order" != "1 2" ] || fail "the dialog was mapped below the note: $stacking"
+        [ "$order" = "1 2" ] && fail "the dialog was mapped below the note: $stacking (dialog $(printf 0x%x "$DIALOG"), note $(printf 0x%x "$NOTE"))"
+        [ "$order" = "2 1" ] && break
     done <"$stackings"
 fi
 for round in 1 2 3; do

@@ -14,6 +14,7 @@
 #include "note/Picture.h"
 #include "note/ScreenUnits.h"
 #include "note/Screens.h"
+#include "note/StripDrag.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -149,15 +150,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
                 else
                     PressCross();
             });
-    connect(titleBar_, &Picture::Pressed, this,
-            [this](float x, float y) {
-                const auto [inStripX, inStripY] = AgainstOwnMove(x, y, ScreenUnits());
-                StartDrag(note_, inStripX, inStripY);
-                // The note is the user's until the drag ends.
-                services_.StopFollowingAhead();
-            });
-    connect(titleBar_, &Picture::Moved, this, &Form1::OnTitleBarMoved);
-    connect(titleBar_, &Picture::Released, this, &Form1::OnTitleBarReleased);
+    drag_ = new StripDrag(*this, *this, *titleBar_, note_, state_, moves_, services_);
 
     new FrameResize(*this, *this, services_);
     watchdog_ = new ExposureWatchdog(*this);
@@ -366,8 +359,7 @@ void Form1::OnExposeSeen() {
         QMetaObject::invokeMethod(
             this,
             [this] {
-                if (!remarkDue_ || !isVisible() || !windowHandle() ||
-                    !windowHandle()->isExposed())
+                if (!remarkDue_ || !isVisible() || !windowHandle() || !windowHandle()->isExposed())
                     return;
                 remarkDue_ = false;
                 services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
@@ -599,56 +591,8 @@ void Form1::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
-void Form1::OnTitleBarMoved(float x, float y) {
-    // Both coordinates in one move, then an immediate repaint. In the twips of the note's own
-    // screen, the ones the pointer's place in the strip comes in.
-    const Units units = ScreenUnits();
-    const auto [inStripX, inStripY] = AgainstOwnMove(x, y, units);
-    if (const auto target =
-            DragTarget(note_, {LeftTwips(units), TopTwips(units)}, inStripX, inStripY)) {
-        PlaceTwips(target->Left, target->Top, units);
-        repaint();
-    }
-}
-
 void Form1::PointerEventSeen(const PointerReading& reading) {
-    if (reading.Window != Handle())
-        return;
-    pointerReadings_[pointerNext_] = reading;
-    pointerNext_ = (pointerNext_ + 1) % pointerReadings_.size();
-}
-
-// The toolkit's place of the pointer in the note is the window system's, measured from where the
-// window manager has put the note so far; the drag adds it to the note's own last move, which a
-// busy window manager may not have carried out yet. Left as it is, the part of the move still to
-// be done would be added again, and the note would run ahead of the pointer by it. So the place
-// is moved by the difference between the two corners.
-std::pair<float, float> Form1::AgainstOwnMove(float x, float y, const Units& units) const {
-    const std::optional<PixelPoint> asked = moves_.Position(Handle());
-    if (!asked)
-        return {x, y};
-    const Picture::PointerEvent& event = titleBar_->CurrentEvent();
-    const qreal ratio = devicePixelRatioF();
-    const auto time = static_cast<std::uint32_t>(event.Time);
-    // Newest first: the event reported is the newest one read that matches it.
-    const std::size_t count = pointerReadings_.size();
-    for (std::size_t back = 1; back <= count; ++back) {
-        const PointerReading& r = pointerReadings_[(pointerNext_ + count - back) % count];
-        if (r.Window != Handle() || r.Time != time ||
-            std::abs(r.InWindowX - event.InWindow.x() * ratio) > 0.5 ||
-            std::abs(r.InWindowY - event.InWindow.y() * ratio) > 0.5)
-            continue;
-        const int cornerX = static_cast<int>(std::lround(r.RootX - r.InWindowX));
-        const int cornerY = static_cast<int>(std::lround(r.RootY - r.InWindowY));
-        return {x + (units.PixelsToTwipsX(cornerX) - units.PixelsToTwipsX(asked->X)),
-                y + (units.PixelsToTwipsY(cornerY) - units.PixelsToTwipsY(asked->Y))};
-    }
-    return {x, y};
-}
-
-void Form1::OnTitleBarReleased() {
-    const Units units = PositionUnits();
-    EndDrag(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
+    drag_->PointerEventSeen(reading);
 }
 
 void Form1::CornerMovedByHand() {

@@ -8,11 +8,11 @@
 #include "note/FrameResize.h"
 #include "note/NoteLayout.h"
 #include "note/NoteText.h"
+#include "note/StripDrag.h"
 #include "platform/WindowServices.h"
 
 #include <QWidget>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -27,7 +27,7 @@ class QTimer;
 //
 // Positions and sizes in twips carry the unit in their names; the toolkit's
 // own x(), width() and the rest stay in logical pixels.
-class Form1 : public QWidget, private FrameResize::Note {
+class Form1 : public QWidget, private FrameResize::Note, private StripDrag::Note {
     Q_OBJECT
 public:
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
@@ -71,14 +71,14 @@ public:
     float HeightTwips() const;
     float LeftTwips() const override;
     float TopTwips() const override;
-    float LeftTwips(const kleevo::Units& units) const;
-    float TopTwips(const kleevo::Units& units) const;
+    float LeftTwips(const kleevo::Units& units) const override;
+    float TopTwips(const kleevo::Units& units) const override;
     // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
     // end up off every screen, the note is shown with its title strip on the nearest one
     // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
     void PlaceTwips(std::optional<float> left, std::optional<float> top) override;
     void PlaceTwips(std::optional<float> left, std::optional<float> top,
-                    const kleevo::Units& units);
+                    const kleevo::Units& units) override;
 
     kleevo::WindowHandle Handle() const override;
     kleevo::Colour NoteColour() const { return colour_; }
@@ -138,11 +138,6 @@ private:
     void PlaceControl(NoteLayout::Control control);
     kleevo::NoteReach Reach(const kleevo::Units& units) const;
     void OnImage1Pressed(float x);
-    void OnTitleBarMoved(float x, float y);
-    // The title strip's place (x, y) of the event it reports now, taken against the note's own
-    // last move where the window system's record of the event is at hand.
-    std::pair<float, float> AgainstOwnMove(float x, float y, const kleevo::Units& units) const;
-    void OnTitleBarReleased();
     void OnFollowTick();
     void FollowAheadOfTicks(bool moved);
     // Runs one follow tick in the next pass of the event loop, however many
@@ -175,6 +170,7 @@ private:
     NoteLayout layout_;
     kleevo::OwnMoves moves_;
     ExposureWatchdog* watchdog_;
+    StripDrag* drag_;
     // What the rule handed to the window services was made from: the target's corner, the
     // note's place and size as the toolkit has them, and whether the note was shown and not
     // dragged; and whether the services took it.
@@ -210,8 +206,4 @@ private:
     QSize freeMinimum_;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
-    // The last pointer events on the note as the window system had them: the toolkit reports an
-    // event after it has read those that came with it.
-    std::array<kleevo::PointerReading, 16> pointerReadings_{};
-    std::size_t pointerNext_ = 0;
 };

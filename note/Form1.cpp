@@ -1,7 +1,6 @@
 #include "note/Form1.h"
 
 #include "core/Drag.h"
-#include "core/FollowRule.h"
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
@@ -98,7 +97,8 @@ private:
 // window list.
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      state_(state), services_(services), moves_(services) {
+      state_(state), services_(services), moves_(services),
+      ahead_(*this, *this, note_, state_, moves_, services_) {
     // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
     // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
     // the note as asking for the user's attention. There the note takes no input at all (the
@@ -626,43 +626,8 @@ void Form1::OnFollowTick() {
     if (outcome == TickOutcome::TargetGone)
         OnTargetGone();
     else
-        FollowAheadOfTicks(moved);
+        ahead_.AfterTick(moved);
     emit FollowTicked();
-}
-
-// Hands the window services the tick's rule, so that they move the note for the next move of
-// the target from where they read it, before the event loop has woken: the tick that follows
-// finds the note where it would have put it. Asked again after every tick that moved the note
-// and whenever what the rule depends on has changed; a tick that changes nothing costs a look at
-// a few of the note's own fields.
-void Form1::FollowAheadOfTicks(bool moved) {
-    const AheadKey key{ValueOrZero(note_.LastTargetLeft), ValueOrZero(note_.LastTargetTop), pos(),
-                       size(), NoteShown() && !note_.Dragging};
-    if (!moved && aheadKey_ == key && (services_.FollowingAhead() || !aheadHeld_))
-        return;
-    aheadKey_ = key;
-    aheadHeld_ = false;
-    if (!key.Shown || !note_.LastTargetLeft || !note_.LastTargetTop) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    const std::vector<ScreenScale> scales = ScreenScales();
-    if (scales.empty()) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    std::optional<FollowRule> rule =
-        MakeFollowRule(state_, Reach(scales.front().Scale), scales, ScreenRectsInPixels());
-    const PixelPoint corner{*note_.LastTargetLeft, *note_.LastTargetTop};
-    // Only where the note stands where the rule would have put it: where it does not (the tick
-    // kept one axis of a note the window manager moved, say) the rule would move it elsewhere.
-    const std::optional<PixelPoint> place = rule ? rule->PlaceFor(corner) : std::nullopt;
-    if (!place || moves_.Position(Handle()) != place) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    aheadHeld_ = services_.FollowAhead(
-        Handle(), corner, [rule = std::move(*rule)](PixelPoint at) { return rule.PlaceFor(at); });
 }
 
 void Form1::OnTargetGone() {

@@ -5,6 +5,7 @@
 #include "core/FindAgain.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
+#include "note/FollowAhead.h"
 #include "note/FrameResize.h"
 #include "note/NoteLayout.h"
 #include "note/NoteText.h"
@@ -27,7 +28,10 @@ class QTimer;
 //
 // Positions and sizes in twips carry the unit in their names; the toolkit's
 // own x(), width() and the rest stay in logical pixels.
-class Form1 : public QWidget, private FrameResize::Note, private StripDrag::Note {
+class Form1 : public QWidget,
+              private FrameResize::Note,
+              private StripDrag::Note,
+              private FollowAhead::Note {
     Q_OBJECT
 public:
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
@@ -50,7 +54,7 @@ public:
     void ShowNote();
     void HideNote();
     // Shown, not minimized, and no show waiting.
-    bool NoteShown() const;
+    bool NoteShown() const override;
     // Hidden (or never shown), and no show waiting: a minimized note is not withdrawn.
     bool NoteWithdrawn() const;
     // A show after the first waits for the window system's time stamp
@@ -136,10 +140,9 @@ private:
     void Relayout();
     QWidget* Control(NoteLayout::Control control) const;
     void PlaceControl(NoteLayout::Control control);
-    kleevo::NoteReach Reach(const kleevo::Units& units) const;
+    kleevo::NoteReach Reach(const kleevo::Units& units) const override;
     void OnImage1Pressed(float x);
     void OnFollowTick();
-    void FollowAheadOfTicks(bool moved);
     // Runs one follow tick in the next pass of the event loop, however many
     // times it is asked for before then: a moving target reports many times.
     void ScheduleFollowTick();
@@ -171,18 +174,7 @@ private:
     kleevo::OwnMoves moves_;
     ExposureWatchdog* watchdog_;
     StripDrag* drag_;
-    // What the rule handed to the window services was made from: the target's corner, the
-    // note's place and size as the toolkit has them, and whether the note was shown and not
-    // dragged; and whether the services took it.
-    struct AheadKey {
-        std::int32_t Left = 0, Top = 0;
-        QPoint Pos;
-        QSize Size;
-        bool Shown = false;
-        bool operator==(const AheadKey&) const = default;
-    };
-    std::optional<AheadKey> aheadKey_;
-    bool aheadHeld_ = false;
+    FollowAhead ahead_;
     bool tickScheduled_ = false;
     bool watching_ = false;
     bool findAgainOn_ = false;

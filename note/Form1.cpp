@@ -7,12 +7,12 @@
 #include "core/WindowList.h"
 #include "note/Accessibility.h"
 #include "note/CornerButtons.h"
-#include "note/ExposureWatchdog.h"
 #include "note/Fonts.h"
 #include "note/NoteText.h"
 #include "note/Picture.h"
 #include "note/ScreenUnits.h"
 #include "note/Screens.h"
+#include "note/ShowSequence.h"
 #include "note/StripDrag.h"
 
 #include <QCloseEvent>
@@ -153,8 +153,7 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
     drag_ = new StripDrag(*this, *this, *titleBar_, note_, state_, moves_, services_);
 
     new FrameResize(*this, *this, services_);
-    watchdog_ = new ExposureWatchdog(*this);
-    connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
+    show_ = new ShowSequence(*this, *this, services_);
 
     const Units units = ScreenUnits();
     // Also the window manager's minimum: some let the user resize any window with a modifier.
@@ -231,90 +230,27 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    if (isVisible()) {
-        RestoreFromMinimized();
-        return;
-    }
-    // Shown again before the toolkit has taken in the unmap of the last hide, the window would
-    // get the state written for an unmapped one while the toolkit still has it mapped, which it
-    // reports on stderr. The unmap comes with the end of the window's exposure.
-    const QWindow* window = windowHandle();
-    if (window && window->isExposed()) {
-        watchdog_->Watch();
-        showWaiting_ = true;
-        return;
-    }
-    // The first show goes at once: the toolkit has seen no event yet and stamps the note with no
-    // time at all, which no window manager holds against it.
-    if (shownOnce_ && !TimeStampReady()) {
-        showWaiting_ = true;
-        return;
-    }
-    showWaiting_ = false;
-    // A tiling Wayland compositor (sway) tiles every window it is not told to float, and floats
-    // one whose smallest and largest sizes are the same when it first comes up: the note comes
-    // up so, keeping its size, and can be resized again once it is on the screen. (There the
-    // compositor draws no title bar on a floating window that draws its own frame.)
-    if (!shownOnce_ && QGuiApplication::platformName() == QLatin1String("wayland")) {
-        freeSizeDue_ = true;
-        freeMinimum_ = minimumSize();
-        setFixedSize(size());
-    }
-    shownOnce_ = true;
-    services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
-    show();
-    // Only now: out of the minimized state, the toolkit maps the window at once, which on a
-    // hidden note would be a show with the time of the last one (the window manager refuses it
-    // and marks the note as asking for attention). Shown first, with the fresh time, the note
-    // comes up minimized and is restored as a window the window manager already has.
-    RestoreFromMinimized();
-    // A window manager that takes in the last hide only now forgets the marks just written
-    // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
-    // for again.
-    remarkDue_ = true;
-    watchdog_->Watch();
+    show_->Show();
 }
 
-void Form1::RestoreFromMinimized() {
-    // The toolkit remembers a minimized state that the window manager set (KWin minimizes the
-    // windows of a desktop the user leaves), and would keep the note minimized: lost.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+void Form1::HideNote() {
+    show_->Hide();
 }
 
-bool Form1::TimeStampReady() {
-    if (stampSeen_) {
-        stampSeen_ = false;
-        stampMark_ = 0;
-        return true;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (stampMark_ != 0) {
-        // Should the stamp never come, the show is late by this much and no more.
-        if (now - stampSent_ < std::chrono::milliseconds(200))
-            return false;
-        stampMark_ = 0;
-        return true;
-    }
-    stampMark_ = services_.SendTimeStamp(Handle());
-    stampSent_ = now;
-    return stampMark_ == 0;
+bool Form1::NoteShown() const {
+    return show_->Shown();
+}
+
+bool Form1::NoteWithdrawn() const {
+    return show_->Withdrawn();
+}
+
+std::uint32_t Form1::AwaitedTimeStamp() const {
+    return show_->AwaitedTimeStamp();
 }
 
 void Form1::OnTimeStampSeen() {
-    if (stampMark_ == 0)
-        return;
-    stampSeen_ = true;
-    if (!showWaiting_)
-        return;
-    // Once the toolkit has taken in the event's time.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (showWaiting_)
-                ShowWaitedFor();
-        },
-        Qt::QueuedConnection);
+    show_->OnTimeStampSeen();
 }
 
 void Form1::ShowWaitedFor() {
@@ -323,59 +259,6 @@ void Form1::ShowWaitedFor() {
         ScheduleFollowTick();
     else
         ShowNote();
-}
-
-void Form1::HideNote() {
-    showWaiting_ = false;
-    stampSeen_ = false;
-    stampMark_ = 0;
-    services_.StopFollowingAhead();
-    if (isVisible())
-        hide();
-}
-
-bool Form1::NoteShown() const {
-    return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
-}
-
-bool Form1::NoteWithdrawn() const {
-    return !isVisible() && !showWaiting_;
-}
-
-void Form1::OnExposeSeen() {
-    if (freeSizeDue_) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!freeSizeDue_ || !windowHandle() || !windowHandle()->isExposed())
-                    return;
-                freeSizeDue_ = false;
-                setMinimumSize(freeMinimum_);
-                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            },
-            Qt::QueuedConnection);
-    }
-    if (remarkDue_) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!remarkDue_ || !isVisible() || !windowHandle() || !windowHandle()->isExposed())
-                    return;
-                remarkDue_ = false;
-                services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
-            },
-            Qt::QueuedConnection);
-    }
-    if (!showWaiting_)
-        return;
-    // After the toolkit has handled the expose.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (showWaiting_ && !(windowHandle() && windowHandle()->isExposed()))
-                ShowWaitedFor();
-        },
-        Qt::QueuedConnection);
 }
 
 QWidget* Form1::Control(NoteLayout::Control control) const {
@@ -615,9 +498,7 @@ void Form1::OnFollowTick() {
     }
     // Withdrawn by a hide that reached the window manager after a show: hidden here, so that the
     // tick shows it anew.
-    if (watchdog_->LostOnTick(isVisible() && !(windowState() & Qt::WindowMinimized) &&
-                              !note_.Dragging))
-        hide();
+    show_->HideIfLost(note_.Dragging);
     TickSurface surface(*this);
     const TickOutcome outcome =
         FollowTick(state_, note_, surface, services_,

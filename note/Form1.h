@@ -9,16 +9,15 @@
 #include "note/FrameResize.h"
 #include "note/NoteLayout.h"
 #include "note/NoteText.h"
+#include "note/ShowSequence.h"
 #include "note/StripDrag.h"
 #include "platform/WindowServices.h"
 
 #include <QWidget>
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
-class ExposureWatchdog;
 class Picture;
 class QLabel;
 class QTimer;
@@ -31,7 +30,8 @@ class QTimer;
 class Form1 : public QWidget,
               private FrameResize::Note,
               private StripDrag::Note,
-              private FollowAhead::Note {
+              private FollowAhead::Note,
+              private ShowSequence::Note {
     Q_OBJECT
 public:
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
@@ -60,7 +60,7 @@ public:
     // A show after the first waits for the window system's time stamp
     // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
     // and the call for when the toolkit has received it, which is then seen through.
-    std::uint32_t AwaitedTimeStamp() const { return stampMark_; }
+    std::uint32_t AwaitedTimeStamp() const;
     void OnTimeStampSeen();
     // Looks up the fonts and decodes the pictures, so that the first paint is quick and already
     // the final note. Best called just after show(), while the window manager puts the note up.
@@ -148,14 +148,7 @@ private:
     void ScheduleFollowTick();
     // The show that waited can happen now: the note shows, or a follow tick shows it where it
     // belongs.
-    void ShowWaitedFor();
-    // An expose event came while a show waits for the end of the last hide's exposure.
-    void OnExposeSeen();
-    // Takes the note out of a minimized state the window manager gave it.
-    void RestoreFromMinimized();
-    // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
-    // none is needed, or it is overdue. Sends one when none is on its way.
-    bool TimeStampReady();
+    void ShowWaitedFor() override;
     QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
@@ -172,7 +165,7 @@ private:
     QWidget* client_;
     NoteLayout layout_;
     kleevo::OwnMoves moves_;
-    ExposureWatchdog* watchdog_;
+    ShowSequence* show_;
     StripDrag* drag_;
     FollowAhead ahead_;
     bool tickScheduled_ = false;
@@ -183,19 +176,6 @@ private:
     void WatchTarget();
     // The followed window closed: hide and look for it anew, or stop following.
     void OnTargetGone();
-    bool showWaiting_ = false;
-    // A show after the first waits for a time stamp (SendTimeStamp): its mark while it is on its
-    // way, when it was sent, and whether it has come.
-    bool shownOnce_ = false;
-    std::uint32_t stampMark_ = 0;
-    std::chrono::steady_clock::time_point stampSent_;
-    bool stampSeen_ = false;
-    // The marks are to be asked for again once the note shown is on the screen.
-    bool remarkDue_ = false;
-    // On Wayland the note comes up fixed in size, and its own limits are given back once it is
-    // on the screen.
-    bool freeSizeDue_ = false;
-    QSize freeMinimum_;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
 };

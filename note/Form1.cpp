@@ -98,7 +98,10 @@ private:
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), moves_(services),
-      ahead_(*this, *this, note_, state_, moves_, services_) {
+      ahead_(*this, *this, note_, state_, moves_, services_), followTickSoon_(*this, [this] {
+          if (appMove_->isActive())
+              OnFollowTick();
+      }) {
     // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
     // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
     // the note as asking for the user's attention. There the note takes no input at all (the
@@ -206,21 +209,6 @@ void Form1::SetFindAgain(bool on) {
     }
 }
 
-void Form1::ScheduleFollowTick() {
-    if (tickScheduled_)
-        return;
-    tickScheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            tickScheduled_ = false;
-            // A report that was on its way when following stopped.
-            if (appMove_->isActive())
-                OnFollowTick();
-        },
-        Qt::QueuedConnection);
-}
-
 void Form1::PrepareFirstPaint() {
     // Measuring a text loads the font database and picks the face from the list.
     for (const QLabel* label : {static_cast<QLabel*>(label1_), label2_})
@@ -256,7 +244,7 @@ void Form1::OnTimeStampSeen() {
 void Form1::ShowWaitedFor() {
     // A follow tick decides anew: the target may have been hidden meanwhile.
     if (appMove_->isActive())
-        ScheduleFollowTick();
+        followTickSoon_.Post();
     else
         ShowNote();
 }

@@ -9,6 +9,7 @@
 #include "note/FrameResize.h"
 #include "note/NoteLayout.h"
 #include "note/NoteText.h"
+#include "note/PostedCall.h"
 #include "note/ShowSequence.h"
 #include "note/StripDrag.h"
 #include "platform/WindowServices.h"
@@ -143,9 +144,6 @@ private:
     kleevo::NoteReach Reach(const kleevo::Units& units) const override;
     void OnImage1Pressed(float x);
     void OnFollowTick();
-    // Runs one follow tick in the next pass of the event loop, however many
-    // times it is asked for before then: a moving target reports many times.
-    void ScheduleFollowTick();
     // The show that waited can happen now: the note shows, or a follow tick shows it where it
     // belongs.
     void ShowWaitedFor() override;
@@ -168,7 +166,9 @@ private:
     ShowSequence* show_;
     StripDrag* drag_;
     FollowAhead ahead_;
-    bool tickScheduled_ = false;
+    // Runs one follow tick in the next pass of the event loop, however many times it is asked
+    // for before then; none once following has stopped, as the request may have been on its way.
+    PostedCall followTickSoon_;
     bool watching_ = false;
     bool findAgainOn_ = false;
     kleevo::FindAgain findAgain_;

@@ -98,10 +98,8 @@ private:
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
       state_(state), services_(services), moves_(services),
-      ahead_(*this, *this, note_, state_, moves_, services_), followTickSoon_(*this, [this] {
-          if (appMove_->isActive())
-              OnFollowTick();
-      }) {
+      ahead_(*this, *this, note_, state_, moves_, services_),
+      followTickSoon_(*this, [this] { TickIfFollowing(); }) {
     // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
     // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
     // the note as asking for the user's attention. There the note takes no input at all (the
@@ -191,10 +189,7 @@ void Form1::WatchTarget() {
     // The tick runs where the report is read: the window system's news of a move is taken off
     // the socket between two events of the loop, like a timer's, and a pass of the loop more
     // would only add to the lag.
-    services_.WatchWindow(state_.TargetWindow, [this] {
-        if (appMove_->isActive())
-            OnFollowTick();
-    });
+    services_.WatchWindow(state_.TargetWindow, [this] { TickIfFollowing(); });
 }
 
 void Form1::SetFindAgain(bool on) {
@@ -469,6 +464,12 @@ void Form1::PointerEventSeen(const PointerReading& reading) {
 void Form1::CornerMovedByHand() {
     const Units units = PositionUnits();
     RetakeOffsets(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
+}
+
+void Form1::TickIfFollowing() {
+    // Not for a report or a request that was on its way when following stopped.
+    if (appMove_->isActive())
+        OnFollowTick();
 }
 
 void Form1::OnFollowTick() {

@@ -144,6 +144,8 @@ private:
     kleevo::NoteReach Reach(const kleevo::Units& units) const override;
     void OnImage1Pressed(float x);
     void OnFollowTick();
+    // A follow tick, unless following has stopped.
+    void TickIfFollowing();
     // The show that waited can happen now: the note shows, or a follow tick shows it where it
     // belongs.
     void ShowWaitedFor() override;
@@ -167,7 +169,7 @@ private:
     StripDrag* drag_;
     FollowAhead ahead_;
     // Runs one follow tick in the next pass of the event loop, however many times it is asked
-    // for before then; none once following has stopped, as the request may have been on its way.
+    // for before then.
     PostedCall followTickSoon_;
     bool watching_ = false;
     bool findAgainOn_ = false;

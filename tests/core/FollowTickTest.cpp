@@ -121,9 +121,9 @@ const TickCase tickCases[] = {
 
 class FollowTickTest : public testing::TestWithParam<TickCase> {};
 
-TEST_P(FollowTickTest, OneTick) {
-    const TickCase& c = GetParam();
-    Attached a;
+// What the case does to the desktop or the note, then one tick, which leaves the note as the case
+// says; the calls it made are counted from the case on.
+void TickTheCase(Attached& a, const TickCase& c) {
     c.before(a);
     a.ResetCounts();
     a.Tick();
@@ -133,6 +133,12 @@ TEST_P(FollowTickTest, OneTick) {
     EXPECT_EQ(a.note.Visible, c.visible);
     EXPECT_EQ(a.note.IsVisible(), c.visible);
     EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+}
+
+TEST_P(FollowTickTest, OneTick) {
+    const TickCase& c = GetParam();
+    Attached a;
+    TickTheCase(a, c);
     EXPECT_EQ(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_EQ(a.desktop.Calls.Topmost, c.topmostCalls);
     EXPECT_EQ(a.desktop.Calls.Enum + a.desktop.Calls.Text, 0);
@@ -150,13 +156,7 @@ TEST_P(FollowTickTest, OneTickAfterIdleTicks) {
     a.ResetCounts();
     a.Tick();
     ASSERT_EQ(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 0) << "an idle tick asked again";
-    c.before(a);
-    a.ResetCounts();
-    a.Tick();
-    EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
-    EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
-    EXPECT_EQ(a.note.Visible, c.visible);
-    EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+    TickTheCase(a, c);
     EXPECT_LE(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_LE(a.desktop.Calls.Topmost, c.topmostCalls);
 }

@@ -1,8 +1,6 @@
 #include "note/FollowAhead.h"
 
-#include "core/AttachmentState.h"
 #include "core/FollowRule.h"
-#include "core/OwnMoves.h"
 #include "note/Screens.h"
 
 #include <QWidget>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AttachmentState.h"
+#include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
 #include "platform/WindowServices.h"
 
@@ -10,13 +12,6 @@
 #include <optional>
 
 class QWidget;
-
-namespace kleevo {
-struct AttachmentState;
-struct NoteState;
-class OwnMoves;
-struct Units;
-} // namespace kleevo
 
 // Hands the window services the follow tick's rule (WindowServices::FollowAhead), so that they
 // move the note for the next move of the target from where they read it, before the event loop

@@ -1,8 +1,6 @@
 #include "note/StripDrag.h"
 
-#include "core/AttachmentState.h"
 #include "core/Drag.h"
-#include "core/OwnMoves.h"
 #include "note/Picture.h"
 
 #include <QWidget>

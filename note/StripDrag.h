@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AttachmentState.h"
+#include "core/OwnMoves.h"
 #include "core/PointerReadings.h"
 #include "platform/WindowServices.h"
 
@@ -10,13 +12,6 @@
 
 class Picture;
 class QWidget;
-
-namespace kleevo {
-struct AttachmentState;
-struct NoteState;
-class OwnMoves;
-struct Units;
-} // namespace kleevo
 
 // The note's drag by its title strip: a press starts it, each move of the pointer puts the note
 // where the pointer stays over the point of the strip it pressed, and the release takes the

@@ -112,9 +112,9 @@ void TopmostBand::Keep(xcb_window_t window) {
                 atoms.push_back(atom);
             }
         }
-        xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window,
-                            ewmh->_NET_WM_STATE, XCB_ATOM_ATOM, 32,
-                            static_cast<std::uint32_t>(atoms.size()), atoms.data());
+        xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STATE,
+                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                            atoms.data());
         // Waited for: the toolkit may map the window on its own connection right after.
         connection_.Take(&xcb_get_input_focus_reply,
                          connection_.Sent(xcb_get_input_focus(connection_.Xcb())));

@@ -101,8 +101,8 @@ TEST_F(NoWindowManagerTest, TheBandIsWrittenOnceWithNobodyToAnswer) {
     while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
         const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         requests += (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE;
-        writes += (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY &&
-                  property->atom == netWmState;
+        writes +=
+            (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && property->atom == netWmState;
         free(event);
     }
     xcb_disconnect(listener);

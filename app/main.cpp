@@ -166,7 +166,7 @@ public:
             kleevo::SetReportedGeometry(type, message, qRound(widget->x() * scale),
                                         qRound(widget->y() * scale), passed->first, passed->second);
         if (widget)
-            RepaintWhenResizedUnseen(*widget, size->Window, *passed);
+            RepaintWhenResizedUnseen(*widget, size->Window, *passed, *held);
         return false;
     }
 
@@ -175,11 +175,12 @@ private:
     // toolkit's pixels stays (KWin holds the note to its size steps only after its first paint:
     // 208 rows where 209 were painted, both 139 at 150 %). The toolkit then neither resizes nor
     // repaints it, and a window that shrinks is not exposed: the note's outline, laid on the
-    // window's real edges, stayed painted off its bottom or right edge.
-    void RepaintWhenResizedUnseen(QWidget& widget, std::uintptr_t window,
-                                  std::pair<int, int> size) {
-        const auto [known, added] = devicePixels_.try_emplace(window, size);
-        if (added || known->second == size)
+    // window's real edges, stayed painted off its bottom or right edge. Until the first report,
+    // the window is taken to have the size the toolkit made it with.
+    void RepaintWhenResizedUnseen(QWidget& widget, std::uintptr_t window, std::pair<int, int> size,
+                                  std::pair<int, int> held) {
+        const auto known = devicePixels_.try_emplace(window, held).first;
+        if (known->second == size)
             return;
         known->second = size;
         widget.update();

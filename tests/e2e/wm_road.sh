@@ -252,14 +252,15 @@ step_name="the dialog brought back by the star after clicks elsewhere"
 step "$step_name"
 # The order the window manager publishes when it takes the dialog: the dialog opened over the
 # note in the top band is above it from its map, or a click on its first picture lands on the note.
-# mutter reads the pointer through a queue of its own, after the requests: it maps the dialog above
-# the note and only then takes the star's press, raising the note it landed on over the dialog
-# until the dialog's activation a moment later (seen in mutter's own log). Whether the order read
-# after the map is the first one or the one after that press is chance there, so it is not looked at.
+# mutter gives a utility window no focus at its map, and stacks a window it maps without the focus
+# just below the focused one, the terminal: in the band, that is under the note, until the dialog's
+# activation raises it a moment later (mutter's stack log: the dialog managed on top, moved to the
+# band's bottom, raised at the activation). Whether the order read after the map is the first or
+# the second is chance there, so it is not looked at; the dialog above the note once active is.
 map_order=0
 if supported _NET_CLIENT_LIST_STACKING; then
     if [ "$wm" = mutter ]; then
-        skip "the order at the dialog's map" "$wm raises the note the star was pressed on over the dialog it has just mapped"
+        skip "the order at the dialog's map" "$wm stacks a window it maps without the focus below the focused one, in the band under the note"
     else
         map_order=1
     fi

@@ -8,6 +8,7 @@
 #include "platform/CompositorServices.h"
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
+#include "platform/FontsAhead.h"
 #include "platform/FreedMemory.h"
 #include "platform/ReportedGeometry.h"
 #include "platform/RunningMark.h"
@@ -225,6 +226,9 @@ int main(int argc, char* argv[]) {
     // toolkit's, or the window services' own at a follow tick) would raise it.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Read while the toolkit starts, on a thread of its own: read when the note's first text is
+    // measured, it would hold up the note's first picture by as long.
+    kleevo::FontsAhead fonts;
     QApplication app(argc, argv);
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
@@ -264,6 +268,7 @@ int main(int argc, char* argv[]) {
     // The fonts are looked up and the pictures decoded before the map, so that the window is
     // painted as soon as it is up and its first picture is the whole note: mapped first, it
     // would stand empty on the screen for as long as that work takes.
+    fonts.Wait();
     note.PrepareFirstPaint();
     note.ShowNote();
     return QApplication::exec();

@@ -11,7 +11,7 @@
 //       when its contents last changed, and how many different pictures it showed; then ends it.
 //   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
 //       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW (with no window manager
-//       running, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
+//       running that names it supported, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
 //       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
 //       frame until that of its follower's frame, in the order the probe receives them; "-" for a
 //       move not followed within 2 s.
@@ -316,8 +316,9 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
     const xcb_atom_t check = x.Atom("_NET_SUPPORTING_WM_CHECK");
     const auto checkWindow = x.Cardinals(x.root, check);
     const auto supported = x.Cardinals(x.root, x.Atom("_NET_SUPPORTED"));
-    const bool managed = !checkWindow.empty() && x.Cardinals(checkWindow[0], check) == checkWindow &&
-                         std::find(supported.begin(), supported.end(), moveResize) != supported.end();
+    const bool managed =
+        !checkWindow.empty() && x.Cardinals(checkWindow[0], check) == checkWindow &&
+        std::find(supported.begin(), supported.end(), moveResize) != supported.end();
     std::vector<Pair> watched;
     for (const auto& [target, follower] : pairs) {
         const auto client = Own(xcb_translate_coordinates_reply(

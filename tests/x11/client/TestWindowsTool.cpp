@@ -170,7 +170,8 @@ public:
 
     // A window manager that ends cleanly takes its properties with it.
     void Stop() {
-        for (const char* name : {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_CLIENT_LIST"}) {
+        for (const char* name :
+             {"_NET_SUPPORTING_WM_CHECK", "_NET_SUPPORTED", "_NET_CLIENT_LIST"}) {
             desktop_.DeleteProperty(desktop_.Root(), name);
         }
     }
@@ -293,7 +294,6 @@ int Destroy(const char* id) {
     }
     return 0;
 }
-
 
 int PublishClientList() {
     StopOnSignals();

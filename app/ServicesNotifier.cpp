@@ -23,32 +23,17 @@ ServicesNotifier::ServicesNotifier(kleevo::WindowServices& services, QObject* pa
                 notifier->setEnabled(true);
                 // A socket that stays quiet a pause longer has no flood left: the queued
                 // dispatch then says so and reports what the flood held back.
-                QTimer::singleShot(pause, this, [this] { DispatchQueuedSoon(); });
+                QTimer::singleShot(pause, this, [this] { queuedDispatch_.Post(); });
             });
         }
     });
     // Asked for only when a call has read off the socket. The loop used to empty the queue
     // before every sleep, and an idle note's every tick paid for it.
-    services.OnEventsQueued([this] { DispatchQueuedSoon(); });
+    services.OnEventsQueued([this] { queuedDispatch_.Post(); });
     // What the services read while they connected.
-    DispatchQueuedSoon();
+    queuedDispatch_.Post();
 }
 
 ServicesNotifier::~ServicesNotifier() {
     services_.OnEventsQueued({});
-}
-
-// Posted, so that the call that read the events is over before they are dispatched, and the
-// watch's changed cannot run inside it; the loop delivers it before it sleeps.
-void ServicesNotifier::DispatchQueuedSoon() {
-    if (queuedDispatchPosted_)
-        return;
-    queuedDispatchPosted_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            queuedDispatchPosted_ = false;
-            services_.DispatchQueuedEvents();
-        },
-        Qt::QueuedConnection);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "note/PostedCall.h"
 #include "platform/WindowServices.h"
 
 #include <QObject>
@@ -15,8 +16,8 @@ public:
     ~ServicesNotifier() override;
 
 private:
-    void DispatchQueuedSoon();
-
     kleevo::WindowServices& services_;
-    bool queuedDispatchPosted_ = false;
+    // Posted, so that the call that read the events is over before they are dispatched, and the
+    // watch's changed cannot run inside it; the loop delivers it before it sleeps.
+    PostedCall queuedDispatch_{*this, [this] { services_.DispatchQueuedEvents(); }};
 };

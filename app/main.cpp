@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -151,7 +152,7 @@ public:
         const auto size = kleevo::ReportedSizeOf(type, message);
         if (!size)
             return false;
-        const QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
+        QWidget* widget = QWidget::find(static_cast<WId>(size->Window));
         const qreal scale = widget ? widget->devicePixelRatioF() : 1;
         std::optional<std::pair<int, int>> held;
         if (widget)
@@ -164,11 +165,30 @@ public:
         if (widget && *passed != std::pair(size->Width, size->Height))
             kleevo::SetReportedGeometry(type, message, qRound(widget->x() * scale),
                                         qRound(widget->y() * scale), passed->first, passed->second);
+        if (widget)
+            RepaintWhenResizedUnseen(*widget, size->Window, *passed, *held);
         return false;
     }
 
 private:
+    // At a fractional scale a window's size in device pixels may change while its size in the
+    // toolkit's pixels stays (KWin holds the note to its size steps only after its first paint:
+    // 208 rows where 209 were painted, both 139 at 150 %). The toolkit then neither resizes nor
+    // repaints it, and a window that shrinks is not exposed: the note's outline, laid on the
+    // window's real edges, stayed painted off its bottom or right edge. Until the first report,
+    // the window is taken to have the size the toolkit made it with.
+    void RepaintWhenResizedUnseen(QWidget& widget, std::uintptr_t window, std::pair<int, int> size,
+                                  std::pair<int, int> held) {
+        const auto known = devicePixels_.try_emplace(window, held).first;
+        if (known->second == size)
+            return;
+        known->second = size;
+        widget.update();
+    }
+
     kleevo::SizeReports reports_;
+    // The size each of the program's windows last had in device pixels: a few windows.
+    std::map<std::uintptr_t, std::pair<int, int>> devicePixels_;
 };
 
 // Runs a job once the widget has been painted the first time, in the next pass of the loop, for

@@ -228,6 +228,10 @@ void config::Open() {
         setWindowState(windowState() &
                        ~(Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     services_.MarkOwnWindow(static_cast<WindowHandle>(winId()), OwnWindowRole::Dialog);
+    // In the band before the show, as its activation would put it: a note in the band covers a
+    // dialog shown below it until then, and a click on the dialog's first picture lands on the
+    // note.
+    services_.SetTopmost(static_cast<WindowHandle>(winId()));
     if (const WindowHandle active = services_.ActiveWindow();
         active != 0 && !services_.IsProgramsOwnWindow(active))
         activeBefore_ = active;
@@ -518,6 +522,7 @@ ConfigLauncher::ConfigLauncher(AttachmentState& state, WindowServices& services,
         if (!dialog_)
             dialog_ = new config(state_, services_, note_);
         dialog_->Open();
+        services_.KeepAbove(static_cast<WindowHandle>(dialog_->winId()), note_.Handle());
         KeepDialogAboveNote();
     });
 }

@@ -1,19 +1,19 @@
 #include "note/Form1.h"
 
 #include "core/Drag.h"
-#include "core/FollowRule.h"
 #include "core/FollowTick.h"
 #include "core/ScreenReach.h"
 #include "core/StatusLine.h"
 #include "core/WindowList.h"
 #include "note/Accessibility.h"
 #include "note/CornerButtons.h"
-#include "note/ExposureWatchdog.h"
 #include "note/Fonts.h"
 #include "note/NoteText.h"
 #include "note/Picture.h"
 #include "note/ScreenUnits.h"
 #include "note/Screens.h"
+#include "note/ShowSequence.h"
+#include "note/StripDrag.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -97,7 +97,9 @@ private:
 // window list.
 Form1::Form1(AttachmentState& state, WindowServices& services)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus),
-      state_(state), services_(services), moves_(services) {
+      state_(state), services_(services), moves_(services),
+      ahead_(*this, *this, note_, state_, moves_, services_),
+      followTickSoon_(*this, [this] { TickIfFollowing(); }) {
     // On X11 the toolkit shows a window "without activating" by giving it a user time of 0,
     // which the window managers that prevent focus stealing (KDE's, GNOME's) answer by marking
     // the note as asking for the user's attention. There the note takes no input at all (the
@@ -149,19 +151,10 @@ Form1::Form1(AttachmentState& state, WindowServices& services)
                 else
                     PressCross();
             });
-    connect(titleBar_, &Picture::Pressed, this,
-            [this](float x, float y) {
-                const auto [inStripX, inStripY] = AgainstOwnMove(x, y, ScreenUnits());
-                StartDrag(note_, inStripX, inStripY);
-                // The note is the user's until the drag ends.
-                services_.StopFollowingAhead();
-            });
-    connect(titleBar_, &Picture::Moved, this, &Form1::OnTitleBarMoved);
-    connect(titleBar_, &Picture::Released, this, &Form1::OnTitleBarReleased);
+    drag_ = new StripDrag(*this, *this, *titleBar_, note_, state_, moves_, services_);
 
     new FrameResize(*this, *this, services_);
-    watchdog_ = new ExposureWatchdog(*this);
-    connect(watchdog_, &ExposureWatchdog::ExposeSeen, this, &Form1::OnExposeSeen);
+    show_ = new ShowSequence(*this, *this, services_);
 
     const Units units = ScreenUnits();
     // Also the window manager's minimum: some let the user resize any window with a modifier.
@@ -196,10 +189,7 @@ void Form1::WatchTarget() {
     // The tick runs where the report is read: the window system's news of a move is taken off
     // the socket between two events of the loop, like a timer's, and a pass of the loop more
     // would only add to the lag.
-    services_.WatchWindow(state_.TargetWindow, [this] {
-        if (appMove_->isActive())
-            OnFollowTick();
-    });
+    services_.WatchWindow(state_.TargetWindow, [this] { TickIfFollowing(); });
 }
 
 void Form1::SetFindAgain(bool on) {
@@ -214,21 +204,6 @@ void Form1::SetFindAgain(bool on) {
     }
 }
 
-void Form1::ScheduleFollowTick() {
-    if (tickScheduled_)
-        return;
-    tickScheduled_ = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            tickScheduled_ = false;
-            // A report that was on its way when following stopped.
-            if (appMove_->isActive())
-                OnFollowTick();
-        },
-        Qt::QueuedConnection);
-}
-
 void Form1::PrepareFirstPaint() {
     // Measuring a text loads the font database and picks the face from the list.
     for (const QLabel* label : {static_cast<QLabel*>(label1_), label2_})
@@ -238,152 +213,35 @@ void Form1::PrepareFirstPaint() {
 }
 
 void Form1::ShowNote() {
-    if (isVisible()) {
-        RestoreFromMinimized();
-        return;
-    }
-    // Shown again before the toolkit has taken in the unmap of the last hide, the window would
-    // get the state written for an unmapped one while the toolkit still has it mapped, which it
-    // reports on stderr. The unmap comes with the end of the window's exposure.
-    const QWindow* window = windowHandle();
-    if (window && window->isExposed()) {
-        watchdog_->Watch();
-        showWaiting_ = true;
-        return;
-    }
-    // The first show goes at once: the toolkit has seen no event yet and stamps the note with no
-    // time at all, which no window manager holds against it.
-    if (shownOnce_ && !TimeStampReady()) {
-        showWaiting_ = true;
-        return;
-    }
-    showWaiting_ = false;
-    // A tiling Wayland compositor (sway) tiles every window it is not told to float, and floats
-    // one whose smallest and largest sizes are the same when it first comes up: the note comes
-    // up so, keeping its size, and can be resized again once it is on the screen. (There the
-    // compositor draws no title bar on a floating window that draws its own frame.)
-    if (!shownOnce_ && QGuiApplication::platformName() == QLatin1String("wayland")) {
-        freeSizeDue_ = true;
-        freeMinimum_ = minimumSize();
-        setFixedSize(size());
-    }
-    shownOnce_ = true;
-    services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
-    show();
-    // Only now: out of the minimized state, the toolkit maps the window at once, which on a
-    // hidden note would be a show with the time of the last one (the window manager refuses it
-    // and marks the note as asking for attention). Shown first, with the fresh time, the note
-    // comes up minimized and is restored as a window the window manager already has.
-    RestoreFromMinimized();
-    // A window manager that takes in the last hide only now forgets the marks just written
-    // (KWin drops a withdrawn window's state): once the note is on the screen, they are asked
-    // for again.
-    remarkDue_ = true;
-    watchdog_->Watch();
+    show_->Show();
 }
 
-void Form1::RestoreFromMinimized() {
-    // The toolkit remembers a minimized state that the window manager set (KWin minimizes the
-    // windows of a desktop the user leaves), and would keep the note minimized: lost.
-    if (windowState() & Qt::WindowMinimized)
-        setWindowState(windowState() & ~Qt::WindowMinimized);
+void Form1::HideNote() {
+    show_->Hide();
 }
 
-bool Form1::TimeStampReady() {
-    if (stampSeen_) {
-        stampSeen_ = false;
-        stampMark_ = 0;
-        return true;
-    }
-    const auto now = std::chrono::steady_clock::now();
-    if (stampMark_ != 0) {
-        // Should the stamp never come, the show is late by this much and no more.
-        if (now - stampSent_ < std::chrono::milliseconds(200))
-            return false;
-        stampMark_ = 0;
-        return true;
-    }
-    stampMark_ = services_.SendTimeStamp(Handle());
-    stampSent_ = now;
-    return stampMark_ == 0;
+bool Form1::NoteShown() const {
+    return show_->Shown();
+}
+
+bool Form1::NoteWithdrawn() const {
+    return show_->Withdrawn();
+}
+
+std::uint32_t Form1::AwaitedTimeStamp() const {
+    return show_->AwaitedTimeStamp();
 }
 
 void Form1::OnTimeStampSeen() {
-    if (stampMark_ == 0)
-        return;
-    stampSeen_ = true;
-    if (!showWaiting_)
-        return;
-    // Once the toolkit has taken in the event's time.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (showWaiting_)
-                ShowWaitedFor();
-        },
-        Qt::QueuedConnection);
+    show_->OnTimeStampSeen();
 }
 
 void Form1::ShowWaitedFor() {
     // A follow tick decides anew: the target may have been hidden meanwhile.
     if (appMove_->isActive())
-        ScheduleFollowTick();
+        followTickSoon_.Post();
     else
         ShowNote();
-}
-
-void Form1::HideNote() {
-    showWaiting_ = false;
-    stampSeen_ = false;
-    stampMark_ = 0;
-    services_.StopFollowingAhead();
-    if (isVisible())
-        hide();
-}
-
-bool Form1::NoteShown() const {
-    return isVisible() && !(windowState() & Qt::WindowMinimized) && !showWaiting_;
-}
-
-bool Form1::NoteWithdrawn() const {
-    return !isVisible() && !showWaiting_;
-}
-
-void Form1::OnExposeSeen() {
-    if (freeSizeDue_) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!freeSizeDue_ || !windowHandle() || !windowHandle()->isExposed())
-                    return;
-                freeSizeDue_ = false;
-                setMinimumSize(freeMinimum_);
-                setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-            },
-            Qt::QueuedConnection);
-    }
-    if (remarkDue_) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!remarkDue_ || !isVisible() || !windowHandle() ||
-                    !windowHandle()->isExposed())
-                    return;
-                remarkDue_ = false;
-                services_.MarkOwnWindow(Handle(), OwnWindowRole::Note);
-            },
-            Qt::QueuedConnection);
-    }
-    if (!showWaiting_)
-        return;
-    // After the toolkit has handled the expose.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (showWaiting_ && !(windowHandle() && windowHandle()->isExposed()))
-                ShowWaitedFor();
-        },
-        Qt::QueuedConnection);
 }
 
 QWidget* Form1::Control(NoteLayout::Control control) const {
@@ -599,61 +457,19 @@ void Form1::closeEvent(QCloseEvent* event) {
     QCoreApplication::exit(0);
 }
 
-void Form1::OnTitleBarMoved(float x, float y) {
-    // Both coordinates in one move, then an immediate repaint. In the twips of the note's own
-    // screen, the ones the pointer's place in the strip comes in.
-    const Units units = ScreenUnits();
-    const auto [inStripX, inStripY] = AgainstOwnMove(x, y, units);
-    if (const auto target =
-            DragTarget(note_, {LeftTwips(units), TopTwips(units)}, inStripX, inStripY)) {
-        PlaceTwips(target->Left, target->Top, units);
-        repaint();
-    }
-}
-
 void Form1::PointerEventSeen(const PointerReading& reading) {
-    if (reading.Window != Handle())
-        return;
-    pointerReadings_[pointerNext_] = reading;
-    pointerNext_ = (pointerNext_ + 1) % pointerReadings_.size();
-}
-
-// The toolkit's place of the pointer in the note is the window system's, measured from where the
-// window manager has put the note so far; the drag adds it to the note's own last move, which a
-// busy window manager may not have carried out yet. Left as it is, the part of the move still to
-// be done would be added again, and the note would run ahead of the pointer by it. So the place
-// is moved by the difference between the two corners.
-std::pair<float, float> Form1::AgainstOwnMove(float x, float y, const Units& units) const {
-    const std::optional<PixelPoint> asked = moves_.Position(Handle());
-    if (!asked)
-        return {x, y};
-    const Picture::PointerEvent& event = titleBar_->CurrentEvent();
-    const qreal ratio = devicePixelRatioF();
-    const auto time = static_cast<std::uint32_t>(event.Time);
-    // Newest first: the event reported is the newest one read that matches it.
-    const std::size_t count = pointerReadings_.size();
-    for (std::size_t back = 1; back <= count; ++back) {
-        const PointerReading& r = pointerReadings_[(pointerNext_ + count - back) % count];
-        if (r.Window != Handle() || r.Time != time ||
-            std::abs(r.InWindowX - event.InWindow.x() * ratio) > 0.5 ||
-            std::abs(r.InWindowY - event.InWindow.y() * ratio) > 0.5)
-            continue;
-        const int cornerX = static_cast<int>(std::lround(r.RootX - r.InWindowX));
-        const int cornerY = static_cast<int>(std::lround(r.RootY - r.InWindowY));
-        return {x + (units.PixelsToTwipsX(cornerX) - units.PixelsToTwipsX(asked->X)),
-                y + (units.PixelsToTwipsY(cornerY) - units.PixelsToTwipsY(asked->Y))};
-    }
-    return {x, y};
-}
-
-void Form1::OnTitleBarReleased() {
-    const Units units = PositionUnits();
-    EndDrag(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
+    drag_->PointerEventSeen(reading);
 }
 
 void Form1::CornerMovedByHand() {
     const Units units = PositionUnits();
     RetakeOffsets(state_, note_, {LeftTwips(units), TopTwips(units)}, units);
+}
+
+void Form1::TickIfFollowing() {
+    // Not for a report or a request that was on its way when following stopped.
+    if (appMove_->isActive())
+        OnFollowTick();
 }
 
 void Form1::OnFollowTick() {
@@ -671,9 +487,7 @@ void Form1::OnFollowTick() {
     }
     // Withdrawn by a hide that reached the window manager after a show: hidden here, so that the
     // tick shows it anew.
-    if (watchdog_->LostOnTick(isVisible() && !(windowState() & Qt::WindowMinimized) &&
-                              !note_.Dragging))
-        hide();
+    show_->HideIfLost(note_.Dragging);
     TickSurface surface(*this);
     const TickOutcome outcome =
         FollowTick(state_, note_, surface, services_,
@@ -682,43 +496,8 @@ void Form1::OnFollowTick() {
     if (outcome == TickOutcome::TargetGone)
         OnTargetGone();
     else
-        FollowAheadOfTicks(moved);
+        ahead_.AfterTick(moved);
     emit FollowTicked();
-}
-
-// Hands the window services the tick's rule, so that they move the note for the next move of
-// the target from where they read it, before the event loop has woken: the tick that follows
-// finds the note where it would have put it. Asked again after every tick that moved the note
-// and whenever what the rule depends on has changed; a tick that changes nothing costs a look at
-// a few of the note's own fields.
-void Form1::FollowAheadOfTicks(bool moved) {
-    const AheadKey key{ValueOrZero(note_.LastTargetLeft), ValueOrZero(note_.LastTargetTop), pos(),
-                       size(), NoteShown() && !note_.Dragging};
-    if (!moved && aheadKey_ == key && (services_.FollowingAhead() || !aheadHeld_))
-        return;
-    aheadKey_ = key;
-    aheadHeld_ = false;
-    if (!key.Shown || !note_.LastTargetLeft || !note_.LastTargetTop) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    const std::vector<ScreenScale> scales = ScreenScales();
-    if (scales.empty()) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    std::optional<FollowRule> rule =
-        MakeFollowRule(state_, Reach(scales.front().Scale), scales, ScreenRectsInPixels());
-    const PixelPoint corner{*note_.LastTargetLeft, *note_.LastTargetTop};
-    // Only where the note stands where the rule would have put it: where it does not (the tick
-    // kept one axis of a note the window manager moved, say) the rule would move it elsewhere.
-    const std::optional<PixelPoint> place = rule ? rule->PlaceFor(corner) : std::nullopt;
-    if (!place || moves_.Position(Handle()) != place) {
-        services_.StopFollowingAhead();
-        return;
-    }
-    aheadHeld_ = services_.FollowAhead(
-        Handle(), corner, [rule = std::move(*rule)](PixelPoint at) { return rule.PlaceFor(at); });
 }
 
 void Form1::OnTargetGone() {

@@ -5,19 +5,20 @@
 #include "core/FindAgain.h"
 #include "core/OwnMoves.h"
 #include "core/ScreenReach.h"
+#include "note/FollowAhead.h"
 #include "note/FrameResize.h"
 #include "note/NoteLayout.h"
 #include "note/NoteText.h"
+#include "note/PostedCall.h"
+#include "note/ShowSequence.h"
+#include "note/StripDrag.h"
 #include "platform/WindowServices.h"
 
 #include <QWidget>
 
-#include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 
-class ExposureWatchdog;
 class Picture;
 class QLabel;
 class QTimer;
@@ -27,7 +28,11 @@ class QTimer;
 //
 // Positions and sizes in twips carry the unit in their names; the toolkit's
 // own x(), width() and the rest stay in logical pixels.
-class Form1 : public QWidget, private FrameResize::Note {
+class Form1 : public QWidget,
+              private FrameResize::Note,
+              private StripDrag::Note,
+              private FollowAhead::Note,
+              private ShowSequence::Note {
     Q_OBJECT
 public:
     Form1(kleevo::AttachmentState& state, kleevo::WindowServices& services);
@@ -50,13 +55,13 @@ public:
     void ShowNote();
     void HideNote();
     // Shown, not minimized, and no show waiting.
-    bool NoteShown() const;
+    bool NoteShown() const override;
     // Hidden (or never shown), and no show waiting: a minimized note is not withdrawn.
     bool NoteWithdrawn() const;
     // A show after the first waits for the window system's time stamp
     // (WindowServices::SendTimeStamp): the mark to know it by while it is on its way, else 0;
     // and the call for when the toolkit has received it, which is then seen through.
-    std::uint32_t AwaitedTimeStamp() const { return stampMark_; }
+    std::uint32_t AwaitedTimeStamp() const;
     void OnTimeStampSeen();
     // Looks up the fonts and decodes the pictures, so that the first paint is quick and already
     // the final note. Best called just after show(), while the window manager puts the note up.
@@ -71,14 +76,14 @@ public:
     float HeightTwips() const;
     float LeftTwips() const override;
     float TopTwips() const override;
-    float LeftTwips(const kleevo::Units& units) const;
-    float TopTwips(const kleevo::Units& units) const;
+    float LeftTwips(const kleevo::Units& units) const override;
+    float TopTwips(const kleevo::Units& units) const override;
     // Moves the note; a coordinate left empty stays as it is. Where the star and cross would
     // end up off every screen, the note is shown with its title strip on the nearest one
     // instead; the caller's place is not kept anywhere else, so an offset taken from it holds.
     void PlaceTwips(std::optional<float> left, std::optional<float> top) override;
     void PlaceTwips(std::optional<float> left, std::optional<float> top,
-                    const kleevo::Units& units);
+                    const kleevo::Units& units) override;
 
     kleevo::WindowHandle Handle() const override;
     kleevo::Colour NoteColour() const { return colour_; }
@@ -136,28 +141,14 @@ private:
     void Relayout();
     QWidget* Control(NoteLayout::Control control) const;
     void PlaceControl(NoteLayout::Control control);
-    kleevo::NoteReach Reach(const kleevo::Units& units) const;
+    kleevo::NoteReach Reach(const kleevo::Units& units) const override;
     void OnImage1Pressed(float x);
-    void OnTitleBarMoved(float x, float y);
-    // The title strip's place (x, y) of the event it reports now, taken against the note's own
-    // last move where the window system's record of the event is at hand.
-    std::pair<float, float> AgainstOwnMove(float x, float y, const kleevo::Units& units) const;
-    void OnTitleBarReleased();
     void OnFollowTick();
-    void FollowAheadOfTicks(bool moved);
-    // Runs one follow tick in the next pass of the event loop, however many
-    // times it is asked for before then: a moving target reports many times.
-    void ScheduleFollowTick();
+    // A follow tick, unless following has stopped.
+    void TickIfFollowing();
     // The show that waited can happen now: the note shows, or a follow tick shows it where it
     // belongs.
-    void ShowWaitedFor();
-    // An expose event came while a show waits for the end of the last hide's exposure.
-    void OnExposeSeen();
-    // Takes the note out of a minimized state the window manager gave it.
-    void RestoreFromMinimized();
-    // Whether a show may go ahead as far as the window system's time stamp goes: it has come,
-    // none is needed, or it is overdue. Sends one when none is on its way.
-    bool TimeStampReady();
+    void ShowWaitedFor() override;
     QSize DeviceSize(bool fresh) const override;
 
     QTimer* appMove_;
@@ -174,20 +165,12 @@ private:
     QWidget* client_;
     NoteLayout layout_;
     kleevo::OwnMoves moves_;
-    ExposureWatchdog* watchdog_;
-    // What the rule handed to the window services was made from: the target's corner, the
-    // note's place and size as the toolkit has them, and whether the note was shown and not
-    // dragged; and whether the services took it.
-    struct AheadKey {
-        std::int32_t Left = 0, Top = 0;
-        QPoint Pos;
-        QSize Size;
-        bool Shown = false;
-        bool operator==(const AheadKey&) const = default;
-    };
-    std::optional<AheadKey> aheadKey_;
-    bool aheadHeld_ = false;
-    bool tickScheduled_ = false;
+    ShowSequence* show_;
+    StripDrag* drag_;
+    FollowAhead ahead_;
+    // Runs one follow tick in the next pass of the event loop, however many times it is asked
+    // for before then.
+    PostedCall followTickSoon_;
     bool watching_ = false;
     bool findAgainOn_ = false;
     kleevo::FindAgain findAgain_;
@@ -195,23 +178,6 @@ private:
     void WatchTarget();
     // The followed window closed: hide and look for it anew, or stop following.
     void OnTargetGone();
-    bool showWaiting_ = false;
-    // A show after the first waits for a time stamp (SendTimeStamp): its mark while it is on its
-    // way, when it was sent, and whether it has come.
-    bool shownOnce_ = false;
-    std::uint32_t stampMark_ = 0;
-    std::chrono::steady_clock::time_point stampSent_;
-    bool stampSeen_ = false;
-    // The marks are to be asked for again once the note shown is on the screen.
-    bool remarkDue_ = false;
-    // On Wayland the note comes up fixed in size, and its own limits are given back once it is
-    // on the screen.
-    bool freeSizeDue_ = false;
-    QSize freeMinimum_;
     // The native window's size in device pixels as last read.
     mutable std::optional<QSize> deviceSize_;
-    // The last pointer events on the note as the window system had them: the toolkit reports an
-    // event after it has read those that came with it.
-    std::array<kleevo::PointerReading, 16> pointerReadings_{};
-    std::size_t pointerNext_ = 0;
 };

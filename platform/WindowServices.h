@@ -111,8 +111,8 @@ public:
     // dialog over the note, the dialog's drop-down lists), and so do the windows the watched
     // window's program puts over it (its menus, its tooltips): the user opened them over the
     // very window the note is stuck to. Called at every follow tick, so it asks nothing of the
-    // window system where nothing needs to change. Does nothing for a handle that names no
-    // window.
+    // window system where nothing needs to change. A hidden window is shown in the band, from
+    // its first picture on. Does nothing for a handle that names no window.
     virtual void SetTopmost(WindowHandle ownWindow) = 0;
 
     // Keeps one of the program's own windows above another of them (the dialog above the note),

@@ -8,6 +8,8 @@
 //       --above: declared always-on-top, as the note is (for the crowded-path figure).
 // Prints its own window id on stdout once it is mapped, then runs until killed.
 
+#include "tests/x11/client/ToolDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -49,16 +51,7 @@ int main(int argc, char** argv) {
     const int dx = std::atoi(argv[2]);
     const int dy = std::atoi(argv[3]);
     const bool above = argc > 4 && std::strcmp(argv[4], "--above") == 0;
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        std::fputs("kleevo-mirror: cannot open the display\n", stderr);
-        return 1;
-    }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    const xcb_screen_t* screen = it.data;
+    const auto [c, screen] = kleevo::test::OpenToolDisplay("kleevo-mirror");
 
     const xcb_window_t frame = FrameOf(c, target);
     const std::uint32_t frameMask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;

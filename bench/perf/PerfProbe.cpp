@@ -19,6 +19,8 @@
 //       Returns once the window is viewable (or, with hidden, is not or is gone), polled every
 //       millisecond on one connection; status 1 if that did not happen within SECONDS.
 
+#include "tests/x11/client/ToolDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <fcntl.h>
@@ -62,17 +64,10 @@ struct Connection {
     xcb_window_t root = XCB_WINDOW_NONE;
 
     Connection() {
-        int screen = 0;
-        c = xcb_connect(nullptr, &screen);
-        if (xcb_connection_has_error(c)) {
-            std::fputs("kleevo-perf-probe: cannot open the display\n", stderr);
-            std::exit(1);
-        }
-        auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-        for (int i = 0; i < screen; ++i) {
-            xcb_screen_next(&it);
-        }
-        root = it.data->root;
+        const kleevo::test::ToolDisplay display =
+            kleevo::test::OpenToolDisplay("kleevo-perf-probe");
+        c = display.Connection;
+        root = display.Screen->root;
     }
     ~Connection() { xcb_disconnect(c); }
 

@@ -4,6 +4,8 @@
 //
 //   kleevo-plain-tick TARGET
 
+#include "tests/x11/client/ToolDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -17,16 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const auto target = static_cast<xcb_window_t>(std::strtoul(argv[1], nullptr, 0));
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        std::fputs("kleevo-plain-tick: cannot open the display\n", stderr);
-        return 1;
-    }
-    auto it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&it);
-    const xcb_window_t root = it.data->root;
+    const auto [c, screen] = kleevo::test::OpenToolDisplay("kleevo-plain-tick");
+    const xcb_window_t root = screen->root;
     auto next = std::chrono::steady_clock::now();
     for (;;) {
         next += std::chrono::milliseconds(100);

@@ -5,6 +5,7 @@
 #include "platform/x11/PropertyTable.h"
 
 #include <xcb/xcb_ewmh.h>
+#include <xcb/xcb_icccm.h>
 
 #include <algorithm>
 
@@ -70,38 +71,58 @@ void TopmostBand::Keep(xcb_window_t window) {
     if (found != windows_.end() && found->Known && settled(*found)) {
         return;
     }
-    const bool isNew = found == windows_.end();
     const std::size_t index = Entry(window);
     xcb_ewmh_connection_t* ewmh = connection_.Ewmh();
-    if (!isNew && !windows_[index].Known) {
-        const auto reply =
-            connection_.TakeProperty(property::NetWmState.Request(connection_, window));
-        if (!reply) {
-            windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(index)); // gone: a
-            return; // window made later may get its id
+    const auto stateCookie = property::NetWmState.Request(connection_, window);
+    const auto managedCookie = property::WmState.Request(connection_, window);
+    const auto reply = connection_.TakeProperty(stateCookie);
+    const auto managed = connection_.TakeProperty(managedCookie);
+    if (!reply || !managed) {
+        windows_.erase(windows_.begin() + static_cast<std::ptrdiff_t>(index)); // gone: a
+        return; // window made later may get its id
+    }
+    const auto states = property::NetWmState.Read(connection_, reply.get());
+    const auto has = [&](xcb_atom_t atom) {
+        return std::find(states.begin(), states.end(), atom) != states.end();
+    };
+    Standing& standing = windows_[index];
+    standing.Above = has(ewmh->_NET_WM_STATE_ABOVE);
+    standing.Skipped = has(ewmh->_NET_WM_STATE_SKIP_TASKBAR) && has(ewmh->_NET_WM_STATE_SKIP_PAGER);
+    standing.Known = true;
+    // Whatever arrived along with the reply is newer than the reading.
+    events_.TakeQueued();
+    if (settled(standing)) {
+        return;
+    }
+    standing.Asked = true;
+    const auto wmState = property::WmState.Read(connection_, managed.get());
+    if (!wmState || *wmState == XCB_ICCCM_WM_STATE_WITHDRAWN) {
+        // No window manager has the window (about to be shown, or none runs): it would ignore a
+        // request, and the window is stacked where it belongs from its map only if the state is
+        // in the property when the window manager takes it. The toolkit keeps what it finds
+        // there when it writes the state at the map.
+        std::vector<xcb_atom_t> atoms(states.begin(), states.end());
+        std::vector<xcb_atom_t> wanted{ewmh->_NET_WM_STATE_ABOVE};
+        if (standing.Marked) {
+            wanted.insert(wanted.end(),
+                          {ewmh->_NET_WM_STATE_SKIP_TASKBAR, ewmh->_NET_WM_STATE_SKIP_PAGER});
         }
-        const auto states = property::NetWmState.Read(connection_, reply.get());
-        const auto has = [&](xcb_atom_t atom) {
-            return std::find(states.begin(), states.end(), atom) != states.end();
-        };
-        Standing& standing = windows_[index];
-        standing.Above = has(ewmh->_NET_WM_STATE_ABOVE);
-        standing.Skipped =
-            has(ewmh->_NET_WM_STATE_SKIP_TASKBAR) && has(ewmh->_NET_WM_STATE_SKIP_PAGER);
-        standing.Known = true;
-        // Whatever arrived along with the reply is newer than the reading.
-        events_.TakeQueued();
-        if (settled(standing)) {
-            return;
+        for (const xcb_atom_t atom : wanted) {
+            if (!has(atom)) {
+                atoms.push_back(atom);
+            }
         }
+        xcb_change_property(connection_.Xcb(), XCB_PROP_MODE_REPLACE, window, ewmh->_NET_WM_STATE,
+                            XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(atoms.size()),
+                            atoms.data());
+        // Waited for: the toolkit may map the window on its own connection right after.
+        connection_.Take(&xcb_get_input_focus_reply,
+                         connection_.Sent(xcb_get_input_focus(connection_.Xcb())));
+        return;
     }
     // EWMH wants a client message to the root for a mapped window; only the window manager may
-    // write _NET_WM_STATE then. A handle that names no window costs nothing: the window manager
-    // ignores the message. It is sent once until the state changes: a window manager answers
-    // by writing the state, which makes it unknown again, as a map or an unmap does; with no
-    // window manager nobody answers, and a message on every tick would only wake whoever
-    // listens on the root.
-    Standing& standing = windows_[index];
+    // write _NET_WM_STATE then. It is sent once until the state changes: a window manager
+    // answers by writing the state, which makes it unknown again, as a map or an unmap does.
     if (!standing.Above) {
         xcb_ewmh_request_change_wm_state(ewmh, connection_.Screen(), window, XCB_EWMH_WM_STATE_ADD,
                                          ewmh->_NET_WM_STATE_ABOVE, XCB_ATOM_NONE,
@@ -116,7 +137,6 @@ void TopmostBand::Keep(xcb_window_t window) {
                                          ewmh->_NET_WM_STATE_SKIP_PAGER,
                                          XCB_EWMH_CLIENT_SOURCE_TYPE_NORMAL);
     }
-    standing.Asked = true;
     // Flush, not sync: the request needs no reply, and a round trip on every follow tick would
     // be wasted.
     connection_.Flush();

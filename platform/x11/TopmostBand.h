@@ -20,8 +20,10 @@ public:
     TopmostBand(const TopmostBand&) = delete;
     TopmostBand& operator=(const TopmostBand&) = delete;
 
-    // Asks for _NET_WM_STATE_ABOVE unless the window is known to have it. From the first call on,
-    // the window's _NET_WM_STATE is watched; after each change it is read once, one round trip.
+    // Asks for _NET_WM_STATE_ABOVE unless the window is known to have it; a window no window
+    // manager has yet (hidden, about to be shown) gets it in its property, one round trip more, so
+    // that it is mapped into the band. From the first call on, the window's _NET_WM_STATE is
+    // watched; after each change it is read once, one round trip.
     // The taskbar and pager marks too, for a window given them (KeepMarks): a window manager
     // may drop them well after the window is shown again.
     void Keep(xcb_window_t window);

@@ -121,9 +121,9 @@ const TickCase tickCases[] = {
 
 class FollowTickTest : public testing::TestWithParam<TickCase> {};
 
-TEST_P(FollowTickTest, OneTick) {
-    const TickCase& c = GetParam();
-    Attached a;
+// What the case does to the desktop or the note, then one tick, which leaves the note as the case
+// says; the calls it made are counted from the case on.
+void TickTheCase(Attached& a, const TickCase& c) {
     c.before(a);
     a.ResetCounts();
     a.Tick();
@@ -133,6 +133,12 @@ TEST_P(FollowTickTest, OneTick) {
     EXPECT_EQ(a.note.Visible, c.visible);
     EXPECT_EQ(a.note.IsVisible(), c.visible);
     EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+}
+
+TEST_P(FollowTickTest, OneTick) {
+    const TickCase& c = GetParam();
+    Attached a;
+    TickTheCase(a, c);
     EXPECT_EQ(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_EQ(a.desktop.Calls.Topmost, c.topmostCalls);
     EXPECT_EQ(a.desktop.Calls.Enum + a.desktop.Calls.Text, 0);
@@ -150,13 +156,7 @@ TEST_P(FollowTickTest, OneTickAfterIdleTicks) {
     a.ResetCounts();
     a.Tick();
     ASSERT_EQ(a.desktop.Calls.Placement + a.desktop.Calls.Topmost, 0) << "an idle tick asked again";
-    c.before(a);
-    a.ResetCounts();
-    a.Tick();
-    EXPECT_FLOAT_EQ(a.note.LeftTwips, c.left);
-    EXPECT_FLOAT_EQ(a.note.TopTwips, c.top);
-    EXPECT_EQ(a.note.Visible, c.visible);
-    EXPECT_EQ(a.note.PositionWrites, c.positionWrites);
+    TickTheCase(a, c);
     EXPECT_LE(a.desktop.Calls.Placement, c.placementCalls);
     EXPECT_LE(a.desktop.Calls.Topmost, c.topmostCalls);
 }
@@ -170,18 +170,32 @@ TEST(FollowTick, RaisesTheNotesOwnHandle) {
     EXPECT_EQ(a.desktop.TopmostRequests(), std::vector<WindowHandle>{a.note.NoteHandle});
 }
 
-TEST(FollowTick, MinimizedThenRestoredHidesThenShowsWithoutFlicker) {
+// A target minimized, or not shown (on another desktop), and then shown again: the note hides
+// once however many ticks see it so, and shows again.
+struct HiddenCase {
+    const char* name;
+    std::int32_t showCmd;
+};
+
+class HiddenTargetTest : public testing::TestWithParam<HiddenCase> {};
+
+TEST_P(HiddenTargetTest, HidesOnceThenShowsAgain) {
     Attached a;
-    a.desktop.SetShowCmd(a.target, ShowMinimized);
+    a.desktop.SetShowCmd(a.target, GetParam().showCmd);
     for (int i = 0; i < 3; ++i)
         a.Tick();
     EXPECT_FALSE(a.note.Visible);
-    EXPECT_EQ(a.note.VisibilityWrites, 1) << "a minimized target must not flash the note";
+    EXPECT_EQ(a.note.VisibilityWrites, 1) << "a hidden target must not flash the note";
     a.desktop.SetShowCmd(a.target, ShowNormal);
     a.Tick();
     EXPECT_TRUE(a.note.Visible);
     EXPECT_EQ(a.note.VisibilityWrites, 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, HiddenTargetTest,
+                         testing::Values(HiddenCase{"Minimized", ShowMinimized},
+                                         HiddenCase{"NotShown", ShowNotShown}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
     // The last-seen corner is remembered across ticks, also while moving back.
@@ -192,18 +206,6 @@ TEST(FollowTick, KeepsFollowingAfterTheTargetCameBackWithTheSameCorner) {
     a.Tick();
     EXPECT_FLOAT_EQ(a.note.LeftTwips, 2500);
     EXPECT_FLOAT_EQ(a.note.TopTwips, 1100);
-}
-
-TEST(FollowTick, NotShownThenShownAgainHidesThenShows) {
-    Attached a;
-    a.desktop.SetShowCmd(a.target, ShowNotShown);
-    a.Tick();
-    a.Tick();
-    EXPECT_FALSE(a.note.Visible);
-    a.desktop.SetShowCmd(a.target, ShowNormal);
-    a.Tick();
-    EXPECT_TRUE(a.note.Visible);
-    EXPECT_EQ(a.note.VisibilityWrites, 2);
 }
 
 TEST(FollowTick, ANoteShownAgainIsPutBackAtItsOffset) {

@@ -12,11 +12,23 @@ wait_for "the note centred" -- at "$note" "$x" "$y" ||
     fail "note position: expected $x,$y (centred), got $(corner_of "$note")"
 read -r _ _ w h < <(geometry_of "$note")
 expect_eq "$w x $h" "245 x 139" "note size"
-frameless() { [ "$(frame_extents_of "$note")" = "0 0 0 0" ] && xprop -id "$note" _NET_FRAME_EXTENTS | grep -q =; }
-wait_for "the window manager's frame extents of 0" -- frameless ||
-    fail "frame extents (no title bar): $(xprop -id "$note" _NET_FRAME_EXTENTS)"
-xprop -id "$note" _NET_WM_WINDOW_TYPE | grep -q _NET_WM_WINDOW_TYPE_UTILITY ||
-    fail "the note is not a tool window (it would get a taskbar button)"
+# No title bar or border: once the window manager has put the note in a frame of its own, the
+# frame is the note's rectangle, and the frame extents are 0 where it publishes them (KWin
+# publishes none for a window it draws nothing around).
+frameless() {
+    local frame
+    frame=$(frame_of "$note")
+    [ "$frame" != $((note)) ] && [ "$(geometry_of "$frame")" = "$(geometry_of "$note")" ] || return 1
+    ! xprop -id "$note" _NET_FRAME_EXTENTS | grep -q = || [ "$(frame_extents_of "$note")" = "0 0 0 0" ]
+}
+wait_for "the window manager to frame the note with nothing around it" -- frameless ||
+    fail "a frame around the note: $(geometry_of "$(frame_of "$note")") around $(geometry_of "$note"), $(xprop -id "$note" _NET_FRAME_EXTENTS)"
+# A tool window, which gets no taskbar button; under KWin a toolbar, which KWin treats the same
+# but maps without weighing it against its focus-stealing prevention (docs/platforms.md).
+type=_NET_WM_WINDOW_TYPE_UTILITY
+[ "${XSESSION_WM-}" != kwin_x11 ] || type=_NET_WM_WINDOW_TYPE_TOOLBAR
+xprop -id "$note" _NET_WM_WINDOW_TYPE | grep -q "$type" ||
+    fail "the note is not typed $type (it would get a taskbar button): $(xprop -id "$note" _NET_WM_WINDOW_TYPE)"
 expect_colour $((x + 120)) $((y + 90)) 255,255,0 "the note's background"
 
 kill -0 "$KLEEVO_PID" || fail "the program ended by itself"

@@ -250,9 +250,26 @@ nx=$((nx - 40)) ny=$((ny + 30)) tx=$((tx - 40)) ty=$((ty + 30))
 
 step_name="the dialog brought back by the star after clicks elsewhere"
 step "$step_name"
+# The order the window manager publishes when it takes the dialog: the dialog opened over the
+# note in the top band is above it from its map, or a click on its first picture lands on the note.
+if supported _NET_CLIENT_LIST_STACKING; then
+    stackings=$E2E_DIR/stackings
+    xprop -root -spy _NET_CLIENT_LIST_STACKING >"$stackings" 2>/dev/null &
+    stacking_spy=$!
+    E2E_PIDS+=("$stacking_spy")
+    wait_for "xprop -spy to report" -- test -s "$stackings" || fail "cannot watch the stacking order"
+fi
 open_dialog
 # A window manager may give a window it has just mapped the focus only a moment later.
 wait_for "the dialog active" -- active "$DIALOG" || fail "the star opened the dialog inactive"
+if supported _NET_CLIENT_LIST_STACKING; then
+    kill "$stacking_spy"
+    while read -r stacking; do
+        order=$(stacking_in "$stacking" "$DIALOG" "$NOTE")
+        [ "$order" = "1 2" ] && fail "the dialog was mapped below the note: $stacking (dialog $(printf 0x%x "$DIALOG"), note $(printf 0x%x "$NOTE"))"
+        [ "$order" = "2 1" ] && break
+    done <"$stackings"
+fi
 for round in 1 2 3; do
     # On the terminal, where neither the note nor the dialog lies.
     xdotool mousemove $((tx + 10)) $((ty + 10)) click 1

@@ -235,9 +235,12 @@ open_popup_at() {
 
 # The bottom-to-top order in which the window manager stacks the windows given, as their
 # positions among the arguments: "2 1" when the second is below the first.
-stacking_of() {
-    local id wanted i
-    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g'); do
+stacking_of() { stacking_in "$(xprop -root _NET_CLIENT_LIST_STACKING)" "$@"; }
+# The same, in a stacking as xprop prints it ($1), for the windows that follow.
+stacking_in() {
+    local stacking=$1 id wanted i
+    shift
+    for id in $(echo "$stacking" | sed 's/.*# //; s/,//g'); do
         i=0
         for wanted in "$@"; do
             i=$((i + 1))

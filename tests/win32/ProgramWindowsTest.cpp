@@ -84,6 +84,26 @@ TEST(ProgramWindows, TheDialogsListsStayAboveTheNoteAndNoneOfThemIsOffered) {
     note.SetFollowing(false);
 }
 
+// The star opens the dialog above the note in the top band from its show, before any follow tick
+// could put it there: a click on the dialog's first picture would land on the note.
+TEST(ProgramWindows, TheStarShowsTheDialogAboveTheTopmostNote) {
+    const std::unique_ptr<WindowServices> services = CreateWindowServices();
+    AttachmentState state;
+    Form1 note(state, *services);
+    auto* launcher = new ConfigLauncher(state, *services, note);
+    services->PrepareOwnWindow(note.Handle());
+    note.ShowNote();
+    ASSERT_TRUE(RunUntil([&] { return note.NoteShown(); }));
+    // As the follow ticks of an attached note keep it.
+    services->SetTopmost(note.Handle());
+    ASSERT_TRUE(GetWindowLongPtrW(HwndOf(&note), GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    note.PressStar();
+    const config* dialog = launcher->Dialog();
+    ASSERT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(StandsAbove(HwndOf(dialog), HwndOf(&note))) << "the dialog showed under the note";
+}
+
 } // namespace
 } // namespace kleevo::test
 

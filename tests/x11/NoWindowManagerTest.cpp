@@ -72,16 +72,19 @@ TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
     }
 }
 
-// With no window manager nobody answers the request for the always-on-top band: it goes out once,
-// not on every follow tick, where it would wake every client that listens on the root.
-TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
+// With no window manager nobody would answer a request for the always-on-top band: the state
+// goes into the property, once, not on every follow tick, and no request wakes every client that
+// listens on the root.
+TEST_F(NoWindowManagerTest, TheBandIsWrittenOnceWithNobodyToAnswer) {
     const xcb_window_t note = desktop_.Create({.NetWmName = "note", .X = 100, .Y = 100});
     desktop_.Sync();
     xcb_connection_t* listener = xcb_connect(nullptr, nullptr);
     ASSERT_EQ(xcb_connection_has_error(listener), 0);
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(listener)).data->root;
-    const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
-    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &mask);
+    const std::uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(listener, root, XCB_CW_EVENT_MASK, &rootMask);
+    const std::uint32_t noteMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(listener, note, XCB_CW_EVENT_MASK, &noteMask);
     free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
 
     for (int tick = 0; tick < 5; ++tick) {
@@ -92,13 +95,20 @@ TEST_F(NoWindowManagerTest, TheBandIsAskedForOnceWithNobodyToAnswer) {
     std::string title;
     services_.GetWindowText(note, title);
     free(xcb_get_input_focus_reply(listener, xcb_get_input_focus(listener), nullptr));
+    const xcb_atom_t netWmState = desktop_.Atom("_NET_WM_STATE");
     int requests = 0;
+    int writes = 0;
     while (xcb_generic_event_t* event = xcb_poll_for_event(listener)) {
+        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
         requests += (event->response_type & 0x7F) == XCB_CLIENT_MESSAGE;
+        writes +=
+            (event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && property->atom == netWmState;
         free(event);
     }
     xcb_disconnect(listener);
-    EXPECT_EQ(requests, 1);
+    EXPECT_EQ(requests, 0);
+    EXPECT_EQ(writes, 1);
+    EXPECT_TRUE(desktop_.HasNetWmState(note, "_NET_WM_STATE_ABOVE"));
 }
 
 // A listing without a window manager asks for the root's children with the root's properties

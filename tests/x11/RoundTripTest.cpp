@@ -126,7 +126,9 @@ const CallCase callCases[] = {
          s.GetWindowProgram(w, program);
      },
      1},
-    {"SetTopmost", [](WindowServices& s, WindowHandle w) { s.SetTopmost(w); }, 0},
+    // The first call reads whether the window is in the band, and whether a window manager has
+    // it; the follow ticks after it cost nothing while it stays there (TopmostTest).
+    {"SetTopmost", [](WindowServices& s, WindowHandle w) { s.SetTopmost(w); }, 1},
     // A follower that waited for its own move would lag behind by a round trip each time.
     {"MoveWindow", [](WindowServices& s, WindowHandle w) { s.MoveWindow(w, 40, 30); }, 0},
 };

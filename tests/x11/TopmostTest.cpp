@@ -1,6 +1,7 @@
 #include "tests/support/DesktopFixture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -40,6 +41,28 @@ TEST_F(TopmostTest, PutsTheWindowAboveOthersWithoutMovingIt) {
     ASSERT_TRUE(services_.GetWindowPlacement(note, after));
     EXPECT_EQ(after.rcNormalPosition, before.rcNormalPosition);
     EXPECT_EQ(after.showCmd, ShowNormal);
+}
+
+// A window put in the band while hidden is mapped into it (the dialog the star opens over the
+// note): with nothing to raise it afterwards, it stays where the window manager first put it.
+TEST_F(TopmostTest, AHiddenWindowIsShownInTheBand) {
+    const xcb_window_t note = Open({.NetWmName = "note"});
+    services_.SetTopmost(note);
+    ASSERT_TRUE(WaitUntil([&] { return XpropShowsAbove(note); }));
+    const xcb_window_t dialog = desktop_.Create({.NetWmName = "dialog", .Mapped = false});
+    desktop_.Sync();
+
+    services_.SetTopmost(dialog);
+    xcb_map_window(desktop_.Connection(), dialog);
+    ASSERT_TRUE(desktop_.WaitManaged(std::array{dialog}));
+    std::vector<std::uint32_t> stacking;
+    ASSERT_TRUE(WaitUntil([&] {
+        stacking = desktop_.Property32(desktop_.Root(), "_NET_CLIENT_LIST_STACKING");
+        return std::ranges::find(stacking, dialog) != stacking.end();
+    }));
+    EXPECT_GT(std::ranges::find(stacking, dialog), std::ranges::find(stacking, note))
+        << "mapped below the window in the band";
+    EXPECT_TRUE(XpropShowsAbove(dialog));
 }
 
 // The window manager rewrites _NET_WM_STATE at every request, even one that changes nothing, and

@@ -8,6 +8,8 @@
 //
 // Prints "managing" once it holds the root; runs until the display goes away or it is ended.
 
+#include "tests/x11/client/ToolDisplay.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -70,16 +72,8 @@ int main(int argc, char** argv) {
         std::fputs("usage: kleevo-x11-slow-manager [MILLISECONDS]\n", stderr);
         return 2;
     }
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        std::fputs("kleevo-x11-slow-manager: cannot reach the display\n", stderr);
-        return 1;
-    }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber; ++i)
-        xcb_screen_next(&screens);
-    const xcb_window_t root = screens.data->root;
+    const auto [connection, screen] = kleevo::test::OpenToolDisplay("kleevo-x11-slow-manager");
+    const xcb_window_t root = screen->root;
     const std::uint32_t mask =
         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_generic_error_t* error = xcb_request_check(

@@ -13,6 +13,7 @@
 #include "platform/RunningMark.h"
 #include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
+#include "platform/YieldingThreads.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -245,7 +246,11 @@ int main(int argc, char* argv[]) {
     // toolkit's, or the window services' own at a follow tick) would raise it.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // The toolkit starts its reader of the window system's news as it connects: as a batch
+    // thread (YieldingThreads.h), so that its wake-ups leave the X server the CPU it is using.
+    std::optional<kleevo::YieldingThreads> yielding(std::in_place);
     QApplication app(argc, argv);
+    yielding.reset();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));

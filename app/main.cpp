@@ -14,6 +14,7 @@
 #include "platform/RunningMark.h"
 #include "platform/ShowStamp.h"
 #include "platform/WindowServices.h"
+#include "platform/YieldingThreads.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
@@ -247,9 +248,14 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     // Read while the toolkit starts, on a thread of its own: read when the note's first text is
-    // measured, it would hold up the note's first picture by as long.
+    // measured, it would hold up the note's first picture by as long. An ordinary thread, begun
+    // before the batch ones below: the note's first picture waits for it.
     kleevo::FontsAhead fonts;
+    // The toolkit starts its reader of the window system's news as it connects: as a batch
+    // thread (YieldingThreads.h), so that its wake-ups leave the X server the CPU it is using.
+    std::optional<kleevo::YieldingThreads> yielding(std::in_place);
     QApplication app(argc, argv);
+    yielding.reset();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));

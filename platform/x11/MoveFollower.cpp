@@ -7,7 +7,7 @@
 
 #include <xcb/xcbext.h>
 
-#include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 namespace kleevo::x11 {
@@ -24,6 +25,11 @@ namespace {
 
 // More moves than the program ever has to read at once before it answers them.
 constexpr std::size_t MostUnmet = 16;
+
+// What woke the thread.
+constexpr std::uint32_t WakeTag = 0;
+constexpr std::uint32_t OwnTag = 1;
+constexpr std::uint32_t GatedTag = 2;
 
 } // namespace
 
@@ -40,70 +46,143 @@ MoveFollower::~MoveFollower() {
         [[maybe_unused]] const auto written = write(wake_, &one, sizeof one);
         thread_.join();
     }
-    if (wake_ >= 0)
-        close(wake_);
+    for (const int descriptor : {wake_, poll_, bell_})
+        if (descriptor >= 0)
+            close(descriptor);
     if (connection_)
         xcb_disconnect(connection_);
 }
 
-bool MoveFollower::Connect() {
-    if (connection_)
-        return thread_.joinable();
-    connection_ = xcb_connect(displayGiven_ ? display_.c_str() : nullptr, nullptr);
+bool MoveFollower::StartThread() {
+    if (thread_.joinable())
+        return true;
     wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (xcb_connection_has_error(connection_) || wake_ < 0)
+    poll_ = epoll_create1(EPOLL_CLOEXEC);
+    if (wake_ < 0 || poll_ < 0)
+        return false;
+    epoll_event wake{EPOLLIN, {.u32 = WakeTag}};
+    if (epoll_ctl(poll_, EPOLL_CTL_ADD, wake_, &wake) != 0)
         return false;
     thread_ = std::thread([this] { Run(); });
     return true;
 }
 
+// On the caller's thread, under the mutex; the thread takes the connection up at its next wake.
+bool MoveFollower::Connect() {
+    if (connection_)
+        return !xcb_connection_has_error(connection_) && thread_.joinable();
+    connection_ = xcb_connect(displayGiven_ ? display_.c_str() : nullptr, nullptr);
+    return !xcb_connection_has_error(connection_) && StartThread();
+}
+
+bool MoveFollower::Gate(int socket) {
+    const std::lock_guard lock(mutex_);
+    if (gated_ >= 0 || socket < 0)
+        return gated_ >= 0;
+    bell_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    // Watched once until the program has read what came: until then the socket stays readable.
+    epoll_event news{EPOLLIN | EPOLLONESHOT, {.u32 = GatedTag}};
+    if (bell_ < 0 || !StartThread() || epoll_ctl(poll_, EPOLL_CTL_ADD, socket, &news) != 0) {
+        if (bell_ >= 0)
+            close(bell_);
+        bell_ = -1;
+        return false;
+    }
+    gated_ = socket;
+    return true;
+}
+
+void MoveFollower::Heard() {
+    std::uint64_t count = 0;
+    if (bell_ >= 0) [[maybe_unused]]
+        const auto read = ::read(bell_, &count, sizeof count);
+}
+
+void MoveFollower::Rearm() {
+    if (gated_ >= 0)
+        Arm(gated_, GatedTag);
+}
+
+// A descriptor watched once more; if it is readable already, the thread wakes at once.
+void MoveFollower::Arm(int descriptor, std::uint32_t tag) {
+    epoll_event event{EPOLLIN | EPOLLONESHOT, {.u32 = tag}};
+    epoll_ctl(poll_, EPOLL_CTL_MOD, descriptor, &event);
+}
+
+void MoveFollower::Ring() {
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = write(bell_, &one, sizeof one);
+}
+
 void MoveFollower::Run() {
-    std::array<pollfd, 2> descriptors{pollfd{xcb_get_file_descriptor(connection_), POLLIN, 0},
-                                      pollfd{wake_, POLLIN, 0}};
     // The frame's events come to this connection too, made-up ones included, and a flood of
     // them read as it comes, a few at a time, keeps the thread busy: it reads by the watch's
     // flood rule. A real move in a flood is followed after the pause, or by the tick.
     auto countSince = std::chrono::steady_clock::now();
     std::size_t counted = 0;
     bool flooded = false;
+    bool paused = false;
+    std::chrono::steady_clock::time_point pausedUntil;
+    // News for the program came while the note's move was on its way.
+    bool newsWaits = false;
     for (;;) {
-        if ((descriptors[1].revents & POLLIN) != 0 && !TakeWake())
+        int timeout = -1;
+        if (paused) {
+            const auto left = pausedUntil - std::chrono::steady_clock::now();
+            timeout = static_cast<int>(std::max<std::int64_t>(
+                0, std::chrono::ceil<std::chrono::milliseconds>(left).count()));
+        }
+        std::array<epoll_event, 3> ready{};
+        const int count = epoll_wait(poll_, ready.data(), static_cast<int>(ready.size()), timeout);
+        bool woken = false, arrived = false, news = false;
+        for (int i = 0; i < count; ++i) {
+            woken = woken || ready[i].data.u32 == WakeTag;
+            arrived = arrived || ready[i].data.u32 == OwnTag;
+            news = news || ready[i].data.u32 == GatedTag;
+        }
+        if (woken && !TakeWake())
             return;
         const auto now = std::chrono::steady_clock::now();
-        if (now - countSince >= FloodPause) {
-            countSince = now;
-            counted = 0;
+        if (paused && now >= pausedUntil) {
+            // The pause is over: what came meanwhile is read now.
+            paused = false;
+            arrived = true;
         }
-        const std::size_t taken = TakeArrived();
-        counted += taken;
-        flooded = flooded ? taken > FloodGoesOn : counted > FloodEvents;
-        if (flooded) {
-            while (TakeArrived() > 0) {
+        if (arrived && own_ && !ownBroken_) {
+            if (now - countSince >= FloodPause) {
+                countSince = now;
+                counted = 0;
             }
-            counted = 0;
-            countSince = now;
-        }
-        TakeAnswer();
-        if (xcb_connection_has_error(connection_))
-            return;
-        if (flooded) {
-            // The pause: only a rule handed over, or the end, is taken up meanwhile.
-            const auto until = now + FloodPause;
-            descriptors[0].revents = 0;
-            for (auto left = until - std::chrono::steady_clock::now(); left.count() > 0;
-                 left = until - std::chrono::steady_clock::now()) {
-                const auto ms = std::chrono::ceil<std::chrono::milliseconds>(left).count();
-                if (poll(&descriptors[1], 1, static_cast<int>(ms)) <= 0 ||
-                    (descriptors[1].revents & POLLIN) == 0)
-                    continue;
-                if (!TakeWake())
-                    return;
+            const std::size_t taken = TakeArrived();
+            counted += taken;
+            flooded = flooded ? taken > FloodGoesOn : counted > FloodEvents;
+            if (flooded) {
+                while (TakeArrived() > 0) {
+                }
+                counted = 0;
+                countSince = now;
+                paused = true;
+                pausedUntil = now + FloodPause;
             }
-            descriptors[1].revents = 0;
-            continue;
+            TakeAnswer();
+            if (xcb_connection_has_error(own_)) {
+                // The thread goes on for the program's socket, and follows nothing.
+                ownBroken_ = true;
+                moveUnanswered_ = false;
+                epoll_ctl(poll_, EPOLL_CTL_DEL, xcb_get_file_descriptor(own_), nullptr);
+                const std::lock_guard lock(mutex_);
+                EndLocked();
+            } else if (!paused) {
+                Arm(xcb_get_file_descriptor(own_), OwnTag);
+            }
         }
-        if (poll(descriptors.data(), descriptors.size(), -1) < 0)
-            descriptors[0].revents = descriptors[1].revents = 0;
+        newsWaits = newsWaits || news;
+        // The program hears of the move once the server has carried out the note's request:
+        // woken before, it would take the CPU the server wants for it.
+        if (newsWaits && (!moveUnanswered_ || paused)) {
+            Ring();
+            newsWaits = false;
+        }
     }
 }
 
@@ -111,12 +190,12 @@ void MoveFollower::Run() {
 // flood, read it a few events at a time for as long as the flood lasts.
 std::size_t MoveFollower::TakeArrived() {
     std::size_t taken = 0;
-    xcb_generic_event_t* event = xcb_poll_for_event(connection_);
+    xcb_generic_event_t* event = xcb_poll_for_event(own_);
     while (event) {
         OnEvent(*event);
         std::free(event);
         ++taken;
-        event = xcb_poll_for_queued_event(connection_);
+        event = xcb_poll_for_queued_event(own_);
     }
     return taken;
 }
@@ -128,6 +207,11 @@ bool MoveFollower::TakeWake() {
         const std::lock_guard lock(mutex_);
         if (quit_)
             return false;
+        if (!own_ && connection_) {
+            own_ = connection_;
+            epoll_event arrived{EPOLLIN | EPOLLONESHOT, {.u32 = OwnTag}};
+            epoll_ctl(poll_, EPOLL_CTL_ADD, xcb_get_file_descriptor(own_), &arrived);
+        }
     }
     TakeRule();
     return true;
@@ -137,31 +221,40 @@ bool MoveFollower::TakeWake() {
 // has a reply, so that the thread knows when that is.
 void MoveFollower::TakeRule() {
     const std::lock_guard lock(mutex_);
-    if (!handed_)
+    if (!handed_ || !own_ || ownBroken_)
         return;
     if (handed_->Frame != selected_) {
         const std::uint32_t none = 0;
         const std::uint32_t structure = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         if (selected_ != XCB_WINDOW_NONE)
-            xcb_change_window_attributes(connection_, selected_, XCB_CW_EVENT_MASK, &none);
-        xcb_change_window_attributes(connection_, handed_->Frame, XCB_CW_EVENT_MASK, &structure);
+            xcb_change_window_attributes(own_, selected_, XCB_CW_EVENT_MASK, &none);
+        xcb_change_window_attributes(own_, handed_->Frame, XCB_CW_EVENT_MASK, &structure);
         selected_ = handed_->Frame;
     }
     if (answerDue_)
-        xcb_discard_reply(connection_, asked_);
-    asked_ = xcb_get_input_focus(connection_).sequence;
+        xcb_discard_reply(own_, asked_);
+    asked_ = xcb_get_input_focus(own_).sequence;
     answerDue_ = true;
-    xcb_flush(connection_);
+    xcb_flush(own_);
     taking_ = std::move(handed_);
     handed_.reset();
 }
 
 void MoveFollower::TakeAnswer() {
+    if (moveUnanswered_) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(own_, moveAsked_, &reply, &error) != 0) {
+            std::free(reply);
+            std::free(error);
+            moveUnanswered_ = false;
+        }
+    }
     if (!answerDue_)
         return;
     void* reply = nullptr;
     xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(connection_, asked_, &reply, &error) == 0)
+    if (xcb_poll_for_reply(own_, asked_, &reply, &error) == 0)
         return;
     std::free(reply);
     std::free(error);
@@ -269,9 +362,14 @@ void MoveFollower::OnEvent(const xcb_generic_event_t& event) {
         return;
     }
     const std::array values{WireCoordinate(place->X), WireCoordinate(place->Y)};
-    xcb_configure_window(connection_, rule_->Follower, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+    xcb_configure_window(own_, rule_->Follower, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
                          values.data());
-    xcb_flush(connection_);
+    // Answered once the server has carried the move out: the program's loop waits until then.
+    if (moveUnanswered_)
+        xcb_discard_reply(own_, moveAsked_);
+    moveAsked_ = xcb_get_input_focus(own_).sequence;
+    moveUnanswered_ = true;
+    xcb_flush(own_);
     if (sentFor_ != rule_->Follower) {
         sent_.clear();
         sentFor_ = rule_->Follower;

@@ -3,7 +3,8 @@
 // Moves one of the program's own windows after another window's outer frame the moment the
 // frame's move arrives, on a thread and an X connection of its own, by the rule the follow tick
 // hands over: the note then answers a move at the X server's pace, with none of the program's
-// event loop on the way.
+// event loop on the way. The thread also stands between the server and the program's own
+// connection (Gate), so that the loop hears of a move once the note's request is carried out.
 
 #include "platform/WindowServices.h"
 
@@ -57,9 +58,27 @@ public:
     // The program resizes window: the rule, made for the size it had, ends.
     void Resized(xcb_window_t window);
 
+    // Puts the thread between the X server and the program's own connection, whose socket is
+    // given: the thread watches that socket too (it never reads it) and rings Bell() once news
+    // has come on it, after it has sent the note's move for the same news. A move of the target
+    // then wakes one thread of ours before the note's request goes out, not two: the program's
+    // loop, woken with it, would run beside the thread on the X server's CPU (the server wakes
+    // its readers as it goes to sleep) and hold the server off the request. Starts the thread;
+    // false, watching nothing, where it cannot.
+    bool Gate(int socket);
+    // The descriptor the program's loop waits on in place of its socket; -1 without a gate.
+    int Bell() const { return bell_; }
+    // The program has heard the bell, before it reads its socket.
+    void Heard();
+    // The program has read its socket: the thread watches it again for what comes next.
+    void Rearm();
+
 private:
     bool Connect();
+    bool StartThread();
     void Run();
+    void Arm(int descriptor, std::uint32_t tag);
+    void Ring();
     std::size_t TakeArrived();
     // The program woke the thread: false when it is to end, else the rule it handed is taken.
     bool TakeWake();
@@ -76,6 +95,17 @@ private:
     // wakes the thread with the eventfd.
     xcb_connection_t* connection_ = nullptr;
     int wake_ = -1;
+    // What the thread sleeps on (epoll): the wake, its connection's socket and the program's,
+    // each of the sockets watched once until it has been read; and the program's bell.
+    int poll_ = -1;
+    int gated_ = -1;
+    int bell_ = -1;
+    // The thread's own: its connection once taken up, whether that has broken, and the
+    // request after the note's last move, whose answer says the server has carried it out.
+    xcb_connection_t* own_ = nullptr;
+    bool ownBroken_ = false;
+    std::uint32_t moveAsked_ = 0;
+    bool moveUnanswered_ = false;
     std::thread thread_;
 
     mutable std::mutex mutex_;

@@ -50,7 +50,11 @@ X11WindowServices::X11WindowServices(const char* displayName)
       hints_(std::make_unique<x11::OwnWindowHints>(*connection_)),
       pick_(std::make_unique<x11::PointerPick>(*connection_, *events_)),
       own_(std::make_unique<x11::OwnProcess>(*connection_)),
-      follower_(std::make_unique<x11::MoveFollower>(displayName)) {}
+      follower_(std::make_unique<x11::MoveFollower>(displayName)) {
+    if (connection_->Up()) {
+        follower_->Gate(xcb_get_file_descriptor(connection_->Xcb()));
+    }
+}
 
 X11WindowServices::~X11WindowServices() = default;
 
@@ -341,6 +345,13 @@ void X11WindowServices::CancelPick() {
 }
 
 int X11WindowServices::EventDescriptor() const {
+    if (!connection_->Up()) {
+        return -1;
+    }
+    return follower_->Bell() >= 0 ? follower_->Bell() : SocketDescriptor();
+}
+
+int X11WindowServices::SocketDescriptor() const {
     return connection_->Up() ? xcb_get_file_descriptor(connection_->Xcb()) : -1;
 }
 
@@ -364,6 +375,7 @@ void X11WindowServices::Dispatch(bool readSocket) {
         return;
     }
     if (readSocket) {
+        follower_->Heard();
         const auto now = std::chrono::steady_clock::now();
         if (now - countSince_ >= FloodPause) {
             countSince_ = now;
@@ -383,6 +395,7 @@ void X11WindowServices::Dispatch(bool readSocket) {
             countSince_ = now;
             pausedUntil_ = now + FloodPause;
         }
+        follower_->Rearm();
     } else {
         events_->TakeQueued();
         // A socket that stays quiet for a pause after a pause has no flood left to read.

@@ -145,8 +145,12 @@ public:
     // 0 while a size settles, during a listing and when the display cannot be reached.
     std::uint64_t WatchedChanges() override;
 
-    // The connection's socket; -1 when the display cannot be reached.
+    // Readable when events have come: the bell the follower's thread rings once it has sent the
+    // note's move for the same news (MoveFollower::Gate), or where there is no such thread, the
+    // connection's socket; -1 when the display cannot be reached.
     int EventDescriptor() const override;
+    // The connection's socket itself; -1 when the display cannot be reached.
+    int SocketDescriptor() const;
 
     // Reads what has arrived without waiting, and calls the watch's changed at most once for all
     // of it.

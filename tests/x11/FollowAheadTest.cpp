@@ -2,6 +2,8 @@
 
 #include <xcb/xcb_icccm.h>
 
+#include <poll.h>
+
 #include <array>
 #include <optional>
 
@@ -64,13 +66,13 @@ void FollowsAheadOfTheProgram(TestDesktop& desktop, X11WindowServices& services,
             corner = CornerOf(target);
             const auto placed = corner ? PlaceFor(*corner) : std::nullopt;
             return placed && CornerOf(note) == placed;
-        })) << "the note did not follow the move to " << x << "," << y;
+        })) << "the note did not follow the move to "
+            << x << "," << y;
         ASSERT_TRUE(corner);
         // The tick that then reads the move asks for the same place, which is not sent again.
         // Taken anew for the next move: whether the rule still holds is openbox's to say, as any
         // change of the frame but a move ends it (seen once in 20 runs on two loaded CPUs).
-        EXPECT_TRUE(services.MoveWindow(note, corner->X + Offset.X,
-                                        corner->Y + Offset.Y));
+        EXPECT_TRUE(services.MoveWindow(note, corner->X + Offset.X, corner->Y + Offset.Y));
         ASSERT_TRUE(arm());
     }
 
@@ -93,6 +95,51 @@ void FollowsAheadOfTheProgram(TestDesktop& desktop, X11WindowServices& services,
     EXPECT_TRUE(WaitUntil([&] { return !services.FollowingAhead(); }));
 }
 
+// The program's loop is woken through the follower's thread (EventDescriptor is its bell): for
+// every piece of news on the services' connection, a move that the thread follows or not, and
+// for a move it follows once the server has carried out the note's request, which with no window
+// manager has moved the note already.
+void RingsTheLoopOnceTheNoteHasMoved(TestDesktop& desktop, X11WindowServices& services,
+                                     xcb_window_t target, xcb_window_t note, bool managed) {
+    int reports = 0;
+    services.WatchWindow(target, [&] { ++reports; });
+    const auto rung = [&] {
+        pollfd bell{services.EventDescriptor(), POLLIN, 0};
+        return poll(&bell, 1, 0) == 1;
+    };
+    for (const bool ahead : {true, false, true}) {
+        desktop.Sync();
+        services.DispatchEvents();
+        WindowPlacement placement;
+        ASSERT_TRUE(services.GetWindowPlacement(target, placement));
+        const PixelPoint corner{placement.rcNormalPosition.Left, placement.rcNormalPosition.Top};
+        if (ahead) {
+            ASSERT_TRUE(services.FollowAhead(note, corner, PlaceFor));
+            ASSERT_TRUE(WaitUntil([&] { return services.FollowingAhead(); }));
+        } else {
+            services.StopFollowingAhead();
+        }
+        services.DispatchEvents();
+        reports = 0;
+        const std::optional<PixelPoint> noteBefore = CornerOf(note);
+        MoveBy(desktop, target, corner.X + 30, corner.Y + 20);
+        ASSERT_TRUE(WaitUntil(rung)) << "no news of the move" << (ahead ? ", followed" : "");
+        const std::optional<PixelPoint> noteNow = CornerOf(note);
+        if (ahead && !managed) {
+            const std::optional<PixelPoint> moved = CornerOf(target);
+            ASSERT_TRUE(moved);
+            EXPECT_EQ(noteNow, PlaceFor(*moved)) << "the loop heard of the move before the note's";
+        } else if (!ahead) {
+            EXPECT_EQ(noteNow, noteBefore);
+        }
+        EXPECT_TRUE(WaitUntil([&] {
+            services.DispatchEvents();
+            return reports > 0;
+        })) << "the move was not reported";
+    }
+    services.WatchWindow(0, {});
+}
+
 TEST_F(DesktopTest, FollowAheadMovesTheNoteBeforeTheProgramReadsTheMove) {
     const xcb_window_t target =
         Open({.NetWmName = "ahead target", .X = 100, .Y = 60, .Width = 300, .Height = 200});
@@ -111,6 +158,25 @@ TEST_F(NoWindowManagerTest, FollowAheadMovesTheNoteBeforeTheProgramReadsTheMove)
     desktop_.SetWmState(note, XCB_ICCCM_WM_STATE_NORMAL);
     desktop_.Sync();
     FollowsAheadOfTheProgram(desktop_, services_, target, note);
+}
+
+TEST_F(DesktopTest, TheProgramHearsOfAMoveOnceTheNotesRequestIsOut) {
+    const xcb_window_t target =
+        Open({.NetWmName = "rung target", .X = 100, .Y = 60, .Width = 300, .Height = 200});
+    const xcb_window_t note =
+        Open({.NetWmName = "rung note", .X = 500, .Y = 310, .Width = 200, .Height = 140});
+    RingsTheLoopOnceTheNoteHasMoved(desktop_, services_, target, note, true);
+}
+
+TEST_F(NoWindowManagerTest, TheProgramHearsOfAMoveOnceTheNotesRequestIsOut) {
+    const xcb_window_t target = desktop_.Create(
+        {.NetWmName = "rung target", .X = 100, .Y = 60, .Width = 300, .Height = 200});
+    const xcb_window_t note = desktop_.Create(
+        {.NetWmName = "rung note", .X = 500, .Y = 310, .Width = 200, .Height = 140});
+    desktop_.SetWmState(target, XCB_ICCCM_WM_STATE_NORMAL);
+    desktop_.SetWmState(note, XCB_ICCCM_WM_STATE_NORMAL);
+    desktop_.Sync();
+    RingsTheLoopOnceTheNoteHasMoved(desktop_, services_, target, note, false);
 }
 
 } // namespace

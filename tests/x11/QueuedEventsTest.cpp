@@ -1,5 +1,6 @@
 // A change of the watched window that one of the services' calls read off the socket along with
-// the reply it waited for: the socket is quiet then, and nothing else wakes the event loop.
+// the reply it waited for: the socket is quiet then, and nothing but the follower's bell, if it
+// saw the news before the call read it, wakes the event loop.
 
 #include "app/ServicesNotifier.h"
 #include "tests/support/DesktopFixture.h"
@@ -74,7 +75,7 @@ protected:
         std::string title;
         services_.GetWindowText(other_, title);
         ASSERT_EQ(title, "other");
-        pollfd socket{services_.EventDescriptor(), POLLIN, 0};
+        pollfd socket{services_.SocketDescriptor(), POLLIN, 0};
         ASSERT_EQ(poll(&socket, 1, 0), 0) << "the change's events are still on the socket";
     }
 

@@ -8,6 +8,7 @@
 #include "platform/CompositorServices.h"
 #include "platform/DestroyedWindow.h"
 #include "platform/DisplayCheck.h"
+#include "platform/FontsAhead.h"
 #include "platform/FreedMemory.h"
 #include "platform/ReportedGeometry.h"
 #include "platform/RunningMark.h"
@@ -246,6 +247,10 @@ int main(int argc, char* argv[]) {
     // toolkit's, or the window services' own at a follow tick) would raise it.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+    // Read while the toolkit starts, on a thread of its own: read when the note's first text is
+    // measured, it would hold up the note's first picture by as long. An ordinary thread, begun
+    // before the batch ones below: the note's first picture waits for it.
+    kleevo::FontsAhead fonts;
     // The toolkit starts its reader of the window system's news as it connects: as a batch
     // thread (YieldingThreads.h), so that its wake-ups leave the X server the CPU it is using.
     std::optional<kleevo::YieldingThreads> yielding(std::in_place);
@@ -289,6 +294,7 @@ int main(int argc, char* argv[]) {
     // The fonts are looked up and the pictures decoded before the map, so that the window is
     // painted as soon as it is up and its first picture is the whole note: mapped first, it
     // would stand empty on the screen for as long as that work takes.
+    fonts.Wait();
     note.PrepareFirstPaint();
     note.ShowNote();
     return QApplication::exec();

@@ -11,7 +11,7 @@
 //       when its contents last changed, and how many different pictures it showed; then ends it.
 //   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
 //       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW (with no window manager
-//       running, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
+//       running that names it supported, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
 //       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
 //       frame until that of its follower's frame, in the order the probe receives them; "-" for a
 //       move not followed within 2 s.
@@ -30,6 +30,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -304,10 +305,15 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
     Connection x;
     const xcb_atom_t moveResize = x.Atom("_NET_MOVERESIZE_WINDOW");
     // A running window manager names a check window on the root that names itself; one that
-    // has ended may leave the root's property behind.
+    // has ended may leave the root's property behind. Only one that says it carries out the
+    // message is asked: a desktop without a window manager may publish its client list all the
+    // same (kleevo-x11-windows --client-list), and nobody there would move the window.
     const xcb_atom_t check = x.Atom("_NET_SUPPORTING_WM_CHECK");
     const auto checkWindow = x.Cardinals(x.root, check);
-    const bool managed = !checkWindow.empty() && x.Cardinals(checkWindow[0], check) == checkWindow;
+    const auto supported = x.Cardinals(x.root, x.Atom("_NET_SUPPORTED"));
+    const bool managed =
+        !checkWindow.empty() && x.Cardinals(checkWindow[0], check) == checkWindow &&
+        std::find(supported.begin(), supported.end(), moveResize) != supported.end();
     std::vector<Pair> watched;
     for (const auto& [target, follower] : pairs) {
         const auto client = Own(xcb_translate_coordinates_reply(

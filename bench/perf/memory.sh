@@ -7,9 +7,10 @@
 #       rounds, with the time the rounds took.
 #   bench/perf/memory.sh desktop [COUNT...]
 #       no window manager; for each COUNT (500 2000 5000) a fresh session of that many windows
-#       (given WM_STATE by hand, as a window manager would, so that they are listed), the
-#       resident set 5 s after the start, then after one round of star, list and Apply, and the
-#       peak (VmHWM) of that round.
+#       (with WM_STATE, and named in the root's client list by `kleevo-x11-windows
+#       --client-list`, as a window manager would, so that they are listed as on a real
+#       desktop), the resident set 5 s after the start, then after one round of star, list and
+#       Apply, and the peak (VmHWM) of that round.
 #
 #   KLEEVO                  the program (default: build/dev/kleevo at the top of the tree)
 #   KLEEVO_X11_WINDOWS      the windows tool (default: found beside the program)
@@ -73,13 +74,37 @@ end_measured_note() {
     fi
 }
 
-# One round: the star, the dialog up with its list, Apply, the dialog gone.
+# Whether the dialog becomes $1 (viewable or hidden) within $2 s: polled every millisecond by
+# kleevo-perf-probe where it is built beside the program, as run-all.sh's soak does (ten times
+# quicker a round than polling every 50 ms), else with wait_until.
+probe=$(find "$build" -type f -name kleevo-perf-probe -perm -u+x | head -n 1)
+dialog_is() {
+    if [ -n "$probe" ]; then
+        "$probe" wait "$1" "$DIALOG" "$2"
+    else
+        wait_until "$2" "$1" "$DIALOG"
+    fi
+}
+
+# One round: the star, the dialog up with its list, Apply, the dialog gone. The star is found
+# once (the note stays attached to a window that does not move), and Apply again only when the
+# dialog went up elsewhere; each click is one xdotool without its 100 ms pause after it.
+star=
 round() {
-    press_star
-    wait_until "$1" viewable "$DIALOG" || fail "the star did not open the dialog"
-    press_apply
-    wait_until "$1" hidden "$DIALOG" || { press_apply; wait_until "$1" hidden "$DIALOG" ||
-        fail "Apply did not close the dialog"; }
+    if [ -z "$star" ]; then
+        wait_still "$NOTE"
+        read -r nx ny < <(corner_of "$NOTE")
+        star="$((nx + 217)) $((ny + 5))"
+    fi
+    # shellcheck disable=SC2086 # the two coordinates
+    xdotool mousemove $star click --delay 1 1
+    dialog_is viewable "$1" || fail "the star did not open the dialog"
+    press_apply --delay 1
+    if ! dialog_is hidden "$1"; then
+        read -r DX DY < <(corner_of "$DIALOG")
+        press_apply --delay 1
+        dialog_is hidden "$1" || fail "Apply did not close the dialog"
+    fi
 }
 
 case $mode in
@@ -123,18 +148,18 @@ desktop)
             # shellcheck source=tests/support/kleevo.sh
             source "$repo/tests/support/kleevo.sh"
             trap 'e2e_cleanup; xsession_stop' EXIT
-            "$windows_tool" --count "$count" --no-wait --net-name "memory window {n}" \
+            "$windows_tool" --client-list >"$E2E_DIR/check" &
+            E2E_PIDS+=($!)
+            wait_until 30 test -s "$E2E_DIR/check" || fail "no client list on the desktop"
+            "$windows_tool" --count "$count" --wm-state --net-name "memory window {n}" \
                 --geometry 200x100+1050+650 >"$E2E_DIR/windows" &
             tool=$!
             E2E_PIDS+=("$tool")
-            until [ "$(wc -l <"$E2E_DIR/windows")" -ge "$count" ]; do
+            until [ "$(wc -l <"$E2E_DIR/windows")" -ge "$count" ] &&
+                [ "$(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | wc -l)" -ge "$count" ]; do
                 kill -0 "$tool" 2>/dev/null || fail "the windows tool failed"
                 sleep 0.2
             done
-            # What a window manager sets on each window it manages: NormalState, no icon.
-            while read -r id _; do
-                xprop -id "$id" -f WM_STATE 32c -set WM_STATE "1, 0"
-            done <"$E2E_DIR/windows"
             start_measured_note
             sleep 5
             start=$(rss_of "$KLEEVO_PID")

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The desktop without a window manager, for run-all.sh: a private Xvfb 1280x800 at 96 dpi and
 # nothing else, where the windows of kleevo-x11-windows carry WM_STATE as if a window manager had
-# taken them (the program then lists the root's children that carry it). The desktop grows to
+# taken them, and `kleevo-x11-windows --client-list` publishes what a window manager publishes
+# for a client to list them (its check window, _NET_SUPPORTED and the root's _NET_CLIENT_LIST,
+# kept up to date), redirecting nothing: the program lists the windows from the client list, as
+# on a real desktop, and every move still goes straight to the X server. The desktop grows to
 # each size in turn; at each, the dialog beside the snapshot it takes, the snapshot in a loop and
 # the minimal list of the same windows (plain xcb, three requests a window), and, at the first
 # size of 500 or more and at the last, the real program's resident set after one dialog open
@@ -28,6 +31,16 @@ XSESSION_SCREEN=1280x800x24 XSESSION_DPI=96 xsession_start --no-wm
 # shellcheck source=tests/support/kleevo.sh
 source "$repo/tests/support/kleevo.sh"
 trap 'e2e_cleanup; xsession_stop' EXIT
+
+# The windows in the root's client list.
+listed() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l || true; }
+listed_at_least() { [ "$(listed)" -ge "$1" ]; }
+listed_none() { [ "$(listed)" = 0 ]; }
+
+# Up before the program, as a window manager is.
+"$PERF_WINDOWS_TOOL" --client-list >"$out/nowm-check.id" &
+E2E_PIDS+=($!)
+wait_until 30 test -s "$out/nowm-check.id" || fail "no client list on the desktop"
 
 # A long command as a child that we wait for, so that a signal to us ends it too at once (the
 # trap's cleanup ends it by its PID) instead of waiting for it to finish.
@@ -68,6 +81,7 @@ lag_pids=($!)
 lag_pids+=($!)
 wait_until 30 has_lines "$out/nowm-lag-note.id" 1 || fail "no target for the note"
 wait_until 30 has_lines "$out/nowm-lag-mirror.id" 1 || fail "no target for the mirror"
+wait_until 30 listed_at_least 2 || fail "the targets are not in the client list"
 attach_to "lag target note"
 "$PERF_MIRROR" "$(cat "$out/nowm-lag-mirror.id")" 450 0 >"$out/nowm-mirror.id" &
 lag_pids+=($!)
@@ -82,6 +96,7 @@ for ((r = 0; r < PERF_RUNS; r++)); do
 done
 # The desktop's own windows come next: the targets and the mirror go.
 for pid in "${lag_pids[@]}"; do { kill "$pid" && wait "$pid"; } 2>/dev/null || true; done
+wait_until 30 listed_none || fail "the targets stayed in the client list"
 
 have=0
 attached=0
@@ -93,6 +108,7 @@ for size in "${sizes[@]}"; do
     E2E_PIDS+=($!)
     wait_until 120 has_lines "$out/nowm-windows.$size" $((size - have)) ||
         fail "the window helper did not put up $((size - have)) windows"
+    wait_until 120 listed_at_least "$size" || fail "the client list does not name $size windows"
     have=$size
     if [ "$attached" = 0 ]; then
         attach_to "bench window 1"

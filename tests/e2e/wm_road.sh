@@ -267,7 +267,20 @@ step_name="the dialog brought back by the star after clicks elsewhere"
 step "$step_name"
 # The order the window manager publishes when it takes the dialog: the dialog opened over the
 # note in the top band is above it from its map, or a click on its first picture lands on the note.
+# mutter gives a utility window no focus at its map, and stacks a window it maps without the focus
+# just below the focused one, the terminal: in the band, that is under the note, until the dialog's
+# activation raises it a moment later (mutter's stack log: the dialog managed on top, moved to the
+# band's bottom, raised at the activation). Whether the order read after the map is the first or
+# the second is chance there, so it is not looked at; the dialog above the note once active is.
+map_order=0
 if supported _NET_CLIENT_LIST_STACKING; then
+    if [ "$wm" = mutter ]; then
+        skip "the order at the dialog's map" "$wm stacks a window it maps without the focus below the focused one, in the band under the note"
+    else
+        map_order=1
+    fi
+fi
+if [ "$map_order" = 1 ]; then
     stackings=$E2E_DIR/stackings
     xprop -root -spy _NET_CLIENT_LIST_STACKING >"$stackings" 2>/dev/null &
     stacking_spy=$!
@@ -277,13 +290,17 @@ fi
 open_dialog
 # A window manager may give a window it has just mapped the focus only a moment later.
 wait_for "the dialog active" -- active "$DIALOG" || fail "the star opened the dialog inactive"
-if supported _NET_CLIENT_LIST_STACKING; then
+if [ "$map_order" = 1 ]; then
     kill "$stacking_spy"
     while read -r stacking; do
         order=$(stacking_in "$stacking" "$DIALOG" "$NOTE")
         [ "$order" = "1 2" ] && fail "the dialog was mapped below the note: $stacking (dialog $(printf 0x%x "$DIALOG"), note $(printf 0x%x "$NOTE"))"
         [ "$order" = "2 1" ] && break
     done <"$stackings"
+fi
+if supported _NET_CLIENT_LIST_STACKING; then
+    wait_for "the dialog above the note" -- stacked_above "$DIALOG" "$NOTE" ||
+        fail "the star opened the dialog below the note: stacking $(stacking_of "$DIALOG" "$NOTE")"
 fi
 for round in 1 2 3; do
     # On the terminal, where neither the note nor the dialog lies.

@@ -248,14 +248,14 @@ int main(int argc, char* argv[]) {
     std::signal(SIGPIPE, SIG_IGN);
 #endif
     // Read while the toolkit starts, on a thread of its own: read when the note's first text is
-    // measured, it would hold up the note's first picture by as long. An ordinary thread, begun
-    // before the batch ones below: the note's first picture waits for it.
+    // measured, it would hold up the note's first picture by as long.
     kleevo::FontsAhead fonts;
-    // The toolkit starts its reader of the window system's news as it connects: as a batch
-    // thread (YieldingThreads.h), so that its wake-ups leave the X server the CPU it is using.
-    std::optional<kleevo::YieldingThreads> yielding(std::in_place);
+    // The toolkit starts its reader of the window system's news as it connects; once the note is
+    // on the screen, that reader becomes a batch thread (YieldingThreads.h), so that its wake-ups
+    // leave the X server the CPU it is using.
+    kleevo::YieldingThreads yielding;
     QApplication app(argc, argv);
-    yielding.reset();
+    yielding.StopNoting();
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         toolkitHandler = qInstallMessageHandler(OnToolkitMessage);
     QApplication::setApplicationName(QStringLiteral("Kleevo"));
@@ -285,7 +285,8 @@ int main(int argc, char* argv[]) {
     // of the menus' icon would cost a quarter of a megabyte for the life of the program. It is
     // put on the windows once the note has been painted: the loop would otherwise decode it and
     // copy it onto the window before it handled the note's first expose.
-    new AfterFirstPaint(note, [] {
+    new AfterFirstPaint(note, [&yielding] {
+        yielding.Yield();
         QIcon icon;
         for (const int size : {16, 32, 48})
             icon.addPixmap(LoadPicture(QStringLiteral(":/kleevo-%1.png").arg(size)));

@@ -81,6 +81,21 @@ open_dialog
 # A window manager takes the state off a window it no longer shows: the dialog is looked at
 # while it is up.
 expect_no_taskbar_entry "$DIALOG" "the dialog"
+# The dialog is an ordinary dialog to the window manager: where it gives the terminal a title
+# bar, the dialog has one too, which is what the user moves it by. A window type or hints that
+# made it a bare panel (as the note is) would take that away from the user without a word.
+read -r _ _ term_title _ < <(frame_extents_of "$term")
+dialog_titled() {
+    local top
+    read -r _ _ top _ < <(frame_extents_of "$DIALOG")
+    [ "$top" -gt 0 ]
+}
+if [ "$term_title" -gt 0 ]; then
+    wait_for "the dialog's title bar" -- dialog_titled ||
+        fail "$wm gave the dialog no title bar (frame $(frame_extents_of "$DIALOG"), the terminal's $(frame_extents_of "$term"))"
+else
+    skip "the dialog's title bar" "$wm gives the terminal none either"
+fi
 choose_program "Matrix Term "
 press_apply
 wait_for "the dialog to close" -- hidden "$DIALOG" || fail "Apply did not close the dialog"

@@ -1,9 +1,15 @@
 #include "tests/support/DesktopFixture.h"
 
 #include <xcb/xcb_icccm.h>
+#include <xcb/xcbext.h>
+
+#include <poll.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <fstream>
+#include <iterator>
 
 // These tests start and end window managers of their own, so they run in a session that has
 // none (with-xsession.sh --no-wm) and never alongside the other X11 tests.
@@ -18,6 +24,66 @@ std::vector<WindowHandle> Handles(std::vector<xcb_window_t> windows) {
 std::vector<WindowHandle> Sorted(std::vector<WindowHandle> handles) {
     std::ranges::sort(handles);
     return handles;
+}
+
+// The state letter of /proc/PID/stat ('T' once a SIGSTOP has taken hold), or 0.
+char ProcessState(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text(std::istreambuf_iterator<char>(stat), {});
+    const auto close = text.rfind(')');
+    return close != std::string::npos && close + 2 < text.size() ? text[close + 2] : 0;
+}
+
+// Stops pid where it holds no server grab, and says whether it could. openbox grabs the server
+// while it takes a window and while it reads a window's icons, which it also does after the
+// window shows as managed (it sets an icon of its own on a window that has none and then reads
+// its own write back): stopped inside a grab, it would hold every other client, the services
+// among them, until it went on. Once it has stopped, a round trip of ours comes back only where
+// no grab of its own holds the server; the second one is there for a grab it had sent just
+// before it stopped and the server had not read yet. A round trip that is held lets it go on
+// until the grab is let go, and it is stopped again.
+bool StopOutsideAServerGrab(TestDesktop& desktop, pid_t pid) {
+    xcb_connection_t* connection = desktop.Connection();
+    const auto answeredWithin = [&](xcb_get_input_focus_cookie_t cookie,
+                                    std::chrono::milliseconds span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(connection, cookie.sequence, &reply, &error)) {
+                std::free(reply);
+                std::free(error);
+                return true;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || xcb_connection_has_error(connection)) {
+                return false;
+            }
+            pollfd socket{xcb_get_file_descriptor(connection), POLLIN, 0};
+            poll(&socket, 1, static_cast<int>(left.count()));
+        }
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        if (kill(pid, SIGSTOP) != 0 || !WaitUntil([&] { return ProcessState(pid) == 'T'; })) {
+            return false;
+        }
+        bool answered = true;
+        for (int trip = 0; trip < 2 && answered; ++trip) {
+            const auto cookie = xcb_get_input_focus(connection);
+            xcb_flush(connection);
+            answered = answeredWithin(cookie, std::chrono::milliseconds(500));
+            if (!answered) {
+                kill(pid, SIGCONT);
+                // Back once the window manager has let the server go.
+                std::free(xcb_get_input_focus_reply(connection, cookie, nullptr));
+            }
+        }
+        if (answered) {
+            return true;
+        }
+    }
+    return false;
 }
 
 TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
@@ -54,11 +120,11 @@ TEST_F(NoWindowManagerTest, FollowsTheWindowManagerGoingAndComing) {
 TEST_F(NoWindowManagerTest, AStoppedWindowManagerHoldsNothingUp) {
     Openbox openbox;
     const auto windows = OpenMany(3, "stopped");
-    ASSERT_EQ(kill(openbox.Pid(), SIGSTOP), 0);
     struct Resume {
         pid_t pid;
         ~Resume() { kill(pid, SIGCONT); }
     } resume{openbox.Pid()};
+    ASSERT_TRUE(StopOutsideAServerGrab(desktop_, openbox.Pid()));
 
     for (int round = 0; round < 3; ++round) {
         EXPECT_EQ(ListWindows(services_), Handles(desktop_.ClientList()));

@@ -4,14 +4,39 @@
 
 #include <sched.h>
 
-#include <optional>
+#include <future>
 #include <thread>
 
-// The toolkit's threads are started as batch threads, and what the program starts after them
-// (the window services' follower, whose request the X server waits for) as ordinary ones.
+// The toolkit's threads become batch threads once the note is up; the calling thread, what ran
+// before, and what the program starts after (the window services' follower, whose request the X
+// server waits for) stay ordinary ones.
 
 namespace kleevo::test {
 namespace {
+
+// A thread that waits until it is asked for its policy.
+class Waiting {
+public:
+    Waiting()
+        : thread_(
+              [this] { policy_.set_value((ask_.get_future().wait(), sched_getscheduler(0))); }) {}
+    ~Waiting() {
+        if (thread_.joinable()) {
+            Policy();
+        }
+    }
+    int Policy() {
+        ask_.set_value();
+        const int policy = policy_.get_future().get();
+        thread_.join();
+        return policy;
+    }
+
+private:
+    std::promise<void> ask_;
+    std::promise<int> policy_;
+    std::thread thread_;
+};
 
 int PolicyOfAThreadStartedNow() {
     int policy = -1;
@@ -19,11 +44,18 @@ int PolicyOfAThreadStartedNow() {
     return policy;
 }
 
-TEST(YieldingThreadsTest, OnlyTheThreadsStartedWhileItLivesAreBatchThreads) {
+TEST(YieldingThreadsTest, OnlyTheThreadsStartedWhileItNotesBecomeBatchThreads) {
     ASSERT_EQ(sched_getscheduler(0), SCHED_OTHER) << "the test runs as an ordinary thread";
-    std::optional<YieldingThreads> yielding(std::in_place);
-    EXPECT_EQ(PolicyOfAThreadStartedNow(), SCHED_BATCH);
-    yielding.reset();
+    Waiting before;
+    YieldingThreads yielding;
+    Waiting toolkits;
+    yielding.StopNoting();
+    Waiting after;
+    EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER) << "nothing changes before the yield";
+    yielding.Yield();
+    EXPECT_EQ(toolkits.Policy(), SCHED_BATCH);
+    EXPECT_EQ(before.Policy(), SCHED_OTHER);
+    EXPECT_EQ(after.Policy(), SCHED_OTHER);
     EXPECT_EQ(sched_getscheduler(0), SCHED_OTHER);
     EXPECT_EQ(PolicyOfAThreadStartedNow(), SCHED_OTHER);
 }

@@ -116,7 +116,10 @@ fill_desktop() {
     before=$(client_count)
     # There before the helper's redirect makes it: the loop below may read it first.
     : >"$out/windows.$1"
-    "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
+    # openbox takes a crowd slower the larger it grows (tens of seconds for 2,000 on a busy
+    # machine): the helper's own wait, a minute by default, is made long enough for that.
+    KLEEVO_WAIT_SECONDS=${KLEEVO_PERF_FILL_SECONDS:-900} \
+        "$windows_tool" --count "$1" --net-name "bench window {n}" --geometry "${2:-200x100+10+10}" \
         >"$out/windows.$1" &
     HELPER=$!
     E2E_PIDS+=("$HELPER")
@@ -310,10 +313,10 @@ dialog_width=$(xwininfo -id "$DIALOG" | awk '/Width:/ {print $2}')
 press_apply
 wait_until 5 hidden "$DIALOG" || fail "Apply did not close the dialog"
 read -r ax ay < <(apply_position)
-# The note is always on top, and the dialog goes above it only at the note's next tick, up to
-# 100 ms after it is shown: a click on Apply where the note covers it would land on the note
-# (the lag rows leave the note up to 60 pixels from where it was). So the note goes to the right
-# of the dialog first, at the height it has.
+# The dialog is above the note while it is shown, but the note's star must not lie under the
+# dialog or its frame, which openbox takes off the screen a few ms after the hide on a crowded
+# desktop (the lag rows leave the note up to 60 pixels from where it was). So the note goes to
+# the right of the dialog first, at the height it has.
 read -r nx ny < <(corner_of "$NOTE")
 put_follower_at "$note_target" "$NOTE" $((DX + dialog_width + 40)) "$ny"
 near "$NOTE" $((DX + dialog_width + 40)) "$ny" || fail "the note did not go beside the dialog"

@@ -11,13 +11,15 @@
 //       when its contents last changed, and how many different pictures it showed; then ends it.
 //   kleevo-perf-probe lag MOVES TARGET FOLLOWER [TARGET FOLLOWER...]
 //       Each round moves each TARGET in turn with _NET_MOVERESIZE_WINDOW (with no window manager
-//       running that names it supported, by a configure request of its own), at random moments, while the others rest, and watches the frames (the root's children) on one connection. Prints
-//       one line a round, one figure a pair: the time from the ConfigureNotify of the target's
-//       frame until that of its follower's frame, in the order the probe receives them; "-" for a
-//       move not followed within 2 s.
+//       running that names it supported, by a configure request of its own), at random moments,
+//       while the others rest, and watches the frames (the root's children) on one connection.
+//       Prints one line a round, one figure a pair: the time from the ConfigureNotify of the
+//       target's frame until that of its follower's frame, in the order the probe receives them;
+//       "-" for a move not followed within 2 s.
 //   kleevo-perf-probe wait viewable|hidden WINDOW SECONDS
-//       Returns once the window is viewable (or, with hidden, is not or is gone), polled every
-//       millisecond on one connection; status 1 if that did not happen within SECONDS.
+//       Returns once the window is viewable (or, with hidden, is not or is gone, and no window
+//       manager has it any longer), polled every millisecond on one connection; status 1 if
+//       that did not happen within SECONDS.
 
 #include "tests/x11/client/ToolDisplay.h"
 
@@ -347,6 +349,17 @@ int Lag(int moves, const std::vector<std::pair<xcb_window_t, xcb_window_t>>& pai
     return 0;
 }
 
+// Whether no window manager has the window: no WM_STATE, or a Withdrawn one.
+bool Withdrawn(Connection& x, xcb_window_t window) {
+    const xcb_atom_t wmState = x.Atom("WM_STATE");
+    const auto reply = Own(xcb_get_property_reply(
+        x.c, xcb_get_property(x.c, 0, window, wmState, wmState, 0, 2), nullptr));
+    if (!reply || xcb_get_property_value_length(reply.get()) < 4) {
+        return true;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get())) == 0;
+}
+
 int WaitFor(bool viewable, xcb_window_t window, double seconds) {
     Connection x;
     const Clock::time_point start = Clock::now();
@@ -354,7 +367,10 @@ int WaitFor(bool viewable, xcb_window_t window, double seconds) {
         const auto attributes = Own(
             xcb_get_window_attributes_reply(x.c, xcb_get_window_attributes(x.c, window), nullptr));
         const bool isViewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-        if (isViewable == viewable) {
+        // Hidden means the window manager is done with the window too: until it takes in the
+        // withdrawal, its frame stays on the screen where the dialog was, and a click there
+        // (the star, under the dialog) reaches the frame, not the note.
+        if (isViewable == viewable && (viewable || Withdrawn(x, window))) {
             return 0;
         }
         if (xcb_connection_has_error(x.c) || MillisecondsSince(start) > seconds * 1000) {

@@ -86,7 +86,7 @@ for edge in left right top bottom; do
     # The first device pixel inside the band is the client area's: at the top the strip drags.
     press_and_pull "$edge" "$band"
     holds 0.3 "the note's size" -- same_size ||
-        fail "device pixel $band from the $edge edge ($PX, $PY) resized the note at $scale x"
+        fail "device pixel $band from the $edge edge ($PX, $PY) resized the note at $scale x: $x $y $w $h, now $(geometry_of "$NOTE")"
     if [ "$edge" = top ]; then
         # Within a pixel: the strip follows the pointer in whole logical pixels.
         wait_for "the strip to drag the note" -- within_a_pixel "$NOTE" "$x" $((y - 8)) ||

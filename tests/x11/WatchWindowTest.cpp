@@ -39,14 +39,17 @@ std::string WithWindow(std::string command, xcb_window_t window) {
 
 // An interactive move with the window manager's own binding (Alt and the left button): while
 // the button is held openbox moves only its frame and tells the window nothing. openbox starts
-// the move at the first motion and moves the frame at the next: the pointer goes on in steps,
-// each once openbox has taken the one before, until the frame has moved, however long openbox
-// takes to get to the pointer on a loaded machine.
+// the move at a motion and moves the frame at a later one, most often the first and the second,
+// but not always (on a loaded machine, the first drag of a fresh session took three): the
+// pointer goes on in steps, each once openbox has taken the one before (it has answered a
+// request sent after it), until the frame has moved, however long openbox takes to get to the
+// pointer on a loaded machine. Waiting for the frame to move after a step that moves nothing
+// instead would wait out the whole deadline.
 class AltDrag {
 public:
     // Takes the window by its middle: openbox places a new window where it finds room, not
     // always where the window asked to be.
-    explicit AltDrag(xcb_window_t window) {
+    AltDrag(TestDesktop& desktop, xcb_window_t window) {
         const std::optional<PixelRect> start = XwininfoRect(window);
         if (!start)
             return;
@@ -58,10 +61,12 @@ public:
         };
         RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
                    " keydown alt mousedown 1");
-        for (int step = 1; step <= 4 && !moved_; ++step) {
+        constexpr int steps = 6;
+        for (int step = 1; step <= steps && !moved_; ++step) {
             RunCommand("xdotool mousemove " + std::to_string(x + 15 * step) + " " +
                        std::to_string(y + 10 * step));
-            moved_ = step == 1 ? moved() : WaitUntil(moved);
+            const bool taken = desktop.RoundTripThroughTheWindowManager();
+            moved_ = taken && step < steps ? moved() : WaitUntil(moved);
         }
     }
     ~AltDrag() { RunCommand("xdotool mouseup 1 keyup alt"); }
@@ -183,7 +188,7 @@ TEST_F(WatchTest, WatchSeesTheFrameMoveThatTheWindowIsNotToldOf) {
     CatchUp(desktop_, services_, window);
     changes = 0;
 
-    AltDrag drag(window);
+    AltDrag drag(desktop_, window);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the frame";
     EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; }));
 }
@@ -244,7 +249,7 @@ TEST_F(WatchNoWindowManagerTest, WatchMovesIntoTheFrameOfAWindowManagerThatComes
     CatchUp(desktop_, services_, window);
     changes = 0;
 
-    AltDrag drag(window);
+    AltDrag drag(desktop_, window);
     ASSERT_TRUE(drag.Moved()) << "openbox did not move the new frame";
     EXPECT_TRUE(DispatchUntil(services_, [&] { return changes > 0; })) << "a move of the new frame";
 }

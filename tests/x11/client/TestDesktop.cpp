@@ -58,12 +58,17 @@ void TestDesktop::LetTheWindowManagerForgetTheWindows() {
         xcb_destroy_window(connection_, window);
     }
     made_.clear();
+    RoundTripThroughTheWindowManager();
+    Sync();
+}
+
+bool TestDesktop::RoundTripThroughTheWindowManager() {
     const xcb_atom_t request = Atom("_NET_REQUEST_FRAME_EXTENTS");
     const auto supported = Property32(root_, "_NET_SUPPORTED");
     const auto check = Property32(root_, "_NET_SUPPORTING_WM_CHECK");
     if (std::ranges::find(supported, request) == supported.end() || check.size() != 1 ||
         Property32(check[0], "_NET_SUPPORTING_WM_CHECK") != check) {
-        return; // no window manager that would answer runs
+        return false; // no window manager that would answer runs
     }
     const xcb_window_t probe = xcb_generate_id(connection_);
     xcb_create_window(connection_, XCB_COPY_FROM_PARENT, probe, root_, 0, 0, 1, 1, 0,
@@ -77,12 +82,14 @@ void TestDesktop::LetTheWindowManagerForgetTheWindows() {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&message));
     const auto deadline = std::chrono::steady_clock::now() + WaitDeadline();
-    while (Property32(probe, "_NET_FRAME_EXTENTS").empty() &&
+    bool answered = false;
+    while (!(answered = !Property32(probe, "_NET_FRAME_EXTENTS").empty()) &&
            !xcb_connection_has_error(connection_) && std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     xcb_destroy_window(connection_, probe);
-    Sync();
+    xcb_flush(connection_);
+    return answered;
 }
 
 xcb_atom_t TestDesktop::Atom(std::string_view name) {

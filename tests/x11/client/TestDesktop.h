@@ -46,6 +46,11 @@ public:
     // would with -geometry); returns at once, before any window manager has taken it.
     xcb_window_t Create(const WindowSpec& wanted);
 
+    // Returns once the running EWMH window manager has answered a request sent now (one for the
+    // frame extents of a window it never manages), so it has read every event the server had
+    // queued for it before; false where none that would answer runs, or on timeout.
+    bool RoundTripThroughTheWindowManager();
+
     // Waits until the window manager manages every window: listed in _NET_CLIENT_LIST and
     // framed (_NET_FRAME_EXTENTS set). Returns false on timeout.
     bool WaitManaged(std::span<const xcb_window_t> windows,

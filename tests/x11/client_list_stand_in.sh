@@ -40,10 +40,12 @@ E2E_PIDS+=("$crowd")
 wait_for "the list to name the crowd after the early windows" -- lists "$E2E_DIR/early" "$E2E_DIR/crowd"
 
 first=$(head -n 1 "$E2E_DIR/early")
+# In a file: the wait reads it at every try, and a pipe would be empty after the first.
+tail -n 1 "$E2E_DIR/early" >"$E2E_DIR/second-early"
 xprop -id "$first" -remove WM_STATE
-wait_for "a window that lost WM_STATE to leave the list" -- lists <(tail -n 1 "$E2E_DIR/early") "$E2E_DIR/crowd"
+wait_for "a window that lost WM_STATE to leave the list" -- lists "$E2E_DIR/second-early" "$E2E_DIR/crowd"
 kill "$crowd"
-wait_for "the crowd's windows to leave the list as they go" -- lists <(tail -n 1 "$E2E_DIR/early")
+wait_for "the crowd's windows to leave the list as they go" -- lists "$E2E_DIR/second-early"
 
 if "$KLEEVO_X11_WINDOWS" --client-list >/dev/null 2>"$E2E_DIR/second.err"; then
     fail "a second stand-in started beside the first"
